@@ -173,7 +173,8 @@ void AircraftFile::writeBytes(Position p, std::span<const std::uint8_t> bytes)
         if (put < 0 && errno == EINTR)
             continue;
         if (put <= 0)
-            fail("Could not write to", name_, put < 0 ? reason() : "the system took no bytes");
+            fail("Could not write to", name_,
+                 (put < 0 ? reason() : std::string("the system took no bytes")) + "; the value was not written");
         done += static_cast<std::size_t>(put);
     }
     auto offset = static_cast<std::size_t>(p - 1);

@@ -181,7 +181,12 @@ void writeField(AircraftFile& file, const Landmarks& at, const FieldSpec& spec, 
     std::vector<Pending> writes;
     auto add = [&](const FieldSpec& f) {
         double v = writtenValue(f.written, x);
-        std::int32_t narrowed = f.width == int16 ? toInt16(v) : toInt32(v);
+        std::int32_t narrowed = 0;
+        try {
+            narrowed = f.width == int16 ? toInt16(v) : toInt32(v);
+        } catch (const AircraftError& e) {
+            throw AircraftError(std::string(e.what()) + ", so nothing was written");
+        }
         for (int place = 0; place < f.places; ++place)
             writes.push_back({fieldPosition(f, at, place), widthBytes(f.width), narrowed});
     };
@@ -205,7 +210,13 @@ void writeField(AircraftFile& file, const Landmarks& at, const FieldSpec& spec, 
 
 void writeEntry(AircraftFile& file, const Landmarks& at, const FieldSpec& spec, std::string_view text)
 {
-    writeField(file, at, spec, parseEntry(text));
+    double x = 0;
+    try {
+        x = parseEntry(text);
+    } catch (const AircraftError& e) {
+        throw AircraftError(std::string(e.what()) + ", so nothing was written");
+    }
+    writeField(file, at, spec, x);
 }
 
 std::string readName(const AircraftFile& file, const NameField& field)
