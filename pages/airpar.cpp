@@ -1,0 +1,5 @@
+#include "airpar.h"
+
+#include "navigator.h"
+
+AirPar::AirPar(Navigator&) {}

@@ -1,0 +1,5 @@
+#include "colpar.h"
+
+#include "navigator.h"
+
+ColPar::ColPar(Navigator&) {}

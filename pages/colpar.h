@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QWidget>
+
+class Navigator;
+
+class ColPar : public QWidget {
+public:
+    explicit ColPar(Navigator& navigator);
+};

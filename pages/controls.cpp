@@ -1,0 +1,160 @@
+#include "controls.h"
+
+#include <QFont>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QStyleOptionButton>
+#include <QStylePainter>
+#include <QSvgRenderer>
+
+void registerFontSubstitutes()
+{
+    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                               {QStringLiteral("Liberation Sans"), QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
+}
+
+QFont pageFont(Font font)
+{
+    QFont f(QStringLiteral("MS Sans Serif"));
+    f.setPointSizeF(font.points);
+    f.setBold(font.bold);
+    return f;
+}
+
+QPixmap svgPixmap(const QString& resource, QSize size)
+{
+    QPixmap pixmap(size);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    QSvgRenderer(resource).render(&painter);
+    return pixmap;
+}
+
+void setUpPage(QWidget* page, const QRect& clientArea, const QString& caption)
+{
+    page->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    page->setWindowTitle(caption);
+    page->setGeometry(clientArea);
+}
+
+namespace {
+
+QColor textColour(Look look)
+{
+    switch (look) {
+    case Look::red: return {255, 0, 0};
+    case Look::yellow: return {255, 255, 0};
+    case Look::black: return Qt::black;
+    default: return {};
+    }
+}
+
+QColor groundColour(Look look)
+{
+    switch (look) {
+    case Look::lightGrey: return {192, 192, 192};
+    case Look::grey: return {128, 128, 128};
+    case Look::lightCyan: return {128, 255, 255};
+    default: return {};
+    }
+}
+
+void applyLook(QWidget* w, Look look)
+{
+    QPalette palette = w->palette();
+    if (QColor text = textColour(look); text.isValid())
+        palette.setColor(QPalette::WindowText, text);
+    if (QColor ground = groundColour(look); ground.isValid()) {
+        palette.setColor(QPalette::Window, ground);
+        palette.setColor(QPalette::Base, ground);
+        palette.setColor(QPalette::WindowText, Qt::black);
+        palette.setColor(QPalette::Text, Qt::black);
+        w->setAutoFillBackground(true);
+    }
+    w->setPalette(palette);
+}
+
+QLabel* createLabel(QWidget* page, const ControlSpec& spec)
+{
+    auto* label = new QLabel(page);
+    label->setTextFormat(Qt::PlainText); // texts from files must never be read as markup
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QString text = QString::fromUtf8(spec.text);
+    if (spec.breakAtBlankRuns) {
+        // Each part stands on its own line, whatever the font's widths.
+        label->setAccessibleName(text);
+        text = text.trimmed().replace(QRegularExpression(QStringLiteral(" {2,}")), QStringLiteral("\n"));
+    }
+    label->setText(text);
+    return label;
+}
+
+} // namespace
+
+// Our fonts run wider than the ones the layouts were drawn for: a text that
+// would not fit its box is set a little smaller rather than cut off.
+void fitFont(QWidget* w, const QString& text, QSize room)
+{
+    QFont f = w->font();
+    const double wanted = f.pointSizeF();
+    for (double points = wanted; points >= wanted * 0.6; points -= 0.25) {
+        f.setPointSizeF(points);
+        QRect needed = QFontMetrics(f).boundingRect(QRect(QPoint(), room), Qt::TextWordWrap, text);
+        if (needed.width() <= room.width() && needed.height() <= room.height())
+            break;
+    }
+    w->setFont(f);
+}
+
+
+QWidget* createControl(QWidget* page, const ControlSpec& spec)
+{
+    QWidget* w = nullptr;
+    switch (spec.kind) {
+    case Kind::label: w = createLabel(page, spec); break;
+    case Kind::button: w = new WrappingButton(QString::fromUtf8(spec.text), page); break;
+    case Kind::entry: w = new QLineEdit(page); break;
+    }
+    w->setObjectName(QString::fromLatin1(spec.name));
+    w->setGeometry(twipsRect(spec.left, spec.top, spec.width, spec.height));
+    w->setFont(pageFont(spec.font));
+    applyLook(w, spec.look);
+    if (auto* label = qobject_cast<QLabel*>(w))
+        fitFont(label, label->text(), label->size());
+    if (auto* button = qobject_cast<QPushButton*>(w))
+        fitFont(button, button->text(), button->size() - QSize(8, 6));
+    return w;
+}
+
+void createControls(QWidget* page, std::span<const ControlSpec> specs)
+{
+    for (const ControlSpec& spec : specs)
+        createControl(page, spec);
+}
+
+void setFocusOrder(QWidget* page, const QStringList& names)
+{
+    QWidget* previous = nullptr;
+    for (const QString& name : names) {
+        auto* w = page->findChild<QWidget*>(name);
+        Q_ASSERT_X(w, "setFocusOrder", qPrintable(name));
+        w->setFocusPolicy(Qt::StrongFocus);
+        if (previous)
+            QWidget::setTabOrder(previous, w);
+        previous = w;
+    }
+}
+
+void WrappingButton::paintEvent(QPaintEvent*)
+{
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    option.text.clear();
+    painter.drawControl(QStyle::CE_PushButton, option);
+    QRect area = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
+    painter.drawItemText(area, Qt::AlignCenter | Qt::TextWordWrap, palette(), isEnabled(), text(), QPalette::ButtonText);
+}

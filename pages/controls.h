@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QColor>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRect>
+#include <QString>
+
+#include <QStringList>
+
+#include <span>
+
+class QWidget;
+
+// Page layouts are given in twips; Qt's device-independent pixels are 1/96
+// inch, so 15 twips make one pixel and high-DPI scaling does the rest.
+constexpr int twipsPerPixel = 15;
+constexpr int px(int twips) { return (twips + twipsPerPixel / 2) / twipsPerPixel; }
+inline QRect twipsRect(int left, int top, int width, int height)
+{
+    return {px(left), px(top), px(width), px(height)};
+}
+
+enum class Kind { label, button, entry };
+
+// The colour pairs the pages use: text colour on a ground colour.
+enum class Look { standard, red, yellow, black, lightGrey, grey, lightCyan };
+
+struct Font {
+    double points = 9.75;
+    bool bold = true;
+};
+
+// One row of a page's control table.
+struct ControlSpec {
+    const char* name;
+    Kind kind;
+    int left, top, width, height; // twips
+    const char* text = "";
+    Font font = {};
+    Look look = Look::standard;
+    bool breakAtBlankRuns = false; // show each blank-separated part on a line of its own
+};
+
+inline const QColor darkRed{128, 0, 0};
+
+// A picture of the program's own, drawn at its size in pixels.
+QPixmap svgPixmap(const QString& resource, QSize size);
+
+// The fonts the pages ask for are an old desktop's; map them to metric-close
+// ones that are installed.
+void registerFontSubstitutes();
+QFont pageFont(Font font);
+
+// Makes `page` a top-level page window: client area, caption, a frame with a
+// close control and no minimise or maximise button.
+void setUpPage(QWidget* page, const QRect& clientArea, const QString& caption);
+
+QWidget* createControl(QWidget* page, const ControlSpec& spec);
+// Sets the control's font smaller where the text would not fit the room.
+void fitFont(QWidget* w, const QString& text, QSize room);
+void createControls(QWidget* page, std::span<const ControlSpec> specs);
+// Sets the keyboard focus order to the named controls, in this order.
+void setFocusOrder(QWidget* page, const QStringList& names);
+template <typename T = QWidget> T* control(const QWidget* page, const char* name)
+{
+    return page->findChild<T*>(QString::fromLatin1(name));
+}
+
+// A push button whose caption wraps at blanks inside the button.
+class WrappingButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+};

@@ -1,0 +1,72 @@
+#include "edit_row.h"
+
+#include "navigator.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+RowField numberField(const char* fieldName, const aircraft::Landmarks& at)
+{
+    const aircraft::FieldSpec& spec = aircraft::fieldSpec(fieldName);
+    return {
+        [&spec, &at](const aircraft::AircraftFile& file) {
+            return QString::fromStdString(aircraft::showField(file, at, spec));
+        },
+        [&spec, &at](aircraft::AircraftFile& file, const QString& entry) {
+            aircraft::writeEntry(file, at, spec, entry.toStdString());
+        },
+    };
+}
+
+RowField nameField(const aircraft::NameField& name)
+{
+    return {
+        [&name](const aircraft::AircraftFile& file) { return QString::fromStdString(aircraft::readName(file, name)); },
+        [&name](aircraft::AircraftFile& file, const QString& entry) {
+            aircraft::writeName(file, name, entry.toStdString());
+        },
+    };
+}
+
+EditRow::EditRow(QWidget* page, const EditRowSpec& spec, RowField field, Navigator& navigator)
+    : field_(std::move(field))
+{
+    auto* caption = static_cast<QLabel*>(createControl(page, spec.caption));
+    entry_ = static_cast<QLineEdit*>(createControl(page, spec.entry));
+    display_ = static_cast<QLabel*>(createControl(page, spec.display));
+    auto* done = static_cast<QPushButton*>(createControl(page, spec.done));
+
+    QString what = spec.what ? QString::fromUtf8(spec.what) : caption->text().simplified();
+    entry_->setAccessibleName(what);
+    QObject::connect(entry_, &QLineEdit::textChanged, display_, &QLabel::setText);
+    QObject::connect(done, &QPushButton::clicked, page, [this, page, what, &navigator] {
+        navigator.write(page, what, [this](aircraft::AircraftFile& file) { field_.write(file, entry_->text()); });
+    });
+}
+
+void EditRow::fill(const aircraft::AircraftFile& file) { display_->setText(field_.show(file)); }
+
+namespace {
+
+constexpr ControlSpec noticeControls[] = {
+    {"Label1", Kind::label, 0, 360, 1575, 375, "  FILE MODIFIED", {9.75, false}, Look::grey},
+    {"Command1", Kind::button, 240, 840, 1095, 450, "OK", {12, true}},
+};
+
+} // namespace
+
+FilMod3::FilMod3(Navigator& navigator)
+{
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    setGeometry(twipsRect(3930, 2745, 1590, 1665));
+    setAutoFillBackground(true);
+    QPalette grey = palette();
+    grey.setColor(QPalette::Window, QColor(128, 128, 128));
+    setPalette(grey);
+    createControls(this, noticeControls);
+    auto* ok = control<QPushButton>(this, "Command1");
+    setFocusOrder(this, {QStringLiteral("Command1")});
+    ok->setFocus();
+    QObject::connect(ok, &QPushButton::clicked, this, [&navigator] { navigator.fire(PageId::filmod3, Trigger::ok); });
+}
