@@ -19,10 +19,6 @@
 #include <utility>
 #include <vector>
 
-#ifndef VANTOREL4_DATADIR
-#define VANTOREL4_DATADIR ""
-#endif
-
 namespace {
 
 // What the frame's own close control means on each page.
@@ -242,11 +238,12 @@ bool Navigator::eventFilter(QObject* watched, QEvent* event)
 
 void Navigator::showHelp()
 {
-    const QStringList folders = {QDir::currentPath(), QCoreApplication::applicationDirPath(),
-                                 QStringLiteral(VANTOREL4_DATADIR)};
+    const QString programFolder = QCoreApplication::applicationDirPath();
+    const QString dataFolder = QDir::cleanPath(QDir(programFolder).filePath(QStringLiteral(VANTOREL4_DATADIR)));
+    const QStringList folders = {QDir::currentPath(), programFolder, dataFolder};
     for (const QString& folder : folders) {
         QFileInfo info(QDir(folder), helpFile_);
-        if (folder.isEmpty() || !info.isFile())
+        if (!info.isFile())
             continue;
         if (!help_) {
             help_ = std::make_unique<QTextBrowser>();
@@ -263,5 +260,5 @@ void Navigator::showHelp()
     }
     report(QApplication::activeWindow(),
            QStringLiteral("The help file \"%1\" was not found in the current folder, beside the program or in %2.")
-               .arg(helpFile_, QStringLiteral(VANTOREL4_DATADIR)));
+               .arg(helpFile_, dataFolder));
 }
