@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -80,7 +81,8 @@ void AircraftFile::closeAll()
     fd_ = -1;
     name_.clear();
     head_.clear();
-    bool synced = ::fsync(fd) == 0;
+    // Nothing written since the open: nothing of ours to bring to disk.
+    bool synced = !std::exchange(written_, false) || ::fsync(fd) == 0;
     std::string why = synced ? std::string() : reason();
     bool closed = ::close(fd) == 0;
     if (!synced || !closed)
@@ -177,6 +179,7 @@ void AircraftFile::writeBytes(Position p, std::span<const std::uint8_t> bytes)
                  (put < 0 ? reason() : std::string("the system took no bytes")) + "; the value was not written");
         done += static_cast<std::size_t>(put);
     }
+    written_ = true;
     auto offset = static_cast<std::size_t>(p - 1);
     for (std::size_t i = 0; i < bytes.size() && offset + i < head_.size(); ++i)
         head_[offset + i] = bytes[i];

@@ -24,7 +24,8 @@ public:
     // Opens an existing, non-empty regular file for reading and writing.
     // Never creates or truncates anything. Throws AircraftError.
     void open(const std::string& name);
-    // Syncs the file to disk and closes it; does nothing when none is open.
+    // Syncs what was written to disk and closes the file; does nothing when
+    // none is open.
     // The file is closed even when the sync fails, which then throws.
     void closeAll();
 
@@ -55,6 +56,7 @@ private:
     int fd_ = -1;
     std::string name_;
     std::vector<std::uint8_t> head_; // the file's first bytes, at most cachedBytes
+    bool written_ = false;           // since the open
 };
 
 } // namespace aircraft

@@ -116,22 +116,47 @@ const FieldSpec& fieldSpec(std::string_view name)
     throw std::out_of_range("unknown field " + std::string(name));
 }
 
+namespace {
+
+// The searches read their window once and step through it in memory.
+std::int32_t int32At(const std::vector<std::uint8_t>& bytes, std::size_t i)
+{
+    return static_cast<std::int32_t>(std::uint32_t(bytes[i]) | (std::uint32_t(bytes[i + 1]) << 8)
+                                     | (std::uint32_t(bytes[i + 2]) << 16) | (std::uint32_t(bytes[i + 3]) << 24));
+}
+
+std::int16_t int16At(const std::vector<std::uint8_t>& bytes, std::size_t i)
+{
+    return static_cast<std::int16_t>(bytes[i] | (bytes[i + 1] << 8));
+}
+
+// The first position from 1 to `last` holding the 32-bit marker, or 0.
+Position findMarker(const AircraftFile& file, std::int32_t marker, Position last)
+{
+    const auto window = file.readBytes(1, static_cast<std::size_t>(last) + 3);
+    for (std::size_t i = 0; i < static_cast<std::size_t>(last); ++i)
+        if (int32At(window, i) == marker)
+            return static_cast<Position>(i) + 1;
+    return 0;
+}
+
+} // namespace
+
 NameField NameField::locate(const AircraftFile& file)
 {
     NameField field;
+    const auto window = file.readBytes(9, 39 - 9 + 2);
     // No early exit: the last terminator in the window wins.
     for (Position p = 9; p <= 39; ++p)
-        if (file.readInt16(p) == nameTerminator)
+        if (int16At(window, static_cast<std::size_t>(p - 9)) == nameTerminator)
             field.nameEnd = p - 1;
     return field;
 }
 
 Position FlightBlock::findFlightBase(const AircraftFile& file)
 {
-    for (Position p = 1; p <= 2048; ++p)
-        if (file.readInt32(p) == flightMarker)
-            return p;
-    return 2049;
+    Position p = findMarker(file, flightMarker, 2048);
+    return p ? p : 2049;
 }
 
 std::int64_t FlightBlock::probeHorsepower(const AircraftFile& file)
@@ -149,13 +174,8 @@ std::int64_t FlightBlock::probeHorsepower(const AircraftFile& file)
 
 Position ColourTable::findColourBase(const AircraftFile& file)
 {
-    Position q = 2001;
-    for (Position p = 1; p <= 2000; ++p)
-        if (file.readInt32(p) == colourMarker) {
-            q = p;
-            break;
-        }
-    return q + 7;
+    Position q = findMarker(file, colourMarker, 2000);
+    return (q ? q : 2001) + 7;
 }
 
 Position fieldPosition(const FieldSpec& spec, const Landmarks& at, int place)

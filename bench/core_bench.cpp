@@ -1,0 +1,138 @@
+// What preparing the pages costs: locating every landmark and reading every
+// shown field, on a small aircraft file and on a huge sparse one, against one
+// plain read of a file's first 8 KiB. Each iteration opens and closes the
+// file, as a page does. Prints its figures; asserts nothing.
+
+#include "layout.h"
+#include "numbers.h"
+#include "sample_aircraft.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+using namespace aircraft;
+
+namespace {
+
+std::size_t locateAndReadAll(const std::string& path)
+{
+    AircraftFile file;
+    file.open(path);
+    NameField name = NameField::locate(file);
+    Landmarks at;
+    at.flight.flightBase = FlightBlock::findFlightBase(file);
+    at.flight.horsepowerOffset = FlightBlock::probeHorsepower(file);
+    at.colours.colourBase = ColourTable::findColourBase(file);
+    std::size_t chars = readName(file, name).size() + ValueText(name.capacity()).size();
+    for (const FieldSpec& f : fieldSpecs)
+        if (f.shown != Shown::notShown)
+            chars += showField(file, at, f).size();
+    file.closeAll();
+    return chars;
+}
+
+std::size_t plainRead(const std::string& path)
+{
+    std::vector<char> buffer(8192);
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw std::runtime_error("cannot open " + path);
+    ssize_t got = ::pread(fd, buffer.data(), buffer.size(), 0);
+    ::close(fd);
+    return static_cast<std::size_t>(got);
+}
+
+void makeSparse(const std::string& path, const std::vector<std::uint8_t>& head, off_t length)
+{
+    samples::writeAircraft(path, head);
+    int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0 || ::ftruncate(fd, length) != 0)
+        throw std::runtime_error("cannot make the sparse file " + path);
+    ::close(fd);
+}
+
+// Keeps each benchmark's median real time per iteration, as the console shows it.
+class CapturingReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& r : runs)
+            if (!r.error_occurred && (r.run_type == Run::RT_Iteration || r.aggregate_name == "median"))
+                times[r.run_name.function_name].push_back(r.GetAdjustedRealTime());
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    // Negative when the benchmark did not run.
+    double time(const std::string& name) const
+    {
+        auto found = times.find(name);
+        if (found == times.end())
+            return -1;
+        std::vector<double> t = found->second;
+        std::sort(t.begin(), t.end());
+        return t[t.size() / 2];
+    }
+
+private:
+    std::map<std::string, std::vector<double>> times;
+};
+
+void printRatio(const char* what, double numerator, double denominator, const char* goal)
+{
+    if (numerator < 0 || denominator <= 0)
+        std::printf("%-48s not measured\n", what);
+    else
+        std::printf("%-48s %6.3f   (goal %s)\n", what, numerator / denominator, goal);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    auto folder = std::filesystem::temp_directory_path() / ("vantorel4-bench-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string small = (folder / "SMALL.AIR").string();
+    const std::string huge = (folder / "HUGE.AIR").string();
+    const auto sample = samples::buildAircraft(samples::SampleSpec{});
+    samples::writeAircraft(small, sample);
+    makeSparse(huge, sample, off_t{1} << 30);
+
+    auto locate = [](benchmark::State& state, std::string path) {
+        for (auto _ : state)
+            benchmark::DoNotOptimize(locateAndReadAll(path));
+    };
+    auto read = [](benchmark::State& state, std::string path) {
+        for (auto _ : state)
+            benchmark::DoNotOptimize(plainRead(path));
+    };
+    // Repeated, and compared by their medians: a sync's time varies.
+    for (auto* b : {benchmark::RegisterBenchmark("LocateAndRead/6KB", locate, small),
+                    benchmark::RegisterBenchmark("LocateAndRead/1GiB", locate, huge),
+                    benchmark::RegisterBenchmark("Read8KiB/1GiB", read, huge)})
+        b->Unit(benchmark::kMicrosecond)->Repetitions(5)->DisplayAggregatesOnly(true);
+
+    benchmark::Initialize(&argc, argv);
+    CapturingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    double smallTime = reporter.time("LocateAndRead/6KB");
+    double hugeTime = reporter.time("LocateAndRead/1GiB");
+    double floorTime = reporter.time("Read8KiB/1GiB");
+    std::printf("\n");
+    printRatio("file size: 1 GiB / 6 KB", hugeTime, smallTime, "<= 1.05");
+    printRatio("floor: locate and read / plain 8 KiB read", hugeTime, floorTime, "<= 10");
+
+    std::filesystem::remove_all(folder);
+    return 0;
+}

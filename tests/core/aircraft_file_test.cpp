@@ -1,0 +1,215 @@
+#include "aircraft_file.h"
+#include "error.h"
+#include "test_files.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace aircraft;
+using namespace testfiles;
+
+namespace {
+
+// Bytes that tell their positions apart.
+Bytes numbered(std::size_t n)
+{
+    Bytes b(n);
+    for (std::size_t i = 0; i < n; ++i)
+        b[i] = static_cast<std::uint8_t>(i * 7 + 1);
+    return b;
+}
+
+// The AircraftError that opening the file raises; empty when none.
+std::string openError(const std::string& path)
+{
+    AircraftFile file;
+    try {
+        file.open(path);
+    } catch (const AircraftError& e) {
+        return e.what();
+    }
+    return {};
+}
+
+TEST(AircraftFileOpen, RefusesMissingFilesAndCreatesNothing)
+{
+    TempFolder folder;
+    std::string path = folder.path("GONE.AIR");
+    std::string error = openError(path);
+    EXPECT_NE(error.find(path), std::string::npos) << "error: \"" << error << "\"";
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST(AircraftFileOpen, RefusesFoldersAndEmptyFilesNamingThem)
+{
+    TempFolder folder;
+    std::filesystem::create_directory(folder.path("FOLDER.AIR"));
+    folder.write("EMPTY.AIR", {});
+    for (std::string name : {"FOLDER.AIR", "EMPTY.AIR"}) {
+        std::string error = openError(folder.path(name));
+        EXPECT_NE(error.find(folder.path(name)), std::string::npos) << name << " error: \"" << error << "\"";
+    }
+    EXPECT_EQ(std::filesystem::file_size(folder.path("EMPTY.AIR")), 0u);
+}
+
+TEST(AircraftFileOpen, RefusesAnEmptyName)
+{
+    EXPECT_FALSE(openError("").empty());
+}
+
+// The superuser may write to any file, so the refusal is checked in a child
+// process that has given up its privileges.
+TEST(AircraftFileOpen, RefusesReadOnlyFilesNamingThem)
+{
+    TempFolder folder;
+    std::string path = folder.write("LOCKED.AIR", numbered(64));
+    ::chmod(path.c_str(), 0444);
+    ::chmod(folder.root().c_str(), 0755);
+    EXPECT_EXIT(
+        {
+            if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+                std::_Exit(3);
+            std::string error = openError(path);
+            std::cerr << "error: " << error;
+            std::_Exit(!error.empty() && error.find(path) != std::string::npos ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "error: .*LOCKED.AIR");
+    EXPECT_TRUE(sameBytes(samples::readWholeFile(path), numbered(64)));
+}
+
+TEST(AircraftFileReads, AreLittleEndianSignedAndOneBased)
+{
+    TempFolder folder;
+    Bytes b = numbered(64);
+    putText(b, 1, "\xFE\xFF\x78\x56\x34\x12\xFF\xFF\xFF\xFF");
+    AircraftFile file;
+    file.open(folder.write("A.AIR", b));
+    EXPECT_EQ(file.readInt16(1), -2);
+    EXPECT_EQ(file.readInt32(3), 0x12345678);
+    EXPECT_EQ(file.readInt32(7), -1);
+    EXPECT_EQ(file.readInt16(2), static_cast<std::int16_t>(0x78FF));
+    EXPECT_EQ(file.readBytes(11, 3), (Bytes{b[10], b[11], b[12]}));
+}
+
+TEST(AircraftFileReads, PastTheEndYieldZeros)
+{
+    TempFolder folder;
+    Bytes b = numbered(10);
+    AircraftFile file;
+    file.open(folder.write("SHORT.AIR", b));
+    EXPECT_EQ(file.readInt16(10), b[9]);
+    EXPECT_EQ(file.readInt32(9), b[8] | (b[9] << 8));
+    EXPECT_EQ(file.readBytes(8, 6), (Bytes{b[7], b[8], b[9], 0, 0, 0}));
+    EXPECT_EQ(file.readInt32(11), 0);
+    EXPECT_EQ(file.readInt16(5000), 0);
+}
+
+// Beyond the bytes held in memory the file itself is read.
+TEST(AircraftFileReads, ReachTheWholeOfALongFile)
+{
+    TempFolder folder;
+    const std::size_t n = AircraftFile::cachedBytes + 2000;
+    Bytes b = numbered(n);
+    AircraftFile file;
+    file.open(folder.write("LONG.AIR", b));
+    const Position straddling = AircraftFile::cachedBytes - 2;
+    EXPECT_EQ(file.readBytes(straddling, 8), Bytes(b.begin() + straddling - 1, b.begin() + straddling + 7));
+    EXPECT_EQ(file.readBytes(n - 5, 10), (Bytes{b[n - 6], b[n - 5], b[n - 4], b[n - 3], b[n - 2], b[n - 1], 0, 0, 0, 0}));
+    file.writeInt16(n - 1, -2);
+    EXPECT_EQ(file.readInt16(n - 1), -2);
+}
+
+TEST(AircraftFileWrites, ChangeOnlyTheirBytesAndTheLaterWins)
+{
+    TempFolder folder;
+    Bytes b = numbered(64);
+    std::string path = folder.write("W.AIR", b);
+    AircraftFile file;
+    file.open(path);
+    file.writeInt32(20, 0x11223344);
+    file.writeInt16(22, -2);
+    file.writeBytes(19, Bytes{0xAA, 0xBB});
+    file.writeInt16(64 - 1, 0x0102);
+    putText(b, 19, "\xAA\xBB\x33\xFE\xFF");
+    put16(b, 63, 0x0102);
+    EXPECT_EQ(file.readInt32(20), static_cast<std::int32_t>(0xFFFE33BB));
+    // Another reader sees every write before the file is closed.
+    EXPECT_TRUE(sameBytes(samples::readWholeFile(path), b));
+    AircraftFile second;
+    second.open(path);
+    EXPECT_EQ(second.readInt16(22), -2);
+    second.closeAll();
+    file.closeAll();
+    EXPECT_TRUE(sameBytes(samples::readWholeFile(path), b));
+}
+
+TEST(AircraftFileWrites, PastTheEndAreRefusedWhole)
+{
+    TempFolder folder;
+    const Bytes b = numbered(64);
+    std::string path = folder.write("END.AIR", b);
+    AircraftFile file;
+    file.open(path);
+    EXPECT_THROW(file.writeInt16(64, 1), AircraftError);
+    EXPECT_THROW(file.writeInt32(62, 1), AircraftError);
+    EXPECT_THROW(file.writeBytes(60, Bytes(6, 0xEE)), AircraftError);
+    EXPECT_THROW(file.writeInt16(65, 1), AircraftError);
+    EXPECT_THROW(file.writeInt16(0, 1), AircraftError);
+    EXPECT_EQ(file.readBytes(60, 5), (Bytes{b[59], b[60], b[61], b[62], b[63]}));
+    file.closeAll();
+    EXPECT_TRUE(sameBytes(samples::readWholeFile(path), b));
+}
+
+TEST(AircraftFileWrites, TheRefusalSaysWhy)
+{
+    TempFolder folder;
+    std::string path = folder.write("END.AIR", numbered(64));
+    AircraftFile file;
+    file.open(path);
+    try {
+        file.writeInt32(62, 1);
+        FAIL() << "a write past the end was taken";
+    } catch (const AircraftError& e) {
+        EXPECT_NE(std::string(e.what()).find("END.AIR"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("end"), std::string::npos) << e.what();
+    }
+}
+
+TEST(AircraftFileClose, OpenAndCloseLeaveTheFileAsItWas)
+{
+    TempFolder folder;
+    const Bytes b = numbered(6144);
+    std::string path = folder.write("SAME.AIR", b);
+    AircraftFile file;
+    file.open(path);
+    EXPECT_TRUE(file.isOpen());
+    file.readInt32(100);
+    file.readBytes(6000, 500);
+    file.closeAll();
+    EXPECT_FALSE(file.isOpen());
+    file.closeAll(); // nothing open: nothing happens
+    EXPECT_TRUE(sameBytes(samples::readWholeFile(path), b));
+}
+
+TEST(AircraftFileClose, AnotherFileCanBeOpenedAfterwards)
+{
+    TempFolder folder;
+    Bytes first = numbered(32);
+    Bytes second(32, 0x42);
+    AircraftFile file;
+    file.open(folder.write("ONE.AIR", first));
+    file.closeAll();
+    file.open(folder.write("TWO.AIR", second));
+    EXPECT_EQ(file.readBytes(1, 2), (Bytes{0x42, 0x42}));
+    EXPECT_EQ(file.name(), folder.path("TWO.AIR"));
+}
+
+} // namespace

@@ -1,0 +1,416 @@
+#include "error.h"
+#include "layout.h"
+#include "numbers.h"
+#include "test_files.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace aircraft;
+using namespace testfiles;
+
+namespace {
+
+enum class Base { flight, horsepower, colour };
+
+// Where each field lies, as the file layout gives it.
+struct Expected {
+    std::string name;
+    Base base;
+    int offset;
+    int bytes;
+    int places = 1;
+    bool shown = true;
+};
+
+const std::vector<Expected> expectedFields = {
+    {"engineCount", Base::flight, 204, 2},
+    {"clearedWithEngines1", Base::flight, 610, 2, 1, false},
+    {"clearedWithEngines2", Base::flight, 616, 2, 1, false},
+    {"mainFuel", Base::flight, 47, 2, 2},
+    {"auxFuel", Base::flight, 51, 2, 2},
+    {"overspeedMach", Base::flight, 290, 4},
+    {"overspeedMachB", Base::flight, 420, 4, 1, false},
+    {"fuselageDrag", Base::flight, 326, 2},
+    {"flapsDrag", Base::flight, 330, 2},
+    {"gearDrag", Base::flight, 332, 2},
+    {"flapsLift", Base::flight, 334, 2},
+    {"spoilerDrag", Base::flight, 336, 2},
+    {"dryWeight", Base::flight, 370, 4},
+    {"gearType", Base::flight, 374, 2},
+    {"wingArea", Base::flight, 400, 2},
+    {"crashResistance", Base::flight, 416, 2},
+    {"rollRate", Base::flight, 424, 2},
+    {"pitchRate", Base::flight, 426, 2},
+    {"yawRate", Base::flight, 428, 2},
+    {"jetThrust", Base::flight, 2838, 2},
+    {"jetFuelConsumption", Base::flight, 2842, 2},
+    {"horsepower", Base::horsepower, 0, 2},
+    {"colourSlotA", Base::colour, 0, 2},
+    {"colourSlotB", Base::colour, 2, 2},
+    {"colourSlotC", Base::colour, 4, 2},
+    {"colourSlotD", Base::colour, 6, 2},
+    {"colourSlotE", Base::colour, 8, 2},
+    {"colourSlotF", Base::colour, 10, 2},
+    {"colourSlotG", Base::colour, 12, 2},
+    {"colourSlotH", Base::colour, 14, 2},
+    {"colourSlotI", Base::colour, 16, 2},
+    {"colourSlotJ", Base::colour, 18, 2},
+    {"colourSlotK", Base::colour, 20, 2},
+};
+
+const Expected& expected(const std::string& name)
+{
+    for (const Expected& e : expectedFields)
+        if (e.name == name)
+            return e;
+    throw std::out_of_range(name);
+}
+
+Position expectedPosition(const Expected& e, const Landmarks& at, int place = 0)
+{
+    Position base = e.base == Base::flight       ? at.flight.flightBase
+                    : e.base == Base::horsepower ? at.flight.flightBase + at.flight.horsepowerOffset
+                                                 : at.colours.colourBase;
+    return base + e.offset + place * e.bytes;
+}
+
+void putField(Bytes& b, const Expected& e, const Landmarks& at, int place, std::int64_t v)
+{
+    if (e.bytes == 2)
+        put16(b, expectedPosition(e, at, place), v);
+    else
+        put32(b, expectedPosition(e, at, place), v);
+}
+
+std::int64_t getField(const Bytes& b, const Expected& e, const Landmarks& at, int place)
+{
+    Position p = expectedPosition(e, at, place);
+    if (e.bytes == 2)
+        return static_cast<std::int16_t>(b.at(p - 1) | (b.at(p) << 8));
+    return static_cast<std::int32_t>(b.at(p - 1) | (b.at(p) << 8) | (b.at(p + 1) << 16) | (b.at(p + 2) << 24));
+}
+
+Landmarks locate(const AircraftFile& file)
+{
+    Landmarks at;
+    at.flight.flightBase = FlightBlock::findFlightBase(file);
+    at.flight.horsepowerOffset = FlightBlock::probeHorsepower(file);
+    at.colours.colourBase = ColourTable::findColourBase(file);
+    return at;
+}
+
+TEST(FieldTable, EveryRowLiesWhereTheLayoutSays)
+{
+    Landmarks at;
+    at.flight.flightBase = 1000;
+    at.flight.horsepowerOffset = 34;
+    at.colours.colourBase = 3000;
+    std::set<std::string> seen;
+    for (const FieldSpec& spec : fieldSpecs) {
+        std::string name(spec.name);
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(seen.insert(name).second) << "listed twice";
+        const Expected& e = expected(name);
+        EXPECT_EQ(spec.width == Width::int16 ? 2 : 4, e.bytes);
+        EXPECT_EQ(spec.places, e.places);
+        EXPECT_EQ(spec.shown != Shown::notShown, e.shown);
+        for (int place = 0; place < e.places; ++place)
+            EXPECT_EQ(fieldPosition(spec, at, place), expectedPosition(e, at, place)) << "place " << place;
+        EXPECT_EQ(&fieldSpec(name), &spec);
+    }
+    EXPECT_EQ(seen.size(), expectedFields.size());
+    EXPECT_THROW(fieldSpec("noSuchField"), std::out_of_range);
+}
+
+// A default sample, to be changed and opened by each test.
+class SampleFile : public testing::Test {
+protected:
+    SampleFile() : before(samples::buildAircraft(spec)) {}
+
+    void open(const Bytes& bytes)
+    {
+        file.open(folder.write("T.AIR", bytes));
+        at = locate(file);
+    }
+    Bytes afterClosing()
+    {
+        file.closeAll();
+        return samples::readWholeFile(folder.path("T.AIR"));
+    }
+
+    TempFolder folder;
+    samples::SampleSpec spec;
+    Bytes before;
+    AircraftFile file;
+    Landmarks at;
+    // Where the default sample puts its landmarks.
+    Landmarks sampleAt = [] {
+        Landmarks l;
+        l.flight.flightBase = 257;
+        l.flight.horsepowerOffset = 2830;
+        l.colours.colourBase = 1208;
+        return l;
+    }();
+};
+
+struct ShowCase {
+    std::string field;
+    std::vector<std::int64_t> stored; // one per place
+    std::string text;
+};
+
+void PrintTo(const ShowCase& c, std::ostream* os) { *os << c.field << " \"" << c.text << "\""; }
+
+class ShownRule : public SampleFile, public testing::WithParamInterface<ShowCase> {};
+
+TEST_P(ShownRule, FormatsTheStoredValue)
+{
+    const ShowCase& c = GetParam();
+    const Expected& e = expected(c.field);
+    for (int place = 0; place < e.places; ++place)
+        putField(before, e, sampleAt, place, c.stored.at(place));
+    open(before);
+    EXPECT_EQ(showField(file, at, fieldSpec(c.field)), c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ShownRule,
+    testing::Values(
+        ShowCase{"engineCount", {2}, " 2"}, ShowCase{"engineCount", {-120}, "-120"},
+        ShowCase{"mainFuel", {10, 12}, " 22"}, ShowCase{"mainFuel", {32767, 32767}, " 65534"},
+        ShowCase{"auxFuel", {-32768, -32768}, "-65536"}, ShowCase{"auxFuel", {0, 0}, " 0"},
+        ShowCase{"overspeedMach", {16384}, " .8"}, ShowCase{"overspeedMach", {61440}, " 3"},
+        ShowCase{"overspeedMach", {2147483647}, " 104857.599951172"},
+        ShowCase{"fuselageDrag", {270}, " 270"}, ShowCase{"flapsDrag", {140}, " 140"},
+        ShowCase{"gearDrag", {-60}, "-60"}, ShowCase{"flapsLift", {180}, " 180"},
+        ShowCase{"spoilerDrag", {32767}, " 32767"}, ShowCase{"dryWeight", {60000}, " 60000"},
+        ShowCase{"dryWeight", {-70000}, "-70000"}, ShowCase{"gearType", {0}, "FIX"},
+        ShowCase{"gearType", {256}, "RET"}, ShowCase{"gearType", {512}, ""}, ShowCase{"gearType", {1}, ""},
+        ShowCase{"wingArea", {174}, " 174"}, ShowCase{"crashResistance", {20}, " 20"},
+        ShowCase{"rollRate", {80}, " 80"}, ShowCase{"pitchRate", {-32768}, "-32768"},
+        ShowCase{"yawRate", {0}, " 0"}, ShowCase{"jetThrust", {7}, " 95.70316"},
+        ShowCase{"jetThrust", {-1}, "-13.67188"}, ShowCase{"jetFuelConsumption", {768}, " 1.5"},
+        ShowCase{"jetFuelConsumption", {1}, " .001953125"},
+        // Single precision: the double quotient would be 63.998046875.
+        ShowCase{"jetFuelConsumption", {32767}, " 63.99805"}, ShowCase{"horsepower", {180}, " 180"},
+        ShowCase{"colourSlotA", {-4096 + 5}, " 5"}, ShowCase{"colourSlotA", {0}, " 4096"},
+        ShowCase{"colourSlotB", {0}, " 4096"}, ShowCase{"colourSlotC", {0}, " "},
+        ShowCase{"colourSlotD", {-4096 + 9}, " 9"}, ShowCase{"colourSlotE", {0}, " "},
+        ShowCase{"colourSlotK", {0}, " "}, ShowCase{"colourSlotK", {-4096 + 13}, " 13"},
+        ShowCase{"colourSlotJ", {32767}, " 36863"}, ShowCase{"colourSlotF", {-32768}, "-28672"},
+        ShowCase{"colourSlotG", {-4096}, " 0"}));
+
+TEST_F(SampleFile, EveryColourSlotShowsItsChartNumber)
+{
+    for (int k = 0; k < 11; ++k)
+        putField(before, expected(std::string("colourSlot") + char('A' + k)), sampleAt, 0, -4096 + k + 2);
+    open(before);
+    for (int k = 0; k < 11; ++k)
+        EXPECT_EQ(showField(file, at, fieldSpec(std::string("colourSlot") + char('A' + k))), ValueText(std::int64_t{k + 2}))
+            << "slot " << char('A' + k);
+}
+
+struct Stored {
+    std::string field;
+    int place;
+    std::int64_t value;
+};
+
+struct WriteCase {
+    std::string field;
+    std::string entry;
+    std::vector<Stored> stored;
+};
+
+void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.field << " \"" << c.entry << "\""; }
+
+class WrittenRule : public SampleFile, public testing::WithParamInterface<WriteCase> {};
+
+// The whole file afterwards is the file before with exactly these values in it.
+TEST_P(WrittenRule, ChangesExactlyTheBytesOfItsFields)
+{
+    const WriteCase& c = GetParam();
+    Bytes wanted = before;
+    for (const Stored& s : c.stored) {
+        const Expected& e = expected(s.field);
+        ASSERT_NE(getField(before, e, sampleAt, s.place), s.value) << s.field << " already holds the value";
+        putField(wanted, e, sampleAt, s.place, s.value);
+    }
+    open(before);
+    writeEntry(file, at, fieldSpec(c.field), c.entry);
+    EXPECT_TRUE(sameBytes(afterClosing(), wanted));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WrittenRule,
+    testing::Values(
+        WriteCase{"engineCount", "3", {{"engineCount", 0, 3}, {"clearedWithEngines1", 0, 0}, {"clearedWithEngines2", 0, 0}}},
+        WriteCase{"engineCount", "5", {{"engineCount", 0, 5}, {"clearedWithEngines1", 0, 0}, {"clearedWithEngines2", 0, 0}}},
+        WriteCase{"mainFuel", "21", {{"mainFuel", 0, 10}, {"mainFuel", 1, 10}}},
+        WriteCase{"auxFuel", "65534", {{"auxFuel", 0, 32767}, {"auxFuel", 1, 32767}}},
+        WriteCase{"overspeedMach", "1", {{"overspeedMach", 0, 20480}, {"overspeedMachB", 0, 85000}}},
+        WriteCase{"overspeedMach", ".78", {{"overspeedMach", 0, 15974}, {"overspeedMachB", 0, 66300}}},
+        WriteCase{"fuselageDrag", "150", {{"fuselageDrag", 0, 150}}},
+        WriteCase{"flapsDrag", "75", {{"flapsDrag", 0, 75}}},
+        WriteCase{"gearDrag", "33", {{"gearDrag", 0, 33}}},
+        WriteCase{"flapsLift", "-12", {{"flapsLift", 0, -12}}},
+        WriteCase{"spoilerDrag", "7.5", {{"spoilerDrag", 0, 8}}},
+        WriteCase{"dryWeight", "60000", {{"dryWeight", 0, 60000}}},
+        WriteCase{"gearType", "256", {{"gearType", 0, 256}}},
+        WriteCase{"wingArea", "174.5", {{"wingArea", 0, 174}}},
+        WriteCase{"crashResistance", "1e2", {{"crashResistance", 0, 100}}},
+        WriteCase{"rollRate", "-0", {{"rollRate", 0, 0}}},
+        WriteCase{"pitchRate", " 1 2 ", {{"pitchRate", 0, 12}}},
+        WriteCase{"yawRate", "2.5", {{"yawRate", 0, 2}}},
+        WriteCase{"jetThrust", "100", {{"jetThrust", 0, 7}}},
+        // 30000.52 with the exact constant; a rounded constant gives 30000.48.
+        WriteCase{"jetThrust", "410163.5", {{"jetThrust", 0, 30001}}},
+        WriteCase{"jetFuelConsumption", "1.5", {{"jetFuelConsumption", 0, 768}}},
+        WriteCase{"horsepower", "180", {{"horsepower", 0, 180}}},
+        WriteCase{"colourSlotD", "9", {{"colourSlotD", 0, -4096 + 9}}},
+        WriteCase{"colourSlotA", "", {{"colourSlotA", 0, -4096}}},
+        WriteCase{"colourSlotK", "14", {{"colourSlotK", 0, -4096 + 14}}},
+        WriteCase{"colourSlotB", "-1", {{"colourSlotB", 0, -4097}}}));
+
+struct OverflowCase {
+    std::string field;
+    std::string entry;
+};
+
+void PrintTo(const OverflowCase& c, std::ostream* os) { *os << c.field << " \"" << c.entry << "\""; }
+
+class Overflow : public SampleFile, public testing::WithParamInterface<OverflowCase> {};
+
+TEST_P(Overflow, IsRefusedAndLeavesTheFileAsItWas)
+{
+    open(before);
+    EXPECT_THROW(writeEntry(file, at, fieldSpec(GetParam().field), GetParam().entry), AircraftError);
+    EXPECT_TRUE(sameBytes(afterClosing(), before));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Overflow,
+    testing::Values(
+        OverflowCase{"wingArea", "32767.5"}, OverflowCase{"wingArea", "-32769"}, OverflowCase{"mainFuel", "65535"},
+        // 30000 × 20480 fits 32 bits, 30000 × 85000 does not: neither is written.
+        OverflowCase{"overspeedMach", "30000"}, OverflowCase{"overspeedMach", "-104858"},
+        OverflowCase{"jetFuelConsumption", "64"}, OverflowCase{"jetThrust", "448000"},
+        // The fields cleared with the engine count stay as they were too.
+        OverflowCase{"engineCount", "40000"}, OverflowCase{"dryWeight", "2147483648"},
+        OverflowCase{"colourSlotA", "-28673"}, OverflowCase{"colourSlotC", "36864"},
+        OverflowCase{"horsepower", "1e309"}));
+
+struct ShortFileCase {
+    std::int64_t lengthFromBase; // the file ends at flightBase + this - 1
+    std::string field;
+    std::string entry;
+};
+
+void PrintTo(const ShortFileCase& c, std::ostream* os) { *os << c.field << " in " << c.lengthFromBase; }
+
+class ShortFile : public SampleFile, public testing::WithParamInterface<ShortFileCase> {};
+
+TEST_P(ShortFile, AWriteReachingPastTheEndIsRefusedWhole)
+{
+    before.resize(static_cast<std::size_t>(sampleAt.flight.flightBase + GetParam().lengthFromBase - 1));
+    open(before);
+    EXPECT_THROW(writeEntry(file, at, fieldSpec(GetParam().field), GetParam().entry), AircraftError);
+    EXPECT_TRUE(sameBytes(afterClosing(), before));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ShortFile,
+    testing::Values(
+        // The count itself fits; the second cleared field does not.
+        ShortFileCase{617, "engineCount", "2"},
+        // overspeedMach fits; overspeedMachB is cut by the end.
+        ShortFileCase{423, "overspeedMach", "1"},
+        ShortFileCase{2843, "jetFuelConsumption", "1"}));
+
+TEST_F(SampleFile, FixedGearAfterAnUnknownGearType)
+{
+    putField(before, expected("gearType"), sampleAt, 0, 512);
+    open(before);
+    const FieldSpec& gear = fieldSpec("gearType");
+    EXPECT_EQ(showField(file, at, gear), "");
+    writeField(file, at, gear, 0);
+    EXPECT_EQ(showField(file, at, gear), "FIX");
+    writeField(file, at, gear, 256);
+    EXPECT_EQ(showField(file, at, gear), "RET");
+}
+
+TEST_F(SampleFile, AReadAfterAWriteShowsTheWrittenValue)
+{
+    open(before);
+    writeEntry(file, at, fieldSpec("mainFuel"), "21");
+    EXPECT_EQ(showField(file, at, fieldSpec("mainFuel")), " 20");
+    writeEntry(file, at, fieldSpec("overspeedMach"), ".8");
+    EXPECT_EQ(showField(file, at, fieldSpec("overspeedMach")), " .8");
+}
+
+struct KindCase {
+    samples::HorsepowerKind kind;
+    std::int64_t offset;
+};
+
+void PrintTo(const KindCase& c, std::ostream* os) { *os << "offset " << c.offset; }
+
+class HorsepowerOffset : public SampleFile, public testing::WithParamInterface<KindCase> {};
+
+TEST_P(HorsepowerOffset, HorsepowerIsReadAndWrittenAtTheProbedOffset)
+{
+    spec.horsepower = GetParam().kind;
+    before = samples::buildAircraft(spec);
+    open(before);
+    ASSERT_EQ(at.flight.horsepowerOffset, GetParam().offset);
+    EXPECT_EQ(showField(file, at, fieldSpec("horsepower")), " 160");
+    Bytes wanted = before;
+    put16(wanted, 257 + GetParam().offset, 185);
+    writeEntry(file, at, fieldSpec("horsepower"), "185");
+    EXPECT_TRUE(sameBytes(afterClosing(), wanted));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HorsepowerOffset,
+    testing::Values(KindCase{samples::HorsepowerKind::sim4n, 2094}, KindCase{samples::HorsepowerKind::sim5n, 34},
+                    KindCase{samples::HorsepowerKind::neither, 2830}));
+
+TEST_F(SampleFile, AFlightMarkerAtPosition1PutsTheEngineCountAt205)
+{
+    spec.flightBase = 1;
+    before = samples::buildAircraft(spec);
+    open(before);
+    ASSERT_EQ(at.flight.flightBase, 1);
+    Bytes wanted = before;
+    put16(wanted, 205, 2);
+    put16(wanted, 611, 0);
+    put16(wanted, 617, 0);
+    writeEntry(file, at, fieldSpec("engineCount"), "2");
+    EXPECT_TRUE(sameBytes(afterClosing(), wanted));
+}
+
+TEST_F(SampleFile, WithoutAFlightMarkerFieldsLieFrom2049)
+{
+    before[257 - 1] = 0x04; // the marker's first byte
+    open(before);
+    ASSERT_EQ(at.flight.flightBase, 2049);
+    Bytes wanted = before;
+    put16(wanted, 2049 + 204, 2);
+    put16(wanted, 2049 + 610, 0);
+    put16(wanted, 2049 + 616, 0);
+    writeEntry(file, at, fieldSpec("engineCount"), "2");
+    EXPECT_TRUE(sameBytes(afterClosing(), wanted));
+}
+
+TEST_F(SampleFile, WithoutAColourMarkerSlotsLieFrom2008)
+{
+    before[1201 - 1] = 0x03;
+    open(before);
+    ASSERT_EQ(at.colours.colourBase, 2008);
+    Bytes wanted = before;
+    put16(wanted, 2008 + 6, -4096 + 5);
+    writeEntry(file, at, fieldSpec("colourSlotD"), "5");
+    EXPECT_TRUE(sameBytes(afterClosing(), wanted));
+}
+
+} // namespace

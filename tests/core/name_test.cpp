@@ -1,0 +1,156 @@
+#include "error.h"
+#include "layout.h"
+#include "test_files.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace aircraft;
+using namespace testfiles;
+
+namespace {
+
+class Name : public testing::Test {
+protected:
+    // Builds and opens a sample whose name field holds these bytes.
+    void openWith(const std::string& stored, int capacity)
+    {
+        samples::SampleSpec spec;
+        spec.name = stored;
+        spec.capacity = capacity;
+        before = samples::buildAircraft(spec);
+        reopen();
+    }
+    void reopen()
+    {
+        file.open(folder.write("N.AIR", before));
+        field = NameField::locate(file);
+    }
+    Bytes afterClosing()
+    {
+        file.closeAll();
+        return samples::readWholeFile(folder.path("N.AIR"));
+    }
+
+    TempFolder folder;
+    Bytes before;
+    AircraftFile file;
+    NameField field;
+};
+
+TEST_F(Name, TheCapacityRunsFrom9ToTheTerminator)
+{
+    openWith("Kestrel Trainer", 24);
+    EXPECT_EQ(field.nameEnd, 32);
+    EXPECT_EQ(field.capacity(), 24);
+}
+
+struct ReadCase {
+    std::string stored; // Windows-1252
+    int capacity;
+    std::string shown; // UTF-8
+};
+
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << '"' << c.shown << "\" in " << c.capacity; }
+
+class ReadName : public Name, public testing::WithParamInterface<ReadCase> {};
+
+TEST_P(ReadName, ShowsAtMost24BytesUpToTheFirstZero)
+{
+    openWith(GetParam().stored, GetParam().capacity);
+    EXPECT_EQ(readName(file, field), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReadName,
+    testing::Values(
+        ReadCase{"Kestrel Trainer", 24, "Kestrel Trainer"},
+        ReadCase{"Hawk" + std::string(20, ' '), 24, "Hawk" + std::string(20, ' ')},
+        ReadCase{"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123", 30, "ABCDEFGHIJKLMNOPQRSTUVWX"},
+        ReadCase{"Short", 5, "Short"},
+        ReadCase{std::string("Ab\0cd", 5), 24, "Ab"},
+        ReadCase{"", 24, ""},
+        ReadCase{"Caf\xE9 \x80 \x9F", 24, "Caf\u00E9 \u20AC \u0178"}));
+
+struct WriteCase {
+    int capacity;
+    std::string typed;  // UTF-8
+    std::string stored; // the whole field afterwards, Windows-1252
+};
+
+void PrintTo(const WriteCase& c, std::ostream* os) { *os << '"' << c.typed << "\" in " << c.capacity; }
+
+class WriteName : public Name, public testing::WithParamInterface<WriteCase> {};
+
+TEST_P(WriteName, StoresTheNameAndSpacesUpToTheEnd)
+{
+    const WriteCase& c = GetParam();
+    openWith(std::string(static_cast<std::size_t>(c.capacity), 'x'), c.capacity);
+    Bytes wanted = before;
+    putText(wanted, 9, c.stored);
+    writeName(file, field, c.typed);
+    EXPECT_TRUE(sameBytes(afterClosing(), wanted));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WriteName,
+    testing::Values(
+        WriteCase{24, "Hawk", "Hawk" + std::string(20, ' ')},
+        WriteCase{24, "", std::string(24, ' ')},
+        WriteCase{24, "Skyline Twinjet Airliner", "Skyline Twinjet Airliner"},
+        WriteCase{5, "Cr\u00E8me", "Cr\xE8me"},
+        WriteCase{24, "Caf\u00E9 \u20AC", "Caf\xE9 \x80" + std::string(18, ' ')},
+        WriteCase{24, "\u65E5\u672C jet", "?? jet" + std::string(18, ' ')},
+        WriteCase{1, "Q", "Q"}));
+
+TEST_F(Name, ANameLongerThanTheFieldIsRefused)
+{
+    for (auto [capacity, typed] : {std::pair{24, std::string(25, 'L')}, std::pair{5, std::string("Cr\u00E8mes")}}) {
+        openWith("Kept", capacity);
+        EXPECT_THROW(writeName(file, field, typed), AircraftError) << typed;
+        EXPECT_TRUE(sameBytes(afterClosing(), before)) << typed;
+    }
+}
+
+TEST_F(Name, NoNameIsWrittenWithoutATerminator)
+{
+    openWith("Kestrel Trainer", 24);
+    file.closeAll();
+    before[33 - 1] = 0x01; // the terminator's first byte
+    reopen();
+    ASSERT_EQ(field.nameEnd, 0);
+    EXPECT_EQ(field.capacity(), -8);
+    EXPECT_EQ(readName(file, field), "");
+    EXPECT_THROW(writeName(file, field, "New"), AircraftError);
+    EXPECT_TRUE(sameBytes(afterClosing(), before));
+}
+
+TEST(Cp1252, EveryByteReadsBackAsItself)
+{
+    for (int b = 1; b < 256; ++b) {
+        std::string byte(1, static_cast<char>(b));
+        EXPECT_EQ(toCp1252(fromCp1252(byte)), byte) << "byte " << b;
+    }
+}
+
+TEST(Cp1252, MapsTheCharactersOfItsUpperHalf)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"\u20AC", "\x80"}, {"\u201A", "\x82"}, {"\u0152", "\x8C"}, {"\u017D", "\x8E"}, {"\u2122", "\x99"},
+        {"\u017E", "\x9E"}, {"\u0178", "\x9F"}, {"\u00A0", "\xA0"}, {"\u00E9", "\xE9"}, {"\u00FF", "\xFF"},
+    };
+    for (const auto& [utf8, byte] : cases) {
+        EXPECT_EQ(toCp1252(utf8), byte) << utf8;
+        EXPECT_EQ(fromCp1252(byte), utf8) << utf8;
+    }
+}
+
+TEST(Cp1252, CharactersWithoutACounterpartBecomeQuestionMarks)
+{
+    EXPECT_EQ(toCp1252("\u0100"), "?");
+    EXPECT_EQ(toCp1252("a\U0001F600b"), "a?b");
+    EXPECT_EQ(toCp1252("\u0080"), "?");
+    EXPECT_EQ(toCp1252("\u3042\u3044"), "??");
+    EXPECT_EQ(toCp1252("\xFF"), "?"); // not UTF-8 at all
+}
+
+} // namespace

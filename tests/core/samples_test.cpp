@@ -1,0 +1,112 @@
+#include "layout.h"
+#include "numbers.h"
+#include "sample_aircraft.h"
+#include "test_files.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <set>
+#include <stdexcept>
+#include <string>
+
+using namespace aircraft;
+using namespace testfiles;
+
+namespace {
+
+// The builder is written from the file layout on its own; the core must find
+// in its files exactly what it placed.
+TEST(SampleFleet, TheCoreFindsWhatTheBuilderPlaced)
+{
+    TempFolder folder;
+    for (const samples::Sample& s : samples::sampleFleet()) {
+        SCOPED_TRACE(s.fileName);
+        const samples::SampleSpec& spec = s.spec;
+        AircraftFile file;
+        file.open(folder.write(s.fileName, samples::buildAircraft(spec)));
+        NameField name = NameField::locate(file);
+        EXPECT_EQ(name.capacity(), spec.capacity);
+        EXPECT_EQ(readName(file, name), spec.name);
+        Landmarks at;
+        at.flight.flightBase = FlightBlock::findFlightBase(file);
+        at.flight.horsepowerOffset = FlightBlock::probeHorsepower(file);
+        at.colours.colourBase = ColourTable::findColourBase(file);
+        EXPECT_EQ(at.flight.flightBase, spec.flightBase);
+        EXPECT_EQ(at.flight.horsepowerOffset, samples::horsepowerOffset(spec.horsepower));
+        EXPECT_EQ(at.colours.colourBase, spec.colourMarkerAt + 7);
+        for (const FieldSpec& f : fieldSpecs) {
+            if (f.shown == Shown::value) {
+                EXPECT_EQ(showField(file, at, f), ValueText(spec.values.at(std::string(f.name)))) << f.name;
+            }
+        }
+        EXPECT_EQ(showField(file, at, fieldSpec("mainFuel")),
+                  ValueText(spec.values.at("mainFuelA") + spec.values.at("mainFuelB")));
+        EXPECT_EQ(showField(file, at, fieldSpec("colourSlotA")), ValueText(std::int64_t{spec.colourSlots[0] + 4096}));
+    }
+}
+
+TEST(SampleFleet, CoversEveryKindOfAircraftFile)
+{
+    std::set<samples::HorsepowerKind> kinds;
+    std::set<std::int64_t> gears;
+    std::set<std::string> names;
+    bool lowerCase = false;
+    bool jet = false;
+    for (const samples::Sample& s : samples::sampleFleet()) {
+        kinds.insert(s.spec.horsepower);
+        gears.insert(s.spec.values.at("gearType"));
+        names.insert(s.fileName);
+        std::string ext = s.fileName.substr(s.fileName.size() - 4);
+        std::string upper = ext;
+        std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
+        EXPECT_EQ(upper, ".AIR") << s.fileName;
+        lowerCase = lowerCase || ext == ".air";
+        jet = jet || s.spec.values.at("jetThrust") > 0;
+    }
+    EXPECT_EQ(kinds.size(), 3u);
+    EXPECT_EQ(gears, (std::set<std::int64_t>{0, 256}));
+    EXPECT_GE(names.size(), 6u);
+    EXPECT_TRUE(lowerCase);
+    EXPECT_TRUE(jet);
+}
+
+TEST(SampleBuilder, IsDeterministic)
+{
+    samples::SampleSpec spec;
+    EXPECT_EQ(samples::buildAircraft(spec), samples::buildAircraft(spec));
+    spec.seed = 2;
+    EXPECT_NE(samples::buildAircraft(spec), samples::buildAircraft(samples::SampleSpec{}));
+}
+
+TEST(SampleBuilder, RefusesSpecsThatCannotBeBuilt)
+{
+    auto spec = [](auto change) {
+        samples::SampleSpec s;
+        change(s);
+        return s;
+    };
+    const samples::SampleSpec bad[] = {
+        spec([](auto& s) { s.colourMarkerAt = s.flightBase + 190; }), // slots over the engine count
+        spec([](auto& s) { s.name = std::string(25, 'N'); }),
+        spec([](auto& s) { s.capacity = 31; }),
+        spec([](auto& s) { s.flightBase = 2049; }),
+        spec([](auto& s) { s.colourMarkerAt = 2001; }),
+        spec([](auto& s) { s.length = 257 + 2842; }),
+        spec([](auto& s) { s.values["noSuchField"] = 1; }),
+        spec([](auto& s) { s.values["wingArea"] = 40000; }),
+        spec([](auto& s) {
+            s.horsepower = samples::HorsepowerKind::sim4n;
+            s.horsepowerTextAt = 1501;
+        }),
+        spec([](auto& s) {
+            s.horsepower = samples::HorsepowerKind::sim5n;
+            s.horsepowerTextAt = 20; // inside the name
+        }),
+    };
+    for (const samples::SampleSpec& s : bad)
+        EXPECT_THROW(samples::buildAircraft(s), std::invalid_argument);
+}
+
+} // namespace

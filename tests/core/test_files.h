@@ -1,0 +1,91 @@
+#pragma once
+
+// Temporary folders and byte-level helpers shared by the core's tests.
+
+#include "sample_aircraft.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <unistd.h>
+
+namespace testfiles {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A folder of its own for one test, removed with everything in it.
+class TempFolder {
+public:
+    TempFolder()
+    {
+        static std::atomic<int> counter = 0;
+        std::random_device random;
+        auto base = std::filesystem::temp_directory_path();
+        do {
+            root_ = base / ("vantorel4-core-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-"
+                            + std::to_string(random()));
+        } while (!std::filesystem::create_directory(root_));
+    }
+    ~TempFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::permissions(root_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
+                                     ignored);
+        std::filesystem::remove_all(root_, ignored);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const std::filesystem::path& root() const { return root_; }
+    std::string path(const std::string& name) const { return (root_ / name).string(); }
+    std::string write(const std::string& name, const Bytes& bytes) const
+    {
+        samples::writeAircraft(root_ / name, bytes);
+        return path(name);
+    }
+
+private:
+    std::filesystem::path root_;
+};
+
+inline void put16(Bytes& b, std::int64_t p, std::int64_t v)
+{
+    b.at(p - 1) = static_cast<std::uint8_t>(v);
+    b.at(p) = static_cast<std::uint8_t>(v >> 8);
+}
+
+inline void put32(Bytes& b, std::int64_t p, std::int64_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b.at(p - 1 + i) = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+inline void putText(Bytes& b, std::int64_t p, std::string_view text)
+{
+    for (std::size_t i = 0; i < text.size(); ++i)
+        b.at(p - 1 + i) = static_cast<std::uint8_t>(text[i]);
+}
+
+// Equal byte for byte; on a difference, names the first differing positions.
+inline testing::AssertionResult sameBytes(const Bytes& actual, const Bytes& expected)
+{
+    if (actual.size() != expected.size())
+        return testing::AssertionFailure() << "length " << actual.size() << ", expected " << expected.size();
+    auto failure = testing::AssertionFailure();
+    int shown = 0;
+    for (std::size_t i = 0; i < actual.size() && shown < 8; ++i)
+        if (actual[i] != expected[i]) {
+            failure << "byte " << i + 1 << " is " << int(actual[i]) << ", expected " << int(expected[i]) << "; ";
+            ++shown;
+        }
+    return shown == 0 ? testing::AssertionSuccess() : failure;
+}
+
+} // namespace testfiles
