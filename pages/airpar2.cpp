@@ -2,4 +2,93 @@
 
 #include "navigator.h"
 
-AirPar2::AirPar2(Navigator&) {}
+#include <QPushButton>
+
+namespace {
+
+struct Place {
+    int left, top, width, height;
+};
+
+// The rows stand one under the other: caption, red display, then entry and DONE.
+struct Row {
+    const char* caption;
+    Place captionPlace;
+    Place displayPlace;
+    int entryTop; // of the entry and its DONE
+    const char* field;
+    const char* captionControl;
+    const char* display;
+    const char* entry;
+    const char* done;
+};
+
+constexpr Row rows[] = {
+    {"Max Mach (Overspeed)", {240, 240, 2415, 255}, {240, 480, 2535, 255}, 720, "overspeedMach", "Label1", "Label2",
+     "Text1", "Command2"},
+    {"Fuel Consump (Jets Only)", {240, 1320, 2655, 255}, {240, 1560, 2535, 255}, 1800, "jetFuelConsumption", "Label3",
+     "Label4", "Text2", "Command3"},
+    {"Thrust (Jets Only)", {240, 2400, 1935, 255}, {240, 2640, 2535, 255}, 2880, "jetThrust", "Label5", "Label6",
+     "Text3", "Command4"},
+};
+
+constexpr int entryLeft = 240, entryWidth = 735;
+constexpr int doneLeft = 1920, doneWidth = 855;
+constexpr int rowHeight = 375;
+
+struct NavigationButton {
+    ControlSpec spec;
+    Trigger trigger;
+};
+constexpr NavigationButton navigationButtons[] = {
+    {{"Command5", Kind::button, 8280, 5520, 1095, 375, "Return", {13.5, true}}, Trigger::returnButton},
+    {{"Command1", Kind::button, 8280, 6000, 1095, 375, "EXIT", {13.5, true}}, Trigger::exitButton},
+};
+
+EditRowSpec rowSpec(const Row& r)
+{
+    const Place& c = r.captionPlace;
+    const Place& d = r.displayPlace;
+    return {
+        {r.captionControl, Kind::label, c.left, c.top, c.width, c.height, r.caption},
+        {r.entry, Kind::entry, entryLeft, r.entryTop, entryWidth, rowHeight},
+        {r.display, Kind::label, d.left, d.top, d.width, d.height, "", {}, Look::red},
+        {r.done, Kind::button, doneLeft, r.entryTop, doneWidth, rowHeight, "DONE"},
+    };
+}
+
+QStringList focusOrder()
+{
+    QStringList order;
+    for (const Row& r : rows)
+        order << QString::fromLatin1(r.entry) << QString::fromLatin1(r.done);
+    for (const NavigationButton& b : navigationButtons)
+        order << QString::fromLatin1(b.spec.name);
+    return order;
+}
+
+} // namespace
+
+AirPar2::AirPar2(Navigator& navigator)
+    : navigator_(navigator)
+{
+    setUpPage(this, twipsRect(45, 315, 9495, 6405),
+              QStringLiteral("   Enter a change then click the nearest DONE button  (current values in RED)  [ HELP = F1 ]  "));
+
+    // Preparation, in this order: help, flight block, the three values.
+    navigator_.setHelpFile(QStringLiteral("vantorel4.hlp"));
+    landmarks_.flight.flightBase = aircraft::FlightBlock::findFlightBase(navigator_.file());
+    for (const Row& r : rows) {
+        auto& row = rows_.emplace_back(
+            std::make_unique<EditRow>(this, rowSpec(r), numberField(r.field, landmarks_), navigator_));
+        row->fill(navigator_.file());
+    }
+
+    for (const NavigationButton& b : navigationButtons) {
+        auto* button = static_cast<QPushButton*>(createControl(this, b.spec));
+        connect(button, &QPushButton::clicked, this,
+                [this, trigger = b.trigger] { navigator_.fire(PageId::airpar2, trigger); });
+    }
+    setFocusOrder(this, focusOrder());
+    control(this, "Text1")->setFocus();
+}

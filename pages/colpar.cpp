@@ -2,4 +2,206 @@
 
 #include "navigator.h"
 
-ColPar::ColPar(Navigator&) {}
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+
+#include <iterator>
+#include <utility>
+
+namespace {
+
+struct ChartColour {
+    int number;
+    int red, green, blue;
+};
+
+// The chart, left to right; 0 and 1 are both black and so share one block.
+constexpr ChartColour chartColours[] = {
+    {0, 0, 0, 0},
+    {1, 0, 0, 0},
+    {2, 128, 128, 128},
+    {3, 195, 195, 195},
+    {4, 255, 255, 255},
+    {5, 255, 0, 0},
+    {6, 0, 170, 0},
+    {7, 0, 128, 213},
+    {8, 255, 85, 0},
+    {9, 255, 255, 0},
+    {10, 85, 0, 0},
+    {11, 213, 170, 128},
+    {12, 170, 0, 0},
+    {13, 0, 128, 0},
+};
+
+// In pixels: the picture, and the black frame around the strip of colours.
+constexpr QSize chartSize{640, 50};
+constexpr QColor chartGround{195, 195, 195};
+constexpr QRect stripFrame{QPoint(91, 11), QPoint(528, 32)};
+constexpr QRect stripInside = stripFrame.adjusted(1, 1, -1, -1);
+
+// The columns of a colour's block, from its left to just past its right.
+std::pair<int, int> blockSpan(int number)
+{
+    const int count = std::ssize(chartColours);
+    const int width = stripInside.width();
+    return {stripInside.left() + width * number / count, stripInside.left() + width * (number + 1) / count};
+}
+
+QPixmap chartPicture()
+{
+    QPixmap picture(chartSize);
+    picture.fill(chartGround);
+    QPainter painter(&picture);
+    painter.fillRect(stripFrame, Qt::black);
+    for (const ChartColour& c : chartColours) {
+        auto [left, right] = blockSpan(c.number);
+        painter.fillRect(left, stripInside.top(), right - left, stripInside.height(), QColor(c.red, c.green, c.blue));
+    }
+    return picture;
+}
+
+// The chart's numbers, each centred under its colour's block whatever the
+// font's widths; the label's text is still the whole line, for screen readers.
+class ChartNumbers : public QLabel {
+public:
+    ChartNumbers(QWidget* page, const ControlSpec& spec)
+        : QLabel(QString::fromUtf8(spec.text), page)
+    {
+        setObjectName(QString::fromLatin1(spec.name));
+        setGeometry(twipsRect(spec.left, spec.top, spec.width, spec.height));
+        setFont(pageFont(spec.font));
+        setAccessibleName(text());
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        for (const ChartColour& c : chartColours) {
+            // The chart lies at the page's top left, so its x is the page's.
+            auto [left, right] = blockSpan(c.number);
+            QRect under(left - x(), 0, right - left, height());
+            painter.drawText(under, Qt::AlignHCenter | Qt::AlignTop, QString::number(c.number));
+        }
+    }
+};
+
+struct Slot {
+    const char* caption;
+    const char* captionControl;
+    const char* entry;
+    const char* display;
+    const char* done;
+    const char* field;
+};
+
+// Slot k (0 for A) stands at y = 1080 + 480 k.
+constexpr Slot colourSlots[] = {
+    {"Color A", "Label2", "Text1", "Label3", "Command2", "colourSlotA"},
+    {"Color B", "Label4", "Text2", "Label13", "Command3", "colourSlotB"},
+    {"Color C", "Label5", "Text3", "Label14", "Command4", "colourSlotC"},
+    {"Color D", "Label6", "Text4", "Label15", "Command5", "colourSlotD"},
+    {"Color E", "Label7", "Text5", "Label16", "Command6", "colourSlotE"},
+    {"Color F", "Label8", "Text6", "Label17", "Command7", "colourSlotF"},
+    {"Color G", "Label9", "Text7", "Label18", "Command8", "colourSlotG"},
+    {"Color H", "Label10", "Text8", "Label19", "Command9", "colourSlotH"},
+    {"Color I", "Label11", "Text9", "Label20", "Command10", "colourSlotI"},
+    {"Color J", "Label12", "Text10", "Label21", "Command11", "colourSlotJ"},
+    {"Color K", "Label27", "Text11", "Label28", "Command12", "colourSlotK"},
+};
+
+constexpr int firstSlotTop = 1080, slotPitch = 480;
+constexpr Font plain = {9.75, false};
+
+EditRowSpec slotSpec(const Slot& s, int k)
+{
+    const int top = firstSlotTop + slotPitch * k;
+    return {
+        {s.captionControl, Kind::label, 480, top, 735, 255, s.caption, plain},
+        {s.entry, Kind::entry, 1320, top, 615, 360, "", plain},
+        {s.display, Kind::label, 2040, top, 375, 375, "", plain, Look::red},
+        {s.done, Kind::button, 2520, top, 735, 375, "DONE", plain},
+    };
+}
+
+constexpr ControlSpec chart = {"chart", Kind::label, 0, 0, chartSize.width() * twipsPerPixel,
+                               chartSize.height() * twipsPerPixel};
+
+constexpr ControlSpec numbers = {
+    "Label1", Kind::label, 1320, 600, 6615, 255,
+    "   0   1    2     3    4     5    6    7     8    9   10   11  12  13", {12, true}};
+
+constexpr ControlSpec legends[] = {
+    {"Label22", Kind::label, 4080, 1080, 1815, 975,
+     "CESSNA:           A=Top Fus        B=Wing, struts             C=Tail,Prop,Bot Fus", plain, Look::lightCyan,
+     true},
+    {"Label23", Kind::label, 4080, 2280, 1815, 1455,
+     "LEARJET:                    A=Fus,Verstab         B=Wing,Hors,Engmt C=Nose Cone          D=Side Stripe          "
+     "E=Tank Fins  ",
+     plain, Look::lightCyan, true},
+    {"Label24", Kind::label, 4080, 3960, 1815, 735, "SAILPLANE:                A=Wng,Tail,TopFus B=Canopy,BotFus", plain,
+     Look::lightCyan, true},
+    {"Label25", Kind::label, 4080, 4920, 1815, 975,
+     "SOPWITH:                   A=Fus,Wing,Tail     B=Cowl Top              C=Cowl Bot", plain, Look::lightCyan,
+     true},
+    {"Label26", Kind::label, 6120, 1080, 1815, 1935,
+     "EXTRA:                      A=Fus                         B=Cowl                       C=Wing,Contrl Surfs  "
+     "D=Horstab                E=Wheel Pants        G=Prop                       K=Canopy ",
+     plain, Look::lightCyan, true},
+    {"Label29", Kind::label, 6120, 3480, 1815, 2415,
+     "737:                              A=Fus                         B=Wing, HorizStabil  C=Nose                      "
+     "E=Fins                         F=Gear Struts           G=Wheels                 H=Gear Doors           "
+     "I=Engines                   J=Exhausts",
+     plain, Look::lightCyan, true},
+};
+
+struct NavigationButton {
+    ControlSpec spec;
+    Trigger trigger;
+};
+constexpr NavigationButton navigationButtons[] = {
+    {{"Command13", Kind::button, 8280, 5040, 975, 375, "Return", {9.75, true}}, Trigger::returnButton},
+    {{"Command1", Kind::button, 8280, 5760, 975, 495, "EXIT", {13.5, true}}, Trigger::exitButton},
+};
+
+QStringList focusOrder()
+{
+    QStringList order;
+    for (const Slot& s : colourSlots)
+        order << QString::fromLatin1(s.entry) << QString::fromLatin1(s.done);
+    for (const NavigationButton& b : navigationButtons)
+        order << QString::fromLatin1(b.spec.name);
+    return order;
+}
+
+} // namespace
+
+ColPar::ColPar(Navigator& navigator)
+    : navigator_(navigator)
+{
+    setUpPage(this, twipsRect(45, 345, 9495, 6375),
+              QStringLiteral("   Enter a new color then click the nearest DONE button  (current colors in RED)"));
+    // The chart first, so that it lies under everything else.
+    static_cast<QLabel*>(createControl(this, chart))->setPixmap(chartPicture());
+    new ChartNumbers(this, numbers);
+    createControls(this, legends);
+
+    // Preparation: the colour table, then the eleven slots.
+    landmarks_.colours.colourBase = aircraft::ColourTable::findColourBase(navigator_.file());
+    for (int k = 0; k < std::ssize(colourSlots); ++k) {
+        const Slot& s = colourSlots[k];
+        auto& row = rows_.emplace_back(
+            std::make_unique<EditRow>(this, slotSpec(s, k), numberField(s.field, landmarks_), navigator_));
+        row->fill(navigator_.file());
+    }
+
+    for (const NavigationButton& b : navigationButtons) {
+        auto* button = static_cast<QPushButton*>(createControl(this, b.spec));
+        connect(button, &QPushButton::clicked, this,
+                [this, trigger = b.trigger] { navigator_.fire(PageId::colpar, trigger); });
+    }
+    setFocusOrder(this, focusOrder());
+    control(this, "Text1")->setFocus();
+}

@@ -86,7 +86,9 @@ QLabel* createLabel(QWidget* page, const ControlSpec& spec)
     if (spec.breakAtBlankRuns) {
         // Each part stands on its own line, whatever the font's widths.
         label->setAccessibleName(text);
-        text = text.trimmed().replace(QRegularExpression(QStringLiteral(" {2,}")), QStringLiteral("\n"));
+        // A part ends at a run of blanks, or at a lone blank before the next
+        // "X=" part.
+        text = text.trimmed().replace(QRegularExpression(QStringLiteral(" {2,}| (?=[A-Z]=)")), QStringLiteral("\n"));
     }
     label->setText(text);
     return label;
@@ -99,6 +101,12 @@ QLabel* createLabel(QWidget* page, const ControlSpec& spec)
 void fitFont(QWidget* w, const QString& text, QSize room)
 {
     QFont f = w->font();
+    // Most texts fit on one line: one measure, and no wrapping to work out.
+    const QFontMetrics wantedMetrics(f);
+    if (text.isEmpty()
+        || (!text.contains(QLatin1Char('\n')) && wantedMetrics.horizontalAdvance(text) <= room.width()
+            && wantedMetrics.height() <= room.height()))
+        return;
     const double wanted = f.pointSizeF();
     for (double points = wanted; points >= wanted * 0.6; points -= 0.25) {
         f.setPointSizeF(points);
@@ -108,7 +116,6 @@ void fitFont(QWidget* w, const QString& text, QSize room)
     }
     w->setFont(f);
 }
-
 
 QWidget* createControl(QWidget* page, const ControlSpec& spec)
 {

@@ -31,6 +31,7 @@ RowField nameField(const aircraft::NameField& name)
 
 EditRow::EditRow(QWidget* page, const EditRowSpec& spec, RowField field, Navigator& navigator)
     : field_(std::move(field))
+    , displayFont_(pageFont(spec.display.font))
 {
     auto* caption = static_cast<QLabel*>(createControl(page, spec.caption));
     entry_ = static_cast<QLineEdit*>(createControl(page, spec.entry));
@@ -39,13 +40,22 @@ EditRow::EditRow(QWidget* page, const EditRowSpec& spec, RowField field, Navigat
 
     QString what = spec.what ? QString::fromUtf8(spec.what) : caption->text().simplified();
     entry_->setAccessibleName(what);
-    QObject::connect(entry_, &QLineEdit::textChanged, display_, &QLabel::setText);
+    QObject::connect(entry_, &QLineEdit::textChanged, display_, [this](const QString& text) { showText(text); });
     QObject::connect(done, &QPushButton::clicked, page, [this, page, what, &navigator] {
         navigator.write(page, what, [this](aircraft::AircraftFile& file) { field_.write(file, entry_->text()); });
     });
 }
 
-void EditRow::fill(const aircraft::AircraftFile& file) { display_->setText(field_.show(file)); }
+void EditRow::fill(const aircraft::AircraftFile& file) { showText(field_.show(file)); }
+
+void EditRow::showText(const QString& text)
+{
+    // Displays are narrow: a long value, or a long text being typed, is set
+    // smaller rather than cut off.
+    display_->setText(text);
+    display_->setFont(displayFont_);
+    fitFont(display_, text, display_->size());
+}
 
 namespace {
 
@@ -67,6 +77,9 @@ FilMod3::FilMod3(Navigator& navigator)
     createControls(this, noticeControls);
     auto* ok = control<QPushButton>(this, "Command1");
     setFocusOrder(this, {QStringLiteral("Command1")});
+    // Enter as well as the space bar dismisses the notice; outside a dialog
+    // a button takes Enter only when told to.
+    ok->setAutoDefault(true);
     ok->setFocus();
     QObject::connect(ok, &QPushButton::clicked, this, [&navigator] { navigator.fire(PageId::filmod3, Trigger::ok); });
 }

@@ -3,6 +3,7 @@
 #include "controls.h"
 #include "layout.h"
 
+#include <QFont>
 #include <QWidget>
 
 #include <functional>
@@ -42,7 +43,10 @@ public:
     QLabel* display() const { return display_; }
 
 private:
+    void showText(const QString& text);
+
     RowField field_;
+    QFont displayFont_;
     QLineEdit* entry_;
     QLabel* display_;
 };

@@ -41,8 +41,9 @@ FilePick::FilePick(Navigator& navigator)
 {
     setUpPage(this, twipsRect(45, 345, 9495, 6375), QStringLiteral("   WELCOME TO VANTOREL 4.06"));
     QIcon spanner;
-    spanner.addFile(QStringLiteral(":/assets/vantorel4-16.png"));
-    spanner.addFile(QStringLiteral(":/assets/vantorel4-32.png"));
+    // Pixmaps, not files: a file would load the icon engine plugins at start.
+    spanner.addPixmap(QPixmap(QStringLiteral(":/assets/vantorel4-16.png")));
+    spanner.addPixmap(QPixmap(QStringLiteral(":/assets/vantorel4-32.png")));
     setWindowIcon(spanner);
     setAutoFillBackground(true);
     QPalette ground = palette();

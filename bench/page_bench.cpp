@@ -1,0 +1,219 @@
+// What preparing the flight page costs: with a file open, the page is
+// created, filled from the file, shown, painted and deleted, against a bare
+// window with as many plain labels, entries and buttons at the same places,
+// in the same fonts and with the same texts, that goes through the same
+// show, paint and delete. The bare window is copied from a prepared page, so
+// it follows the page's tables. Prints its figures; asserts nothing.
+
+#include "controls.h"
+#include "navigator.h"
+#include "sample_aircraft.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+struct PlainControl {
+    Kind kind;
+    QRect geometry;
+    QFont font;
+    QString text;
+};
+
+// What the bare window needs to look like the page: its frame and controls.
+struct PageCopy {
+    Qt::WindowFlags flags;
+    QString title;
+    QRect geometry;
+    std::vector<PlainControl> controls;
+
+    int count(Kind kind) const
+    {
+        return static_cast<int>(std::count_if(controls.begin(), controls.end(),
+                                              [kind](const PlainControl& c) { return c.kind == kind; }));
+    }
+};
+
+PageCopy copyPage(const QWidget& page)
+{
+    PageCopy copy{page.windowFlags(), page.windowTitle(), page.geometry(), {}};
+    for (const QWidget* w : page.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (auto* label = qobject_cast<const QLabel*>(w))
+            copy.controls.push_back({Kind::label, w->geometry(), w->font(), label->text()});
+        else if (qobject_cast<const QLineEdit*>(w))
+            copy.controls.push_back({Kind::entry, w->geometry(), w->font(), {}});
+        else if (auto* button = qobject_cast<const QPushButton*>(w))
+            copy.controls.push_back({Kind::button, w->geometry(), w->font(), button->text()});
+        else
+            qFatal("the flight page has a control that is no label, entry or button: %s", w->metaObject()->className());
+    }
+    return copy;
+}
+
+QWidget* bareWindow(const PageCopy& copy)
+{
+    auto* window = new QWidget;
+    window->setWindowFlags(copy.flags);
+    window->setWindowTitle(copy.title);
+    window->setGeometry(copy.geometry);
+    for (const PlainControl& c : copy.controls) {
+        QWidget* w = nullptr;
+        switch (c.kind) {
+        case Kind::label: w = new QLabel(c.text, window); break;
+        case Kind::entry: w = new QLineEdit(window); break;
+        case Kind::button: w = new QPushButton(c.text, window); break;
+        }
+        w->setGeometry(c.geometry);
+        w->setFont(c.font);
+    }
+    return window;
+}
+
+// Counts the paint events of one showing, to tell that both sides paint.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+// Keeps each benchmark's real time per iteration, as the console shows it.
+class CapturingReporter : public benchmark::ConsoleReporter {
+public:
+    using ConsoleReporter::ConsoleReporter;
+
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& r : runs)
+            if (r.run_type == Run::RT_Iteration && !r.error_occurred)
+                times[r.run_name.function_name].push_back(r.GetAdjustedRealTime());
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    // The median over repetitions; negative when the benchmark did not run.
+    double time(const std::string& name) const
+    {
+        auto found = times.find(name);
+        if (found == times.end())
+            return -1;
+        std::vector<double> t = found->second;
+        std::sort(t.begin(), t.end());
+        return t[t.size() / 2];
+    }
+
+private:
+    std::map<std::string, std::vector<double>> times;
+};
+
+// The offscreen platform cannot raise a window and says so at every showing.
+void dropRaiseWarning(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (message != QLatin1String("This plugin does not support raise()"))
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(dropRaiseWarning);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("vantorel4"));
+    registerFontSubstitutes();
+
+    auto folder = std::filesystem::temp_directory_path() / ("vantorel4-page-bench-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string path = (folder / "KESTREL.AIR").string();
+    samples::writeAircraft(path, samples::buildAircraft(samples::SampleSpec{}));
+
+    // One navigator for both sides, so that its application-wide event
+    // filter is paid by both.
+    Navigator navigator;
+    navigator.file().open(path);
+
+    navigator.show(PageId::airpar);
+    const PageCopy copy = copyPage(*navigator.page(PageId::airpar));
+    navigator.close(PageId::airpar);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // The same work around both: shown as Navigator::show does, painted as
+    // the user would see it, then hidden and deleted as Navigator::close does.
+    auto preparePage = [&navigator] {
+        navigator.show(PageId::airpar);
+        QCoreApplication::processEvents();
+        navigator.close(PageId::airpar);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    auto prepareBare = [&copy] {
+        QWidget* window = bareWindow(copy);
+        window->show();
+        window->raise();
+        window->activateWindow();
+        QCoreApplication::processEvents();
+        window->hide();
+        window->deleteLater();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+
+    PaintCounter counter;
+    app.installEventFilter(&counter);
+    preparePage();
+    const int pagePaints = std::exchange(counter.paints, 0);
+    prepareBare();
+    const int barePaints = counter.paints;
+    app.removeEventFilter(&counter);
+
+    benchmark::RegisterBenchmark("FlightPage/prepare", [&](benchmark::State& state) {
+        for (auto _ : state)
+            preparePage();
+    })->Unit(benchmark::kMicrosecond)->Repetitions(9);
+    benchmark::RegisterBenchmark("FlightPage/bareWindow", [&](benchmark::State& state) {
+        for (auto _ : state)
+            prepareBare();
+    })->Unit(benchmark::kMicrosecond)->Repetitions(9);
+
+    // The repetitions of the two run in random order, so that a drift in the
+    // machine's speed falls on both alike; the command line can still say no.
+    std::vector<char*> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    CapturingReporter reporter(::isatty(STDOUT_FILENO) ? CapturingReporter::OO_Defaults : CapturingReporter::OO_Tabular);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    navigator.file().closeAll();
+    std::filesystem::remove_all(folder);
+
+    std::printf("\ncontrols on both: %d labels, %d entries, %d buttons; paint events per showing: page %d, bare %d\n",
+                copy.count(Kind::label), copy.count(Kind::entry), copy.count(Kind::button), pagePaints, barePaints);
+    const double page = reporter.time("FlightPage/prepare");
+    const double bare = reporter.time("FlightPage/bareWindow");
+    if (page < 0 || bare <= 0)
+        std::printf("%-48s not measured\n", "flight page / bare window");
+    else
+        std::printf("%-48s %6.3f   (goal <= 1.3)\n", "flight page / bare window", page / bare);
+    return 0;
+}

@@ -1,0 +1,969 @@
+// The editor driven through its real widgets: the file choice, the moves
+// between pages, the flight page's rows and name, the notice and the help.
+
+#include "gui_fixture.h"
+
+#include "edit_row.h"
+
+#include <QClipboard>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTextBrowser>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <iterator>
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace {
+
+using namespace guitest;
+using samples::HorsepowerKind;
+using samples::SampleSpec;
+using enum PageId;
+
+// The trainer ("Kestrel Trainer" in a name field of 24 bytes, no version
+// text), with a gear type that is neither fixed nor retractable.
+constexpr std::int64_t firstBase = 257;
+SampleSpec firstAircraft()
+{
+    SampleSpec s;
+    s.flightBase = firstBase;
+    s.values["gearType"] = 512;
+    return s;
+}
+
+// Every value and landmark elsewhere than in the first.
+constexpr std::int64_t secondBase = 700;
+SampleSpec secondAircraft()
+{
+    SampleSpec s{.name = "Second Plane", .capacity = 20, .flightBase = secondBase, .colourMarkerAt = 1800,
+                 .horsepower = HorsepowerKind::sim4n, .seed = 9};
+    s.values = {
+        {"engineCount", 2},   {"clearedWithEngines1", 5}, {"clearedWithEngines2", 6}, {"fuselageDrag", 111},
+        {"flapsDrag", 112},   {"gearDrag", 113},          {"flapsLift", 114},         {"spoilerDrag", 115},
+        {"dryWeight", 50000}, {"gearType", 256},          {"wingArea", 116},          {"crashResistance", 117},
+        {"rollRate", 118},    {"pitchRate", 119},         {"yawRate", 120},           {"mainFuelA", 10},
+        {"mainFuelB", 12},    {"auxFuelA", 5},            {"auxFuelB", 5},            {"horsepower", 121},
+    };
+    return s;
+}
+
+// Bytes a write is expected to change, placed from flightBase or from the
+// file's start.
+struct Change {
+    std::int64_t at;
+    bool fromFlightBase;
+    Bytes bytes;
+};
+
+Change flightValue(std::int64_t offset, std::int64_t value, int bytes)
+{
+    Bytes b(static_cast<std::size_t>(bytes));
+    put(b, 1, value, bytes);
+    return {offset, true, b};
+}
+Change flight16(std::int64_t offset, std::int64_t value) { return flightValue(offset, value, 2); }
+Change flight32(std::int64_t offset, std::int64_t value) { return flightValue(offset, value, 4); }
+Change bytesAt(std::int64_t position, std::string_view text) { return {position, false, Bytes(text.begin(), text.end())}; }
+
+Bytes changed(Bytes file, std::int64_t flightBase, const std::vector<Change>& changes)
+{
+    for (const Change& c : changes)
+        std::copy(c.bytes.begin(), c.bytes.end(), file.begin() + ((c.fromFlightBase ? flightBase : 0) + c.at - 1));
+    return file;
+}
+
+QWidgetList visibleWindows()
+{
+    QWidgetList shown;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            shown << w;
+    return shown;
+}
+
+int visibleNotices()
+{
+    const QWidgetList shown = visibleWindows();
+    return static_cast<int>(std::count_if(shown.begin(), shown.end(), [](QWidget* w) { return dynamic_cast<FilMod3*>(w) != nullptr; }));
+}
+
+QList<QMessageBox*> visibleMessageBoxes()
+{
+    QList<QMessageBox*> boxes;
+    for (QWidget* w : visibleWindows())
+        if (auto* box = qobject_cast<QMessageBox*>(w))
+            boxes << box;
+    return boxes;
+}
+
+// Everything in the current folder, with kind and size.
+QStringList folderContents()
+{
+    QStringList contents;
+    const auto entries =
+        QDir::current().entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo& info : entries)
+        contents << QStringLiteral("%1 %2 %3").arg(info.fileName()).arg(info.isDir() ? "folder" : "file").arg(info.size());
+    return contents;
+}
+
+std::string joined(const QStringList& list) { return list.join(QLatin1Char(' ')).toStdString(); }
+
+// Cases of the tables below print as their names.
+template <typename Case>
+    requires requires(const Case& c) { c.name; }
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+constexpr std::string_view helpSentence = "Every DONE writes at once.";
+
+class Editor : public GuiTest {
+protected:
+    QWidget* page(PageId id) const { return navigator.page(id); }
+    PageState state(PageId id) const { return navigator.state(id); }
+    QListWidget* fileList() const { return find<QListWidget>(filepick, "File1"); }
+
+    QPoint itemCentre(const QString& name) const
+    {
+        const auto items = fileList()->findItems(name, Qt::MatchExactly);
+        if (items.size() != 1)
+            throw std::runtime_error(name.toStdString() + " is not listed");
+        return fileList()->visualItemRect(items.first()).center();
+    }
+    void highlight(const QString& name)
+    {
+        QTest::mouseClick(fileList()->viewport(), Qt::LeftButton, {}, itemCentre(name));
+    }
+    void chooseByEnter(const QString& name, Qt::Key key = Qt::Key_Return)
+    {
+        highlight(name);
+        QTest::keyClick(fileList(), key);
+    }
+    void chooseByDoubleClick(const QString& name)
+    {
+        QTest::mouseDClick(fileList()->viewport(), Qt::LeftButton, {}, itemCentre(name));
+    }
+    void click(PageId id, const char* button) { QTest::mouseClick(find<QPushButton>(id, button), Qt::LeftButton); }
+    void type(const char* entry, const QString& text) { QTest::keyClicks(find<QLineEdit>(airpar, entry), text); }
+    QString shown(const char* label) const { return find<QLabel>(airpar, label)->text(); }
+
+    void writeHelp() const
+    {
+        QFile help(folder.path(QStringLiteral("vantorel4.hlp")));
+        if (!help.open(QIODevice::WriteOnly))
+            throw std::runtime_error("cannot write the help file");
+        help.write("<html><body><h1>Help</h1><p>");
+        help.write(helpSentence.data(), static_cast<qint64>(helpSentence.size()));
+        help.write("</p></body></html>");
+    }
+
+    static void deleteClosedPages() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+    std::vector<QPointer<QWidget>> openPages() const
+    {
+        std::vector<QPointer<QWidget>> pages;
+        for (PageId id : {filepick, airpar, airpar2, colpar, filmod3})
+            if (page(id))
+                pages.emplace_back(page(id));
+        return pages;
+    }
+};
+
+// ---- Start and the file choice ----
+
+TEST_F(Editor, startShowsOnlyTheFileChoiceAndF1DoesNothingYet)
+{
+    folder.write("FIRST.AIR", firstAircraft());
+    writeHelp();
+    navigator.start();
+
+    EXPECT_EQ(visibleWindows(), QWidgetList{page(filepick)});
+    EXPECT_EQ(state(filepick), PageState::shown);
+    for (PageId id : {airpar, airpar2, colpar, filmod3}) {
+        EXPECT_EQ(state(id), PageState::closed);
+        EXPECT_EQ(page(id), nullptr);
+    }
+    EXPECT_FALSE(navigator.file().isOpen());
+
+    QTest::keyClick(fileList(), Qt::Key_F1);
+    EXPECT_EQ(navigator.helpViewer(), nullptr);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(visibleWindows(), QWidgetList{page(filepick)});
+}
+
+TEST_F(Editor, listsVisibleRegularAircraftFilesSortedWithoutRegardToCase)
+{
+    for (const char* name : {"b.AIR", "Zeta.AIR", "c.Air", "A.air", ".hidden.AIR"})
+        folder.write(name, firstAircraft());
+    ASSERT_TRUE(QDir::current().mkdir(QStringLiteral("Folder.AIR")));
+    ASSERT_EQ(::mkfifo("pipe.AIR", 0600), 0);
+    folder.writeBytes("notes.txt", {1});
+    folder.writeBytes("plane.AIR.bak", {1});
+    navigator.start();
+
+    QStringList listed;
+    for (int i = 0; i < fileList()->count(); ++i)
+        listed << fileList()->item(i)->text();
+    EXPECT_EQ(joined(listed), "A.air b.AIR c.Air Zeta.AIR");
+}
+
+TEST_F(Editor, letterKeysMoveTheHighlightAndEnterOpensTheHighlightedFile)
+{
+    for (const char* name : {"Alpha.AIR", "Bravo.AIR", "Charlie.AIR"})
+        folder.write(name, firstAircraft());
+    navigator.start();
+
+    QTest::keyClicks(fileList(), QStringLiteral("c"));
+    ASSERT_NE(fileList()->currentItem(), nullptr);
+    EXPECT_EQ(fileList()->currentItem()->text(), "Charlie.AIR");
+    EXPECT_TRUE(fileList()->currentItem()->isSelected());
+    EXPECT_EQ(state(airpar), PageState::closed);
+    EXPECT_FALSE(navigator.file().isOpen());
+
+    QTest::keyClick(fileList(), Qt::Key_Return);
+    EXPECT_EQ(navigator.file().name(), "Charlie.AIR");
+    EXPECT_EQ(state(airpar), PageState::shown);
+}
+
+TEST_F(Editor, enterKeypadEnterAndDoubleClickChooseTheFile)
+{
+    folder.write("FIRST.AIR", firstAircraft());
+    folder.write("SECOND.AIR", secondAircraft());
+    navigator.start();
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"Enter", [&] { chooseByEnter("SECOND.AIR", Qt::Key_Return); }},
+        {"keypad Enter", [&] { chooseByEnter("SECOND.AIR", Qt::Key_Enter); }},
+        {"double-click", [&] { chooseByDoubleClick("SECOND.AIR"); }},
+    };
+    for (const auto& [how, choose] : ways) {
+        SCOPED_TRACE(how);
+        choose();
+        EXPECT_EQ(navigator.file().name(), "SECOND.AIR");
+        EXPECT_EQ(state(airpar), PageState::shown);
+        EXPECT_EQ(state(filepick), PageState::hidden);
+        EXPECT_EQ(visibleWindows(), QWidgetList{page(airpar)});
+        EXPECT_EQ(shown("Label25"), " 116");
+        click(airpar, "Command5"); // Return
+        ASSERT_EQ(state(filepick), PageState::shown);
+    }
+}
+
+TEST_F(Editor, choosingWithNothingHighlightedDoesNothing)
+{
+    folder.write("FIRST.AIR", firstAircraft());
+    folder.write("SECOND.AIR", secondAircraft());
+    navigator.start();
+    const std::pair<const char*, std::function<void()>> attempts[] = {
+        {"Enter right after start", [&] { QTest::keyClick(fileList(), Qt::Key_Return); }},
+        {"double-click below the names",
+         [&] {
+             QWidget* v = fileList()->viewport();
+             QTest::mouseDClick(v, Qt::LeftButton, {}, QPoint(5, v->height() - 5));
+         }},
+        {"Enter once the highlight is taken away",
+         [&] {
+             highlight("FIRST.AIR");
+             QTest::mouseClick(fileList()->viewport(), Qt::LeftButton, Qt::ControlModifier, itemCentre("FIRST.AIR"));
+             ASSERT_TRUE(fileList()->selectedItems().isEmpty());
+             QTest::keyClick(fileList(), Qt::Key_Return);
+         }},
+    };
+    for (const auto& [attempt, run] : attempts) {
+        SCOPED_TRACE(attempt);
+        run();
+        EXPECT_EQ(state(filepick), PageState::shown);
+        EXPECT_EQ(state(airpar), PageState::closed);
+        EXPECT_FALSE(navigator.file().isOpen());
+        EXPECT_TRUE(messages.empty());
+    }
+}
+
+TEST_F(Editor, anEmptyFolderListsNothingAndOnlyExitLeadsAnywhere)
+{
+    navigator.start();
+    EXPECT_EQ(fileList()->count(), 0);
+    QTest::keyClick(fileList(), Qt::Key_Return);
+    EXPECT_EQ(state(airpar), PageState::closed);
+    EXPECT_TRUE(messages.empty());
+    click(filepick, "Command1");
+    EXPECT_EQ(state(filepick), PageState::closed);
+}
+
+// A listed file that cannot be opened once it is chosen.
+struct Unopenable {
+    const char* name;
+    bool empty;                                    // written with no bytes at all
+    void (*afterListing)(const QString& path);     // what becomes of it once listed
+};
+
+const Unopenable unopenables[] = {
+    {"deletedAfterListing", false, [](const QString& path) { QFile::remove(path); }},
+    {"folderInItsPlace", false,
+     [](const QString& path) {
+         QFile::remove(path);
+         QDir().mkdir(path);
+     }},
+    {"emptyFile", true, nullptr},
+};
+
+class OpenFailure : public Editor, public testing::WithParamInterface<Unopenable> {};
+
+TEST_P(OpenFailure, saysSoAndStaysOnTheFileChoiceWithNothingOpenOrCreated)
+{
+    const Unopenable& c = GetParam();
+    folder.write("GOOD.AIR", firstAircraft());
+    if (c.empty)
+        folder.writeBytes("BAD.AIR", {});
+    else
+        folder.write("BAD.AIR", firstAircraft());
+    navigator.start();
+    if (c.afterListing)
+        c.afterListing(folder.path("BAD.AIR"));
+    const QStringList contents = folderContents();
+
+    chooseByEnter("BAD.AIR");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].text.contains("BAD.AIR")) << messages[0].text.toStdString();
+    EXPECT_EQ(state(filepick), PageState::shown);
+    EXPECT_EQ(visibleWindows(), QWidgetList{page(filepick)});
+    EXPECT_EQ(state(airpar), PageState::closed);
+    EXPECT_FALSE(navigator.file().isOpen());
+    EXPECT_EQ(joined(folderContents()), joined(contents));
+    EXPECT_EQ(beeps, 0);
+
+    // Nothing of the failure is left behind: the next choice works.
+    chooseByEnter("GOOD.AIR");
+    EXPECT_EQ(state(airpar), PageState::shown);
+    EXPECT_EQ(navigator.file().name(), "GOOD.AIR");
+}
+
+INSTANTIATE_TEST_SUITE_P(Editor, OpenFailure, testing::ValuesIn(unopenables),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Moving between pages ----
+
+TEST_F(Editor, afterMoreAndReturnTheNextFileIsPreparedAfreshAndEveryDoneWritesIt)
+{
+    const Bytes first = folder.write("FIRST.AIR", firstAircraft());
+    const Bytes second = folder.write("SECOND.AIR", secondAircraft());
+    navigator.start();
+    chooseByEnter("FIRST.AIR");
+    QPointer<QWidget> firstFlightPage = page(airpar);
+    type("Text9", "999");
+
+    click(airpar, "Command22"); // More
+    EXPECT_EQ(state(airpar2), PageState::shown);
+    EXPECT_EQ(state(airpar), PageState::hidden);
+    EXPECT_TRUE(navigator.file().isOpen());
+
+    click(airpar2, "Command5"); // Return
+    EXPECT_EQ(state(filepick), PageState::shown);
+    EXPECT_EQ(state(airpar2), PageState::closed);
+    EXPECT_EQ(state(airpar), PageState::hidden);
+    EXPECT_FALSE(navigator.file().isOpen());
+
+    chooseByEnter("SECOND.AIR");
+    EXPECT_EQ(navigator.file().name(), "SECOND.AIR");
+    deleteClosedPages();
+    EXPECT_TRUE(firstFlightPage.isNull()) << "the hidden page was shown again instead of prepared afresh";
+    EXPECT_EQ(find<QLineEdit>(airpar, "Text9")->text(), "");
+
+    const std::pair<const char*, const char*> secondShown[] = {
+        {"Label2", " 2"},    {"Label4", " 111"},  {"Label20", " 112"}, {"Label21", " 113"},   {"Label22", " 114"},
+        {"Label23", " 115"}, {"Label24", " 50000"}, {"Label25", " 116"}, {"Label26", " 118"}, {"Label27", " 119"},
+        {"Label28", " 120"}, {"Label29", " 22"},  {"Label30", " 10"},  {"Label31", " 117"},   {"Label32", " 121"},
+        {"Label5", "RET"},   {"Label34", " 20"},  {"Label35", "Second Plane"},
+    };
+    for (const auto& [label, text] : secondShown)
+        EXPECT_EQ(shown(label), text) << label;
+
+    struct Edit {
+        const char* entry; // nullptr: a button alone
+        const char* done;
+        const char* typed;
+        std::vector<Change> changes;
+    };
+    const Edit edits[] = {
+        {"Text1", "Command2", "4", {flight16(204, 4), flight16(610, 0), flight16(616, 0)}},
+        {"Text2", "Command3", "301", {flight16(326, 301)}},
+        {"Text4", "Command6", "302", {flight16(330, 302)}},
+        {"Text5", "Command7", "303", {flight16(332, 303)}},
+        {"Text6", "Command8", "304", {flight16(334, 304)}},
+        {"Text7", "Command9", "305", {flight16(336, 305)}},
+        {"Text8", "Command10", "70000", {flight32(370, 70000)}},
+        {"Text9", "Command11", "306", {flight16(400, 306)}},
+        {"Text10", "Command12", "307", {flight16(424, 307)}},
+        {"Text11", "Command13", "308", {flight16(426, 308)}},
+        {"Text12", "Command14", "309", {flight16(428, 309)}},
+        {"Text13", "Command15", "620", {flight16(47, 310), flight16(49, 310)}},
+        {"Text14", "Command16", "622", {flight16(51, 311), flight16(53, 311)}},
+        {"Text15", "Command17", "312", {flight16(416, 312)}},
+        {"Text16", "Command18", "313", {flight16(2094, 313)}}, // the second file holds "sim4n"
+        {nullptr, "Command4", "", {flight16(374, 0)}},
+        {"Text17", "Command19", "Jet", {bytesAt(9, "Jet"), bytesAt(12, std::string(17, ' '))}},
+    };
+    std::vector<Change> all;
+    for (const Edit& e : edits) {
+        if (e.entry)
+            type(e.entry, QString::fromUtf8(e.typed));
+        click(airpar, e.done);
+        all.insert(all.end(), e.changes.begin(), e.changes.end());
+    }
+    EXPECT_TRUE(sameBytes(folder.read("SECOND.AIR"), changed(second, secondBase, all)));
+    EXPECT_TRUE(sameBytes(folder.read("FIRST.AIR"), first));
+    EXPECT_EQ(beeps, static_cast<int>(std::size(edits)));
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(Editor, returnClosesTheFileAndShowsTheFileChoiceWithItsFirstList)
+{
+    folder.write("FIRST.AIR", firstAircraft());
+    navigator.start();
+    QWidget* fileChoice = page(filepick);
+    chooseByEnter("FIRST.AIR");
+    QPointer<QWidget> flightPage = page(airpar);
+    folder.write("LATER.AIR", firstAircraft());
+
+    click(airpar, "Command5");
+    EXPECT_EQ(state(filepick), PageState::shown);
+    EXPECT_EQ(page(filepick), fileChoice);
+    EXPECT_EQ(visibleWindows(), QWidgetList{fileChoice});
+    EXPECT_EQ(state(airpar), PageState::closed);
+    EXPECT_FALSE(navigator.file().isOpen());
+    ASSERT_EQ(fileList()->count(), 1);
+    EXPECT_EQ(fileList()->item(0)->text(), "FIRST.AIR");
+    deleteClosedPages();
+    EXPECT_TRUE(flightPage.isNull());
+}
+
+TEST_F(Editor, coloursAndBackKeepEveryTextOfTheFlightPage)
+{
+    Bytes bytes = folder.write("FIRST.AIR", firstAircraft());
+    navigator.start();
+    chooseByEnter("FIRST.AIR");
+    type("Text9", "175");
+    type("Text17", "Kite");
+    auto texts = [&] {
+        std::map<std::string, std::string> t;
+        for (QLabel* l : page(airpar)->findChildren<QLabel*>())
+            t[l->objectName().toStdString()] = l->text().toStdString();
+        for (QLineEdit* e : page(airpar)->findChildren<QLineEdit*>())
+            t[e->objectName().toStdString()] = e->text().toStdString();
+        return t;
+    };
+    const auto before = texts();
+    QWidget* flightPage = page(airpar);
+
+    click(airpar, "Command20"); // Colors
+    ASSERT_EQ(state(colpar), PageState::shown);
+    EXPECT_EQ(state(airpar), PageState::hidden);
+    QTest::keyClicks(find<QLineEdit>(colpar, "Text1"), QStringLiteral("9"));
+    click(colpar, "Command13"); // Return
+
+    EXPECT_EQ(state(colpar), PageState::closed);
+    EXPECT_EQ(state(airpar), PageState::shown);
+    EXPECT_EQ(page(airpar), flightPage);
+    EXPECT_TRUE(navigator.file().isOpen());
+    EXPECT_EQ(texts(), before);
+    // Its remembered positions are still the ones it found.
+    click(airpar, "Command11");
+    EXPECT_TRUE(sameBytes(folder.read("FIRST.AIR"), changed(bytes, firstBase, {flight16(400, 175)})));
+}
+
+// The frame's own close control.
+struct FrameClose {
+    const char* name;
+    const char* via; // the flight page's button that leads to the page; nullptr: the flight page itself
+    PageId closed;
+    PageId shownAfter;
+    bool fileOpenAfter;
+};
+
+const FrameClose frameCloses[] = {
+    {"onFlightPageActsAsReturn", nullptr, airpar, filepick, false},
+    {"onJetPageActsAsReturn", "Command22", airpar2, filepick, false},
+    {"onColoursPageActsAsReturn", "Command20", colpar, airpar, true},
+};
+
+class FrameCloseTest : public Editor, public testing::WithParamInterface<FrameClose> {};
+
+TEST_P(FrameCloseTest, leadsWhereThePagesReturnLeads)
+{
+    const FrameClose& c = GetParam();
+    folder.write("FIRST.AIR", firstAircraft());
+    navigator.start();
+    chooseByEnter("FIRST.AIR");
+    if (c.via)
+        click(airpar, c.via);
+
+    page(c.closed)->close();
+    EXPECT_EQ(state(c.closed), PageState::closed);
+    EXPECT_EQ(state(c.shownAfter), PageState::shown);
+    EXPECT_EQ(visibleWindows(), QWidgetList{page(c.shownAfter)});
+    EXPECT_EQ(navigator.file().isOpen(), c.fileOpenAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Editor, FrameCloseTest, testing::ValuesIn(frameCloses),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Ways the program ends.
+struct Ending {
+    const char* name;
+    PageId on;
+    const char* via; // the flight page's button that leads to the page; nullptr: none
+    bool writeFirst; // write one value on the flight page first, which shows the notice
+    bool byFrame;    // the frame's close control instead of EXIT
+};
+
+const Ending endings[] = {
+    {"exitOnFileChoice", filepick, nullptr, false, false},
+    {"frameCloseOnFileChoice", filepick, nullptr, false, true},
+    {"exitOnFlightPageWithNoticeShowing", airpar, nullptr, true, false},
+    {"exitOnJetPageWithNoticeShowing", airpar2, "Command22", true, false},
+    {"exitOnColoursPage", colpar, "Command20", false, false},
+};
+
+class EndingTest : public Editor, public testing::WithParamInterface<Ending> {};
+
+TEST_P(EndingTest, closesTheFileAndEveryPageAtOnce)
+{
+    const Ending& c = GetParam();
+    Bytes bytes = folder.write("FIRST.AIR", firstAircraft());
+    navigator.start();
+    if (c.on != filepick)
+        chooseByEnter("FIRST.AIR");
+    if (c.writeFirst) {
+        type("Text9", "175");
+        click(airpar, "Command11");
+        ASSERT_EQ(visibleNotices(), 1);
+        bytes = changed(bytes, firstBase, {flight16(400, 175)});
+    }
+    if (c.via)
+        click(airpar, c.via);
+    ASSERT_EQ(state(c.on), PageState::shown);
+    const auto pages = openPages();
+
+    if (c.byFrame)
+        page(c.on)->close();
+    else
+        click(c.on, "Command1");
+
+    for (PageId id : {filepick, airpar, airpar2, colpar, filmod3})
+        EXPECT_EQ(state(id), PageState::closed);
+    EXPECT_TRUE(visibleWindows().isEmpty());
+    EXPECT_FALSE(navigator.file().isOpen());
+    EXPECT_TRUE(sameBytes(folder.read("FIRST.AIR"), bytes));
+    EXPECT_TRUE(messages.empty());
+    deleteClosedPages();
+    for (const auto& p : pages)
+        EXPECT_TRUE(p.isNull());
+}
+
+INSTANTIATE_TEST_SUITE_P(Editor, EndingTest, testing::ValuesIn(endings),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- The rows of the flight page ----
+
+TEST_F(Editor, everyChangeOfAnEntryShowsInItsDisplayAndWritesNothing)
+{
+    const Bytes bytes = folder.write("FIRST.AIR", firstAircraft());
+    navigator.start();
+    chooseByEnter("FIRST.AIR");
+    const std::pair<const char*, const char*> rows[] = {
+        {"Text1", "Label2"}, {"Text8", "Label24"}, {"Text16", "Label32"}, {"Text17", "Label35"}};
+    for (const auto& [entryName, display] : rows) {
+        SCOPED_TRACE(entryName);
+        auto* entry = find<QLineEdit>(airpar, entryName);
+        QTest::keyClicks(entry, QStringLiteral("12"));
+        EXPECT_EQ(shown(display), "12");
+        QTest::keyClicks(entry, QStringLiteral("x"));
+        EXPECT_EQ(shown(display), "12x");
+        entry->setText(QStringLiteral("345"));
+        EXPECT_EQ(shown(display), "345");
+        QGuiApplication::clipboard()->setText(QStringLiteral("9.5"));
+        entry->selectAll();
+        QTest::keyClick(entry, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(shown(display), "9.5");
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(entry, Qt::Key_Backspace);
+        EXPECT_EQ(shown(display), "");
+    }
+    EXPECT_TRUE(sameBytes(folder.read("FIRST.AIR"), bytes));
+    EXPECT_EQ(beeps, 0);
+    EXPECT_EQ(page(filmod3), nullptr);
+}
+
+struct DoneCase {
+    const char* name;
+    const char* entry; // nullptr: a button alone
+    const char* display;
+    const char* done;
+    const char* typed; // UTF-8
+    bool pasted;       // set as a whole instead of typed key by key
+    const char* shownBefore;
+    const char* shownAfter;
+    std::vector<Change> changes;
+};
+
+const std::string spaces20(20, ' ');
+
+// All on the first aircraft.
+const DoneCase doneCases[] = {
+    {"plain16Bit", "Text9", "Label25", "Command11", "175", false, " 160", "175", {flight16(400, 175)}},
+    {"negative", "Text2", "Label4", "Command3", "-120", false, " 270", "-120", {flight16(326, -120)}},
+    {"textAfterTheNumberIgnored", "Text12", "Label28", "Command14", "12x", false, " 60", "12x", {flight16(428, 12)}},
+    {"untypedWritesZero", "Text15", "Label31", "Command17", "", false, " 20", " 20", {flight16(416, 0)}},
+    {"dryWeight32Bit", "Text8", "Label24", "Command10", "40000", false, " 1500", "40000", {flight32(370, 40000)}},
+    {"mainFuelHalvesRoundDownToEven", "Text13", "Label29", "Command15", "21", false, " 26", "21",
+     {flight16(47, 10), flight16(49, 10)}},
+    {"auxFuelHalvesRoundUpToEven", "Text14", "Label30", "Command16", "7", false, " 0", "7",
+     {flight16(51, 4), flight16(53, 4)}},
+    {"enginesClearTheirTwoFields", "Text1", "Label2", "Command2", "3", false, " 1", "3",
+     {flight16(204, 3), flight16(610, 0), flight16(616, 0)}},
+    {"nameWithPadding", "Text17", "Label35", "Command19", "Kite", false, "Kestrel Trainer", "Kite",
+     {bytesAt(9, "Kite"), bytesAt(13, spaces20)}},
+    {"nameEmptyIsAllSpaces", "Text17", "Label35", "Command19", "", false, "Kestrel Trainer", "Kestrel Trainer",
+     {bytesAt(9, std::string(24, ' '))}},
+    {"nameEntryLimitedToCapacity", "Text17", "Label35", "Command19", "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123", false,
+     "Kestrel Trainer", "ABCDEFGHIJKLMNOPQRSTUVWX", {bytesAt(9, "ABCDEFGHIJKLMNOPQRSTUVWX")}},
+    {"nameIn8BitCharacters", "Text17", "Label35", "Command19", "Caf\u00e9", true, "Kestrel Trainer", "Caf\u00e9",
+     {bytesAt(9, "Caf\xE9"), bytesAt(13, spaces20)}},
+    {"fixedGear", nullptr, "Label5", "Command4", "", false, "", "FIX", {flight16(374, 0)}},
+    {"retractableGear", nullptr, "Label5", "Command21", "", false, "", "RET", {flight16(374, 256)}},
+};
+
+class DoneWrites : public Editor, public testing::WithParamInterface<DoneCase> {};
+
+TEST_P(DoneWrites, changesExactlyItsBytesAndConfirms)
+{
+    const DoneCase& c = GetParam();
+    const Bytes bytes = folder.write("FIRST.AIR", firstAircraft());
+    navigator.start();
+    chooseByEnter("FIRST.AIR");
+    EXPECT_EQ(shown(c.display), QString::fromUtf8(c.shownBefore));
+
+    if (c.pasted)
+        find<QLineEdit>(airpar, c.entry)->setText(QString::fromUtf8(c.typed));
+    else if (c.entry)
+        type(c.entry, QString::fromUtf8(c.typed));
+    click(airpar, c.done);
+
+    EXPECT_TRUE(sameBytes(folder.read("FIRST.AIR"), changed(bytes, firstBase, c.changes)));
+    EXPECT_EQ(shown(c.display), QString::fromUtf8(c.shownAfter));
+    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(visibleNotices(), 1);
+    EXPECT_TRUE(messages.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Editor, DoneWrites, testing::ValuesIn(doneCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct Probe {
+    const char* name;
+    HorsepowerKind kind;
+    std::int64_t offset;
+};
+
+const Probe probes[] = {
+    {"sim4n", HorsepowerKind::sim4n, 2094},
+    {"sim5n", HorsepowerKind::sim5n, 34},
+    {"neither", HorsepowerKind::neither, 2830},
+};
+
+class HorsepowerPosition : public Editor, public testing::WithParamInterface<Probe> {};
+
+TEST_P(HorsepowerPosition, isReadAndWrittenWhereTheVersionTextSays)
+{
+    SampleSpec spec = firstAircraft();
+    spec.horsepower = GetParam().kind;
+    spec.values["horsepower"] = 150;
+    const Bytes bytes = folder.write("FIRST.AIR", spec);
+    navigator.start();
+    chooseByEnter("FIRST.AIR");
+    EXPECT_EQ(shown("Label32"), " 150");
+
+    type("Text16", "222");
+    click(airpar, "Command18");
+    EXPECT_TRUE(sameBytes(folder.read("FIRST.AIR"), changed(bytes, firstBase, {flight16(GetParam().offset, 222)})));
+}
+
+INSTANTIATE_TEST_SUITE_P(Editor, HorsepowerPosition, testing::ValuesIn(probes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct Overflow {
+    const char* name;
+    const char* entry;
+    const char* done;
+    const char* typed;
+    const char* field; // as the message names it
+};
+
+const Overflow overflows[] = {
+    {"wingArea", "Text9", "Command11", "40000", "Wing Area"},
+    {"engineCountWithItsClearedFields", "Text1", "Command2", "32768", "No. of Engines"},
+    {"mainFuelHalfRoundsUpOut", "Text13", "Command15", "65535", "Main Fuel Tanks"},
+    {"dryWeight", "Text8", "Command10", "2147483648", "Dry Weight"},
+    {"beyondTheRealNumbers", "Text10", "Command12", "1e309", "Roll Rate"},
+};
+
+class OverflowTest : public Editor, public testing::WithParamInterface<Overflow> {};
+
+TEST_P(OverflowTest, writesNothingSaysWhatAndStaysOnThePage)
+{
+    const Overflow& c = GetParam();
+    const Bytes bytes = folder.write("FIRST.AIR", firstAircraft());
+    navigator.start();
+    chooseByEnter("FIRST.AIR");
+    type(c.entry, QString::fromUtf8(c.typed));
+    click(airpar, c.done);
+
+    EXPECT_TRUE(sameBytes(folder.read("FIRST.AIR"), bytes));
+    ASSERT_EQ(messages.size(), 1u);
+    const std::string text = messages[0].text.toStdString();
+    EXPECT_NE(text.find(c.field), std::string::npos) << text;
+    EXPECT_NE(text.find("nothing was written"), std::string::npos) << text;
+    EXPECT_EQ(messages[0].page, page(airpar));
+    EXPECT_EQ(beeps, 0);
+    EXPECT_EQ(page(filmod3), nullptr);
+    EXPECT_EQ(state(airpar), PageState::shown);
+    EXPECT_TRUE(navigator.file().isOpen());
+    EXPECT_EQ(find<QLineEdit>(airpar, c.entry)->text(), QString::fromUtf8(c.typed));
+}
+
+INSTANTIATE_TEST_SUITE_P(Editor, OverflowTest, testing::ValuesIn(overflows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Editor, withoutANameFieldTheNameIsNotWritten)
+{
+    Bytes bytes = samples::buildAircraft(firstAircraft());
+    bytes.at(33) = 0x20; // position 34: the name terminator 0x00 0x04 at 33 becomes 0x00 0x20
+    folder.writeBytes("NONAME.AIR", bytes);
+    navigator.start();
+    chooseByEnter("NONAME.AIR");
+    EXPECT_EQ(shown("Label34"), "-8");
+    EXPECT_EQ(shown("Label35"), "");
+
+    type("Text17", "Kite");
+    click(airpar, "Command19");
+    EXPECT_TRUE(sameBytes(folder.read("NONAME.AIR"), bytes));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].text.contains(QStringLiteral("no name field was found"), Qt::CaseInsensitive))
+        << messages[0].text.toStdString();
+    EXPECT_EQ(beeps, 0);
+    EXPECT_EQ(page(filmod3), nullptr);
+    EXPECT_EQ(state(airpar), PageState::shown);
+}
+
+// ---- The notice ----
+
+TEST_F(Editor, twoDonesShowOneActiveNoticeWithFocusOnOkAndBeepTwice)
+{
+    Bytes bytes = folder.write("FIRST.AIR", firstAircraft());
+    navigator.start();
+    chooseByEnter("FIRST.AIR");
+    std::vector<bool> noticeShownAtBeep;
+    navigator.beep = [&] {
+        ++beeps;
+        noticeShownAtBeep.push_back(navigator.state(filmod3) == PageState::shown);
+    };
+
+    type("Text9", "175");
+    click(airpar, "Command11");
+    type("Text10", "90");
+    click(airpar, "Command12");
+    EXPECT_EQ(beeps, 2);
+    EXPECT_EQ(noticeShownAtBeep, (std::vector<bool>{true, true}));
+    EXPECT_EQ(visibleNotices(), 1);
+    QWidget* notice = page(filmod3);
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(find<QLabel>(filmod3, "Label1")->text(), "  FILE MODIFIED");
+    auto* ok = find<QPushButton>(filmod3, "Command1");
+    EXPECT_EQ(ok->text(), "OK");
+    EXPECT_TRUE(QTest::qWaitForWindowActive(notice));
+    EXPECT_EQ(QApplication::activeWindow(), notice);
+    EXPECT_EQ(notice->focusWidget(), ok);
+    EXPECT_EQ(QApplication::focusWidget(), ok);
+
+    // The page under it still takes input and writes, and the write brings
+    // the notice back to the front.
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    page(airpar)->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page(airpar)));
+    type("Text11", "95");
+    click(airpar, "Command13");
+    EXPECT_EQ(shown("Label27"), "95");
+    EXPECT_TRUE(QTest::qWaitForWindowActive(notice));
+    EXPECT_EQ(QApplication::focusWidget(), ok);
+    bytes = changed(bytes, firstBase, {flight16(400, 175), flight16(424, 90), flight16(426, 95)});
+    EXPECT_TRUE(sameBytes(folder.read("FIRST.AIR"), bytes));
+    EXPECT_EQ(beeps, 3);
+    EXPECT_EQ(visibleNotices(), 1);
+
+    // OK, the space bar or Enter on it hide it; the next write shows the same notice again.
+    const std::pair<const char*, std::function<void()>> dismissals[] = {
+        {"OK clicked", [&] { QTest::mouseClick(ok, Qt::LeftButton); }},
+        {"space bar", [&] { QTest::keyClick(ok, Qt::Key_Space); }},
+        {"Enter", [&] { QTest::keyClick(ok, Qt::Key_Return); }},
+    };
+    for (const auto& [how, dismiss] : dismissals) {
+        SCOPED_TRACE(how);
+        dismiss();
+        EXPECT_EQ(state(filmod3), PageState::hidden);
+        EXPECT_EQ(visibleNotices(), 0);
+        click(airpar, "Command11");
+        EXPECT_EQ(page(filmod3), notice);
+        EXPECT_EQ(visibleNotices(), 1);
+    }
+}
+
+// ---- Focus ----
+
+// Presses Tab on the page's focus widget `presses` times; the names met,
+// starting with the focus widget's own.
+QStringList tabRound(QWidget* page, qsizetype presses)
+{
+    QStringList met;
+    for (qsizetype i = 0; i <= presses; ++i) {
+        QWidget* w = page->focusWidget();
+        met << (w ? w->objectName() : QStringLiteral("(none)"));
+        if (w && i < presses)
+            QTest::keyClick(w, Qt::Key_Tab);
+    }
+    return met;
+}
+
+TEST_F(Editor, fileChoiceOpensOnTheListAndTabsToExit)
+{
+    folder.write("FIRST.AIR", firstAircraft());
+    navigator.start();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(page(filepick)));
+    EXPECT_EQ(QApplication::focusWidget(), fileList());
+    EXPECT_EQ(joined(tabRound(page(filepick), 2)), "File1 Command1 File1");
+}
+
+TEST_F(Editor, flightPageOpensOnItsFirstEntryAndTabsInTheGivenOrder)
+{
+    folder.write("FIRST.AIR", firstAircraft());
+    navigator.start();
+    chooseByEnter("FIRST.AIR");
+    const QStringList order = {
+        "Text1",  "Command2",  "Text2",  "Command3",  "Text4",  "Command6",  "Text5",     "Command7",
+        "Text6",  "Command8",  "Command4", "Command21",                                              // column 1, gear
+        "Text7",  "Command9",  "Text8",  "Command10", "Text9",  "Command11", "Text10",    "Command12",
+        "Text11", "Command13",                                                                        // column 2
+        "Text12", "Command14", "Text13", "Command15", "Text14", "Command16", "Text15",    "Command17",
+        "Text16", "Command18",                                                                        // column 3
+        "Text17", "Command19", "Command22", "Command20", "Command5", "Command1",                       // name, ways out
+    };
+    EXPECT_TRUE(QTest::qWaitForWindowActive(page(airpar)));
+    EXPECT_EQ(QApplication::focusWidget(), find(airpar, "Text1"));
+    EXPECT_EQ(joined(tabRound(page(airpar), order.size())), joined(order + QStringList{order.first()}));
+}
+
+// ---- Help ----
+
+TEST_F(Editor, f1OnceTheFlightPageWasPreparedOpensTheHelpOnAnyPage)
+{
+    folder.write("FIRST.AIR", firstAircraft());
+    writeHelp();
+    navigator.start();
+    chooseByEnter("FIRST.AIR");
+
+    QTest::keyClick(find(airpar, "Text1"), Qt::Key_F1);
+    ASSERT_NE(navigator.helpViewer(), nullptr);
+    EXPECT_TRUE(navigator.helpViewer()->isVisible());
+    EXPECT_TRUE(navigator.helpViewer()->toPlainText().contains(QString::fromUtf8(helpSentence)));
+    navigator.helpViewer()->hide();
+
+    click(airpar, "Command5"); // Return
+    QTest::keyClick(fileList(), Qt::Key_F1);
+    EXPECT_TRUE(navigator.helpViewer()->isVisible());
+    EXPECT_TRUE(messages.empty());
+
+    click(filepick, "Command1"); // EXIT leaves no window, the help's neither
+    EXPECT_TRUE(visibleWindows().isEmpty());
+}
+
+TEST_F(Editor, f1WithoutTheHelpFileSaysSo)
+{
+    folder.write("FIRST.AIR", firstAircraft());
+    navigator.start();
+    chooseByEnter("FIRST.AIR");
+
+    QTest::keyClick(find(airpar, "Text1"), Qt::Key_F1);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].text.contains(QStringLiteral("vantorel4.hlp"))) << messages[0].text.toStdString();
+    EXPECT_TRUE(navigator.helpViewer() == nullptr || !navigator.helpViewer()->isVisible());
+    EXPECT_EQ(state(airpar), PageState::shown);
+}
+
+// ---- The seams' real forms ----
+
+TEST_F(Editor, theRealBeepAndMessageBoxServeTheEditor)
+{
+    navigator.beep = realBeep;
+    navigator.showMessage = realShowMessage;
+    Bytes bytes = folder.write("FIRST.AIR", firstAircraft());
+    navigator.start();
+    chooseByEnter("FIRST.AIR");
+
+    type("Text9", "175");
+    click(airpar, "Command11");
+    bytes = changed(bytes, firstBase, {flight16(400, 175)});
+    EXPECT_TRUE(sameBytes(folder.read("FIRST.AIR"), bytes));
+    EXPECT_EQ(visibleNotices(), 1);
+
+    find<QLineEdit>(airpar, "Text9")->clear();
+    type("Text9", "40000");
+    click(airpar, "Command11");
+    EXPECT_TRUE(sameBytes(folder.read("FIRST.AIR"), bytes));
+    const auto boxes = visibleMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0]->text().contains(QStringLiteral("Wing Area"))) << boxes[0]->text().toStdString();
+    EXPECT_TRUE(boxes[0]->text().contains(QStringLiteral("nothing was written")));
+    EXPECT_EQ(boxes[0]->windowModality(), Qt::NonModal);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+    QPointer<QMessageBox> box = boxes[0];
+    box->close();
+    deleteClosedPages();
+    EXPECT_TRUE(box.isNull());
+    EXPECT_EQ(state(airpar), PageState::shown);
+}
+
+TEST_F(Editor, exitEndsAtOnceWhileAMessageBoxShows)
+{
+    navigator.showMessage = realShowMessage;
+    folder.write("FIRST.AIR", firstAircraft());
+    navigator.start();
+    chooseByEnter("FIRST.AIR");
+    type("Text9", "40000");
+    click(airpar, "Command11");
+    ASSERT_EQ(visibleMessageBoxes().size(), 1);
+    QPointer<QMessageBox> box = visibleMessageBoxes().first();
+
+    click(airpar, "Command1");
+    for (PageId id : {filepick, airpar, airpar2, colpar, filmod3})
+        EXPECT_EQ(state(id), PageState::closed);
+    EXPECT_FALSE(navigator.file().isOpen());
+    deleteClosedPages();
+    EXPECT_TRUE(box.isNull());
+    EXPECT_TRUE(visibleWindows().isEmpty());
+}
+
+} // namespace
+
+int main(int argc, char** argv) { return guitest::runTests(argc, argv); }

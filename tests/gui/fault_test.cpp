@@ -1,0 +1,482 @@
+// Faults from outside the program, met through the real pages: files that
+// other programs change between the list and the choice or while they are
+// open, and writes the system refuses.
+#include "gui_fixture.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using guitest::Bytes;
+using guitest::sameBytes;
+
+// Where the sample's flight block starts; the field positions below follow from it.
+constexpr std::int64_t flightBase = 257;
+
+samples::SampleSpec sampleSpec(std::uint32_t seed = 1)
+{
+    samples::SampleSpec spec;
+    spec.flightBase = flightBase;
+    spec.seed = seed;
+    return spec;
+}
+
+Bytes withValue(samples::SampleSpec spec, const char* field, std::int64_t value)
+{
+    spec.values[field] = value;
+    return samples::buildAircraft(spec);
+}
+
+struct Entry {
+    std::string name;
+    bool folder;
+    std::uintmax_t size;
+    auto operator<=>(const Entry&) const = default;
+};
+
+std::vector<Entry> listing(const fs::path& folder)
+{
+    std::vector<Entry> entries;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder))
+        entries.push_back({e.path().filename().string(), e.is_directory(), e.is_directory() ? 0 : e.file_size()});
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+// What a second reader, opened now, sees.
+Bytes readNow(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Descriptors of this process that still lead to the file.
+int descriptorsOn(const fs::path& path)
+{
+    const fs::path target = fs::canonical(path);
+    int count = 0;
+    std::error_code ignored;
+    for (const fs::directory_entry& fd : fs::directory_iterator("/proc/self/fd", ignored))
+        if (fs::read_symlink(fd.path(), ignored) == target)
+            ++count;
+    return count;
+}
+
+std::string systemSays(int error) { return std::strerror(error); }
+
+bool mentions(const QString& message, const std::string& part)
+{
+    return message.contains(QString::fromStdString(part));
+}
+
+// The program driven as a user drives it: the mouse and keys on its pages.
+class FaultTest : public guitest::GuiTest {
+protected:
+    fs::path here(const char* name) const { return fs::path(folder.path(QString::fromLatin1(name)).toStdString()); }
+    fs::path root() const { return here(""); }
+
+    // Highlights the name in the file list with the mouse and chooses it with Enter.
+    testing::AssertionResult choose(const QString& name)
+    {
+        auto* list = find<QListWidget>(PageId::filepick, "File1");
+        QList<QListWidgetItem*> found = list->findItems(name, Qt::MatchExactly);
+        if (found.size() != 1)
+            return testing::AssertionFailure() << name.toStdString() << " is listed " << found.size() << " times";
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found[0]).center());
+        QTest::keyClick(list, Qt::Key_Return);
+        return testing::AssertionSuccess();
+    }
+
+    // Types the text into the flight page's entry and presses its DONE.
+    void done(const char* entry, const char* button, const QString& text)
+    {
+        QTest::keyClicks(find<QLineEdit>(PageId::airpar, entry), text);
+        click(PageId::airpar, button);
+    }
+
+    void click(PageId page, const char* button) { QTest::mouseClick(find<QPushButton>(page, button), Qt::LeftButton); }
+
+    bool shown(PageId page) const { return navigator.state(page) == PageState::shown; }
+    QString firstMessage() const { return messages.empty() ? QString() : messages[0].text; }
+};
+
+// A case of a table, named by its `what`.
+template <typename Case> class FaultCases : public FaultTest, public testing::WithParamInterface<Case> {
+};
+
+template <typename Case> auto caseName(const testing::TestParamInfo<Case>& info)
+{
+    return std::string(info.param.what);
+}
+
+// ---------------------------------------------------------------------------
+// A listed file that changes before it is chosen.
+
+// Gives up the superuser's rights for a while, since they would open a
+// read-only file anyway.
+class AsOrdinaryUser {
+public:
+    AsOrdinaryUser()
+    {
+        if (::geteuid() != 0)
+            return;
+        if (::setegid(65534) != 0) {
+            failed_ = systemSays(errno);
+        } else if (::seteuid(65534) != 0) {
+            failed_ = systemSays(errno);
+            [[maybe_unused]] int restored = ::setegid(0);
+        } else {
+            dropped_ = true;
+        }
+    }
+    ~AsOrdinaryUser()
+    {
+        if (dropped_) {
+            [[maybe_unused]] int restored = ::seteuid(0) + ::setegid(0);
+        }
+    }
+    AsOrdinaryUser(const AsOrdinaryUser&) = delete;
+    AsOrdinaryUser& operator=(const AsOrdinaryUser&) = delete;
+    const std::string& failed() const { return failed_; }
+
+private:
+    bool dropped_ = false;
+    std::string failed_;
+};
+
+struct BeforeChoice {
+    const char* what;
+    void (*change)(const fs::path& file);
+    int error; // what the system says when the file is opened
+    bool ordinaryUser; // chosen without the superuser's rights
+};
+
+void PrintTo(const BeforeChoice& c, std::ostream* out) { *out << c.what; }
+
+using ChangedBeforeChoice = FaultCases<BeforeChoice>;
+
+// Only the read-only file is chosen as an ordinary user: in the other cases
+// the right to create files in the folder must stay, or a file created by
+// mistake would be refused and go unnoticed.
+INSTANTIATE_TEST_SUITE_P(Faults, ChangedBeforeChoice,
+                         testing::Values(BeforeChoice{"MadeReadOnly",
+                                                      [](const fs::path& f) {
+                                                          fs::permissions(f, fs::perms::owner_read
+                                                                                 | fs::perms::group_read
+                                                                                 | fs::perms::others_read);
+                                                      },
+                                                      EACCES, true},
+                                         BeforeChoice{"Deleted", [](const fs::path& f) { fs::remove(f); }, ENOENT,
+                                                      false},
+                                         BeforeChoice{"ReplacedByAFolder",
+                                                      [](const fs::path& f) {
+                                                          fs::remove(f);
+                                                          fs::create_directory(f);
+                                                      },
+                                                      EISDIR, false}),
+                         caseName<BeforeChoice>);
+
+TEST_P(ChangedBeforeChoice, SaysSoAndStaysOnTheFileChoiceCreatingNothing)
+{
+    const BeforeChoice& c = GetParam();
+    // An ordinary user may look into the folder, so that only the file's own
+    // permissions stand in the way.
+    fs::permissions(root(),
+                    fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec,
+                    fs::perm_options::add);
+    const Bytes other = folder.write(QStringLiteral("A.AIR"), sampleSpec(2));
+    folder.write(QStringLiteral("B.AIR"), sampleSpec());
+    navigator.start();
+    c.change(here("B.AIR"));
+    const auto before = listing(root());
+
+    {
+        std::optional<AsOrdinaryUser> user;
+        if (c.ordinaryUser && !user.emplace().failed().empty())
+            GTEST_SKIP() << "cannot give up the superuser's rights to meet a read-only file: " << user->failed();
+        ASSERT_TRUE(choose(QStringLiteral("B.AIR")));
+    }
+
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(mentions(firstMessage(), "B.AIR")) << firstMessage().toStdString();
+    EXPECT_TRUE(mentions(firstMessage(), systemSays(c.error))) << firstMessage().toStdString();
+    EXPECT_TRUE(shown(PageId::filepick));
+    EXPECT_EQ(navigator.state(PageId::airpar), PageState::closed);
+    EXPECT_EQ(navigator.page(PageId::airpar), nullptr);
+    EXPECT_FALSE(navigator.file().isOpen());
+    EXPECT_EQ(beeps, 0);
+    EXPECT_EQ(listing(root()), before);
+
+    // Still on the choice: another file opens as usual.
+    ASSERT_TRUE(choose(QStringLiteral("A.AIR")));
+    EXPECT_TRUE(shown(PageId::airpar));
+    EXPECT_TRUE(navigator.file().isOpen());
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(sameBytes(folder.read(QStringLiteral("A.AIR")), other));
+}
+
+// ---------------------------------------------------------------------------
+// A file cut short by another program while it is open.
+
+struct Truncation {
+    const char* what;
+    const char* entry;
+    const char* done;
+    const char* text;
+    std::uintmax_t length; // the file's length after the cut
+};
+
+void PrintTo(const Truncation& c, std::ostream* out) { *out << c.what; }
+
+using TruncatedWhileOpen = FaultCases<Truncation>;
+
+// Wing Area lies at flightBase + 400, the engine count at + 204 with the
+// fields it clears at + 610 and + 616, the name at 9 to 32.
+INSTANTIATE_TEST_SUITE_P(
+    Faults, TruncatedWhileOpen,
+    testing::Values(Truncation{"FieldWhollyPastTheEnd", "Text9", "Command11", "1234", flightBase + 300},
+                    Truncation{"FieldAcrossTheEnd", "Text9", "Command11", "1234", flightBase + 400},
+                    Truncation{"LastOfSeveralPlacesPastTheEnd", "Text1", "Command2", "2", flightBase + 612},
+                    Truncation{"NamePastTheEnd", "Text17", "Command19", "Osprey", 20}),
+    caseName<Truncation>);
+
+TEST_P(TruncatedWhileOpen, DoneWritesNothingAndSaysSo)
+{
+    const Truncation& t = GetParam();
+    folder.write(QStringLiteral("A.AIR"), sampleSpec());
+    navigator.start();
+    ASSERT_TRUE(choose(QStringLiteral("A.AIR")));
+    ASSERT_TRUE(shown(PageId::airpar));
+
+    fs::resize_file(here("A.AIR"), t.length);
+    const Bytes cut = folder.read(QStringLiteral("A.AIR"));
+    done(t.entry, t.done, QString::fromLatin1(t.text));
+
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(mentions(firstMessage(), "A.AIR")) << firstMessage().toStdString();
+    EXPECT_TRUE(mentions(firstMessage(), "past its end")) << firstMessage().toStdString();
+    EXPECT_TRUE(mentions(firstMessage(), "nothing was written")) << firstMessage().toStdString();
+    EXPECT_EQ(beeps, 0);
+    EXPECT_NE(navigator.state(PageId::filmod3), PageState::shown);
+    EXPECT_TRUE(shown(PageId::airpar));
+    EXPECT_EQ(fs::file_size(here("A.AIR")), t.length);
+    EXPECT_TRUE(sameBytes(folder.read(QStringLiteral("A.AIR")), cut));
+}
+
+// ---------------------------------------------------------------------------
+// A file renamed or replaced by another program while it is open.
+
+struct Move {
+    const char* what;
+    // Moves the open file aside to OPENED.AIR (or keeps it reachable there)
+    // and may put a file of the same name in its place.
+    void (*change)(const fs::path& folder, const Bytes& newcomer);
+    bool newcomerAtOldName;
+};
+
+void PrintTo(const Move& c, std::ostream* out) { *out << c.what; }
+
+using MovedWhileOpen = FaultCases<Move>;
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, MovedWhileOpen,
+    testing::Values(Move{"Renamed", [](const fs::path& d, const Bytes&) { fs::rename(d / "A.AIR", d / "OPENED.AIR"); },
+                         false},
+                    Move{"RenamedAndANewFileOfTheOldName",
+                         [](const fs::path& d, const Bytes& newcomer) {
+                             fs::rename(d / "A.AIR", d / "OPENED.AIR");
+                             samples::writeAircraft(d / "A.AIR", newcomer);
+                         },
+                         true},
+                    // As editors save: a new file renamed over the old name.
+                    Move{"ReplacedOverTheOldName",
+                         [](const fs::path& d, const Bytes& newcomer) {
+                             fs::create_hard_link(d / "A.AIR", d / "OPENED.AIR");
+                             samples::writeAircraft(d / "A.AIR.new", newcomer);
+                             fs::rename(d / "A.AIR.new", d / "A.AIR");
+                         },
+                         true}),
+    caseName<Move>);
+
+TEST_P(MovedWhileOpen, WritesStillGoToTheOpenedFile)
+{
+    const Move& m = GetParam();
+    const samples::SampleSpec spec = sampleSpec();
+    folder.write(QStringLiteral("A.AIR"), spec);
+    const Bytes newcomer = samples::buildAircraft(sampleSpec(7));
+    navigator.start();
+    ASSERT_TRUE(choose(QStringLiteral("A.AIR")));
+    ASSERT_TRUE(shown(PageId::airpar));
+
+    m.change(root(), newcomer);
+    done("Text9", "Command11", QStringLiteral("1234"));
+
+    EXPECT_TRUE(messages.empty()) << firstMessage().toStdString();
+    EXPECT_EQ(beeps, 1);
+    EXPECT_TRUE(sameBytes(folder.read(QStringLiteral("OPENED.AIR")), withValue(spec, "wingArea", 1234)));
+    if (m.newcomerAtOldName)
+        EXPECT_TRUE(sameBytes(folder.read(QStringLiteral("A.AIR")), newcomer));
+    else
+        EXPECT_FALSE(fs::exists(here("A.AIR")));
+}
+
+// ---------------------------------------------------------------------------
+// A write the system refuses: a field in a hole of a sparse file on a full
+// file system needs a new page, which there is no room for.
+
+class FullFileSystem : public FaultTest {
+protected:
+    void SetUp() override
+    {
+        mountPoint_ = here("small");
+        fs::create_directory(mountPoint_);
+        if (::mount("tmpfs", mountPoint_.c_str(), "tmpfs", 0, "size=64k,mode=0755") != 0)
+            GTEST_SKIP() << "cannot mount a small tmpfs to fill (needs the superuser): " << systemSays(errno);
+        mounted_ = true;
+        fs::current_path(mountPoint_);
+    }
+    void TearDown() override
+    {
+        // Nothing of the test may keep the file system busy.
+        navigator.file().closeAll();
+        fs::current_path(root());
+        if (mounted_) {
+            EXPECT_EQ(::umount2(mountPoint_.c_str(), MNT_DETACH), 0) << systemSays(errno);
+        }
+    }
+    const fs::path& mountPoint() const { return mountPoint_; }
+
+private:
+    fs::path mountPoint_;
+    bool mounted_ = false;
+};
+
+// Writes only the first `written` bytes of the file; the rest is a hole.
+void writeSparse(const fs::path& path, const Bytes& bytes, std::size_t written)
+{
+    int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0) << systemSays(errno);
+    EXPECT_EQ(::ftruncate(fd, static_cast<off_t>(bytes.size())), 0) << systemSays(errno);
+    EXPECT_EQ(::pwrite(fd, bytes.data(), written, 0), static_cast<ssize_t>(written)) << systemSays(errno);
+    ::close(fd);
+}
+
+// Fills the file system; returns the error that ended it.
+int fill(const fs::path& path, std::size_t pageSize)
+{
+    int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY, 0644);
+    if (fd < 0)
+        return errno;
+    const Bytes page(pageSize, 0xEE);
+    while (::write(fd, page.data(), page.size()) > 0) { }
+    int error = errno;
+    ::close(fd);
+    return error;
+}
+
+TEST_F(FullFileSystem, RefusedWriteIsToldAndNotConfirmed)
+{
+    const auto pageSize = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    samples::SampleSpec spec = sampleSpec();
+    spec.flightBase = 1400;
+    spec.horsepower = samples::HorsepowerKind::neither;
+    const std::int64_t horsepowerAt = spec.flightBase + samples::horsepowerOffset(spec.horsepower);
+    if (static_cast<std::size_t>(horsepowerAt) <= pageSize)
+        GTEST_SKIP() << "the horsepower field (byte " << horsepowerAt << ") cannot lie in a hole on pages of "
+                     << pageSize << " bytes";
+    // The landmarks lie in the first page, the horsepower in the hole after it.
+    const Bytes full = samples::buildAircraft(spec);
+    const fs::path path = mountPoint() / "SPARSE.AIR";
+    writeSparse(path, full, pageSize);
+    struct stat st { };
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    ASSERT_EQ(static_cast<std::size_t>(st.st_blocks) * 512, pageSize) << "the file has no hole";
+    Bytes expected(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(pageSize));
+    expected.resize(full.size(), 0);
+
+    const fs::path probe = mountPoint() / "probe";
+    writeSparse(probe, Bytes(2 * pageSize), 0);
+    ASSERT_EQ(fill(mountPoint() / "filler", pageSize), ENOSPC);
+    int probeFd = ::open(probe.c_str(), O_WRONLY);
+    ASSERT_GE(probeFd, 0);
+    const bool refusesHoles = ::pwrite(probeFd, "x", 1, static_cast<off_t>(pageSize)) < 0 && errno == ENOSPC;
+    ::close(probeFd);
+    if (!refusesHoles)
+        GTEST_SKIP() << "a full tmpfs on this kernel still takes a write into a hole";
+
+    navigator.start();
+    ASSERT_TRUE(choose(QStringLiteral("SPARSE.AIR")));
+    ASSERT_TRUE(shown(PageId::airpar));
+    done("Text16", "Command18", QStringLiteral("150"));
+
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(mentions(firstMessage(), "SPARSE.AIR")) << firstMessage().toStdString();
+    EXPECT_TRUE(mentions(firstMessage(), systemSays(ENOSPC))) << firstMessage().toStdString();
+    EXPECT_TRUE(mentions(firstMessage(), "not written")) << firstMessage().toStdString();
+    EXPECT_EQ(beeps, 0);
+    EXPECT_NE(navigator.state(PageId::filmod3), PageState::shown);
+    EXPECT_TRUE(shown(PageId::airpar));
+    EXPECT_TRUE(navigator.file().isOpen());
+    EXPECT_TRUE(sameBytes(samples::readWholeFile(path), expected));
+
+    // The program went on: with room again, the same DONE writes and confirms.
+    fs::remove(mountPoint() / "filler");
+    click(PageId::airpar, "Command18");
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_EQ(beeps, 1);
+    EXPECT_TRUE(shown(PageId::filmod3));
+    expected[static_cast<std::size_t>(horsepowerAt - 1)] = 150;
+    EXPECT_TRUE(sameBytes(samples::readWholeFile(path), expected));
+}
+
+// ---------------------------------------------------------------------------
+// What a DONE and a Return leave on disk.
+
+// Whether the bytes reached the disk itself (fsync) cannot be seen from a
+// test: the kernel may write the pages back on its own at any time. What can
+// be seen: another reader sees a DONE at once, so nothing waits in the
+// program; and Return reaches the close, which syncs and closes the file.
+TEST_F(FaultTest, DoneIsSeenAtOnceAndReturnClosesTheFile)
+{
+    const samples::SampleSpec spec = sampleSpec();
+    folder.write(QStringLiteral("A.AIR"), spec);
+    const Bytes expected = withValue(spec, "wingArea", 1234);
+    navigator.start();
+    ASSERT_TRUE(choose(QStringLiteral("A.AIR")));
+    done("Text9", "Command11", QStringLiteral("1234"));
+    ASSERT_EQ(beeps, 1);
+    ASSERT_TRUE(navigator.file().isOpen());
+    EXPECT_TRUE(sameBytes(readNow(here("A.AIR")), expected));
+
+    click(PageId::airpar, "Command5");
+    EXPECT_TRUE(messages.empty()) << firstMessage().toStdString();
+    EXPECT_TRUE(shown(PageId::filepick));
+    EXPECT_FALSE(navigator.file().isOpen());
+    EXPECT_EQ(descriptorsOn(here("A.AIR")), 0);
+    EXPECT_TRUE(sameBytes(readNow(here("A.AIR")), expected));
+}
+
+} // namespace
+
+int main(int argc, char** argv) { return guitest::runTests(argc, argv); }
