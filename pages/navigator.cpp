@@ -38,6 +38,8 @@ void showMessageBox(QWidget* page, const QString& message)
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
     box->show();
+    box->raise();
+    box->activateWindow();
 }
 
 } // namespace

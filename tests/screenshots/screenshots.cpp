@@ -59,7 +59,10 @@ int main(int argc, char** argv)
     click(airpar, "Command20");
     ok = save(navigator.page(PageId::colpar), output, "colpar") && ok;
     click(navigator.page(PageId::colpar), "Command13");
-    click(airpar, "Command22");
+    // The jet page on the jet of the fleet.
+    click(airpar, "Command5");
+    navigator.chooseFile(QStringLiteral("OSPREYJT.AIR"));
+    click(navigator.page(PageId::airpar), "Command22");
     ok = save(navigator.page(PageId::airpar2), output, "airpar2") && ok;
     std::printf("screenshots: wrote the five pages into %s\n", qPrintable(output));
     return ok ? 0 : 1;
