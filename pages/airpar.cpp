@@ -55,10 +55,6 @@ constexpr ControlSpec belowRows[] = {
      Look::yellow},
     {"Label34", Kind::label, 5400, 5040, 375, 375, "", {}, Look::black},
     {"Label36", Kind::label, 5760, 5040, 1095, 255, "characters"},
-    {"Command22", Kind::button, 7320, 5040, 855, 855, "More", {12, true}},
-    {"Command20", Kind::button, 8280, 5040, 1095, 375, "Colors", {13.5, true}},
-    {"Command5", Kind::button, 8280, 5520, 1095, 375, "Return", {13.5, true}},
-    {"Command1", Kind::button, 8280, 6000, 1095, 375, "EXIT", {13.5, true}},
 };
 
 const EditRowSpec nameRow = {
@@ -76,15 +72,11 @@ struct GearButton {
 };
 constexpr GearButton gearButtons[] = {{"Command4", 0, "FIX"}, {"Command21", 256, "RET"}};
 
-struct NavigationButton {
-    const char* name;
-    Trigger trigger;
-};
 constexpr NavigationButton navigationButtons[] = {
-    {"Command22", Trigger::more},
-    {"Command20", Trigger::colors},
-    {"Command5", Trigger::returnButton},
-    {"Command1", Trigger::exitButton},
+    {{"Command22", Kind::button, 7320, 5040, 855, 855, "More", {12, true}}, Trigger::more},
+    {{"Command20", Kind::button, 8280, 5040, 1095, 375, "Colors", {13.5, true}}, Trigger::colors},
+    {{"Command5", Kind::button, 8280, 5520, 1095, 375, "Return", {13.5, true}}, Trigger::returnButton},
+    {{"Command1", Kind::button, 8280, 6000, 1095, 375, "EXIT", {13.5, true}}, Trigger::exitButton},
 };
 
 EditRowSpec rowSpec(const Row& r)
@@ -114,9 +106,7 @@ QStringList focusOrder()
     addColumn(2);
     addColumn(3);
     order << QStringLiteral("Text17") << QStringLiteral("Command19");
-    for (const NavigationButton& b : navigationButtons)
-        order << QString::fromLatin1(b.name);
-    return order;
+    return order << buttonNames(navigationButtons);
 }
 
 } // namespace
@@ -139,7 +129,7 @@ AirPar::AirPar(Navigator& navigator)
     control<QLabel>(this, "Label5")->setText(
         QString::fromStdString(aircraft::showField(file, landmarks_, aircraft::fieldSpec("gearType"))));
 
-    connectButtons();
+    createButtons();
     setFocusOrder(this, focusOrder());
     control(this, "Text1")->setFocus();
 }
@@ -162,7 +152,7 @@ void AirPar::createRows()
     }
 }
 
-void AirPar::connectButtons()
+void AirPar::createButtons()
 {
     for (const GearButton& g : gearButtons)
         connect(control<QPushButton>(this, g.name), &QPushButton::clicked, this, [this, g] {
@@ -171,7 +161,5 @@ void AirPar::connectButtons()
                 control<QLabel>(this, "Label5")->setText(QString::fromLatin1(g.shown));
             });
         });
-    for (const NavigationButton& b : navigationButtons)
-        connect(control<QPushButton>(this, b.name), &QPushButton::clicked, this,
-                [this, b] { navigator_.fire(PageId::airpar, b.trigger); });
+    createNavigationButtons(this, navigator_, PageId::airpar, navigationButtons);
 }

@@ -19,7 +19,7 @@ public:
 private:
     void createRows();
     void createNameRow();
-    void connectButtons();
+    void createButtons();
 
     Navigator& navigator_;
     // Located once, when the page is prepared; every DONE uses them.

@@ -2,8 +2,6 @@
 
 #include "navigator.h"
 
-#include <QPushButton>
-
 namespace {
 
 struct Place {
@@ -36,10 +34,6 @@ constexpr int entryLeft = 240, entryWidth = 735;
 constexpr int doneLeft = 1920, doneWidth = 855;
 constexpr int rowHeight = 375;
 
-struct NavigationButton {
-    ControlSpec spec;
-    Trigger trigger;
-};
 constexpr NavigationButton navigationButtons[] = {
     {{"Command5", Kind::button, 8280, 5520, 1095, 375, "Return", {13.5, true}}, Trigger::returnButton},
     {{"Command1", Kind::button, 8280, 6000, 1095, 375, "EXIT", {13.5, true}}, Trigger::exitButton},
@@ -62,9 +56,7 @@ QStringList focusOrder()
     QStringList order;
     for (const Row& r : rows)
         order << QString::fromLatin1(r.entry) << QString::fromLatin1(r.done);
-    for (const NavigationButton& b : navigationButtons)
-        order << QString::fromLatin1(b.spec.name);
-    return order;
+    return order << buttonNames(navigationButtons);
 }
 
 } // namespace
@@ -84,11 +76,7 @@ AirPar2::AirPar2(Navigator& navigator)
         row->fill(navigator_.file());
     }
 
-    for (const NavigationButton& b : navigationButtons) {
-        auto* button = static_cast<QPushButton*>(createControl(this, b.spec));
-        connect(button, &QPushButton::clicked, this,
-                [this, trigger = b.trigger] { navigator_.fire(PageId::airpar2, trigger); });
-    }
+    createNavigationButtons(this, navigator_, PageId::airpar2, navigationButtons);
     setFocusOrder(this, focusOrder());
     control(this, "Text1")->setFocus();
 }

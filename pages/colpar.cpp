@@ -157,10 +157,6 @@ constexpr ControlSpec legends[] = {
      plain, Look::lightCyan, true},
 };
 
-struct NavigationButton {
-    ControlSpec spec;
-    Trigger trigger;
-};
 constexpr NavigationButton navigationButtons[] = {
     {{"Command13", Kind::button, 8280, 5040, 975, 375, "Return", {9.75, true}}, Trigger::returnButton},
     {{"Command1", Kind::button, 8280, 5760, 975, 495, "EXIT", {13.5, true}}, Trigger::exitButton},
@@ -171,9 +167,7 @@ QStringList focusOrder()
     QStringList order;
     for (const Slot& s : colourSlots)
         order << QString::fromLatin1(s.entry) << QString::fromLatin1(s.done);
-    for (const NavigationButton& b : navigationButtons)
-        order << QString::fromLatin1(b.spec.name);
-    return order;
+    return order << buttonNames(navigationButtons);
 }
 
 } // namespace
@@ -197,11 +191,7 @@ ColPar::ColPar(Navigator& navigator)
         row->fill(navigator_.file());
     }
 
-    for (const NavigationButton& b : navigationButtons) {
-        auto* button = static_cast<QPushButton*>(createControl(this, b.spec));
-        connect(button, &QPushButton::clicked, this,
-                [this, trigger = b.trigger] { navigator_.fire(PageId::colpar, trigger); });
-    }
+    createNavigationButtons(this, navigator_, PageId::colpar, navigationButtons);
     setFocusOrder(this, focusOrder());
     control(this, "Text1")->setFocus();
 }

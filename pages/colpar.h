@@ -17,8 +17,6 @@ public:
     explicit ColPar(Navigator& navigator);
 
 private:
-    void createLegends();
-
     Navigator& navigator_;
     // Located when the page is prepared; every DONE uses it.
     aircraft::Landmarks landmarks_;

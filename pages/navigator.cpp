@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTextBrowser>
 #include <QUrl>
 
@@ -263,4 +264,21 @@ void Navigator::showHelp()
     report(QApplication::activeWindow(),
            QStringLiteral("The help file \"%1\" was not found in the current folder, beside the program or in %2.")
                .arg(helpFile_, dataFolder));
+}
+
+void createNavigationButtons(QWidget* page, Navigator& navigator, PageId id, std::span<const NavigationButton> buttons)
+{
+    for (const NavigationButton& b : buttons) {
+        auto* button = static_cast<QPushButton*>(createControl(page, b.spec));
+        QObject::connect(button, &QPushButton::clicked, page,
+                         [&navigator, id, trigger = b.trigger] { navigator.fire(id, trigger); });
+    }
+}
+
+QStringList buttonNames(std::span<const NavigationButton> buttons)
+{
+    QStringList names;
+    for (const NavigationButton& b : buttons)
+        names << QString::fromLatin1(b.spec.name);
+    return names;
 }

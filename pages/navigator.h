@@ -1,6 +1,7 @@
 #pragma once
 
 #include "aircraft_file.h"
+#include "controls.h"
 
 #include <QObject>
 #include <QString>
@@ -8,6 +9,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <span>
 
 class QTextBrowser;
 class QWidget;
@@ -69,3 +71,14 @@ private:
     QString helpFile_;
     std::unique_ptr<QTextBrowser> help_;
 };
+
+// A button of a page that asks the Navigator for a transition.
+struct NavigationButton {
+    ControlSpec spec;
+    Trigger trigger;
+};
+
+// Creates the buttons on the page and wires each to its trigger.
+void createNavigationButtons(QWidget* page, Navigator& navigator, PageId id, std::span<const NavigationButton> buttons);
+// The buttons' names, in table order, for a focus order.
+QStringList buttonNames(std::span<const NavigationButton> buttons);
