@@ -54,7 +54,7 @@ void AircraftFile::open(const std::string& name)
     int fd = ::open(name.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0)
         fail("Cannot open", name, reason());
-    struct stat st {};
+    struct stat st { };
     std::string problem;
     if (::fstat(fd, &st) != 0)
         problem = reason();
@@ -92,7 +92,7 @@ void AircraftFile::closeAll()
 std::int64_t AircraftFile::size() const
 {
     requireOpen();
-    struct stat st {};
+    struct stat st { };
     if (::fstat(fd_, &st) != 0)
         fail("Cannot read", name_, reason());
     return st.st_size;
@@ -166,9 +166,8 @@ void AircraftFile::writeBytes(Position p, std::span<const std::uint8_t> bytes)
     std::int64_t end = size();
     auto last = p - 1 + static_cast<std::int64_t>(bytes.size());
     if (p < 1 || last > end)
-        throw AircraftError("\"" + name_ + "\" is " + std::to_string(end) + " bytes long; bytes "
-                            + std::to_string(p) + " to " + std::to_string(last)
-                            + " lie past its end, so nothing was written");
+        throw AircraftError("\"" + name_ + "\" is " + std::to_string(end) + " bytes long; bytes " + std::to_string(p)
+                            + " to " + std::to_string(last) + " lie past its end, so nothing was written");
     std::size_t done = 0;
     while (done < bytes.size()) {
         ssize_t put = ::pwrite(fd_, bytes.data() + done, bytes.size() - done, p - 1 + static_cast<std::int64_t>(done));

@@ -56,7 +56,7 @@ private:
     int fd_ = -1;
     std::string name_;
     std::vector<std::uint8_t> head_; // the file's first bytes, at most cachedBytes
-    bool written_ = false;           // since the open
+    bool written_ = false; // since the open
 };
 
 } // namespace aircraft

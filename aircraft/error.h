@@ -9,7 +9,10 @@ namespace aircraft {
 // it says what failed and that nothing was written.
 class AircraftError : public std::runtime_error {
 public:
-    explicit AircraftError(const std::string& message) : std::runtime_error(message) {}
+    explicit AircraftError(const std::string& message)
+        : std::runtime_error(message)
+    {
+    }
 };
 
 } // namespace aircraft

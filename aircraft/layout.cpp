@@ -274,10 +274,7 @@ constexpr std::array<char32_t, 32> cp1252High = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
-char32_t fromByte(std::uint8_t b)
-{
-    return b >= 0x80 && b <= 0x9F ? cp1252High[b - 0x80] : b;
-}
+char32_t fromByte(std::uint8_t b) { return b >= 0x80 && b <= 0x9F ? cp1252High[b - 0x80] : b; }
 
 char toByte(char32_t c)
 {

@@ -43,14 +43,14 @@ enum class Width { int16, int32 };
 
 // How a stored value is shown.
 enum class Shown {
-    value,          // the value
-    sumOfHalves,    // the two halves added as a 32-bit integer
-    per20480,       // value / 20480, double
-    timesThrust,    // value * thrustScale, double
-    per512Single,   // value / 512, single
-    colour,         // value + 4096
-    colourOrBlank,  // value + 4096, a stored 0 shown as " "
-    gear,           // "FIX" for 0, "RET" for 256, else nothing
+    value, // the value
+    sumOfHalves, // the two halves added as a 32-bit integer
+    per20480, // value / 20480, double
+    timesThrust, // value * thrustScale, double
+    per512Single, // value / 512, single
+    colour, // value + 4096
+    colourOrBlank, // value + 4096, a stored 0 shown as " "
+    gear, // "FIX" for 0, "RET" for 256, else nothing
     notShown,
 };
 

@@ -79,10 +79,7 @@ bool isTooLarge(const std::string& number)
     return power + lead >= 0;
 }
 
-std::string signed_(std::string digits, bool negative)
-{
-    return (negative ? "-" : " ") + digits;
-}
+std::string signed_(std::string digits, bool negative) { return (negative ? "-" : " ") + digits; }
 
 template <typename Real> std::string realText(Real v, int precision)
 {
@@ -149,10 +146,7 @@ double roundHalfEven(double x)
 std::int16_t toInt16(double x) { return narrow<std::int16_t>(x); }
 std::int32_t toInt32(double x) { return narrow<std::int32_t>(x); }
 
-std::string ValueText(std::int64_t v)
-{
-    return v < 0 ? std::to_string(v) : " " + std::to_string(v);
-}
+std::string ValueText(std::int64_t v) { return v < 0 ? std::to_string(v) : " " + std::to_string(v); }
 
 std::string ValueText(double v) { return realText(v, 15); }
 std::string ValueText(float v) { return realText(v, 7); }

@@ -44,8 +44,8 @@ struct PageCopy {
 
     int count(Kind kind) const
     {
-        return static_cast<int>(std::count_if(controls.begin(), controls.end(),
-                                              [kind](const PlainControl& c) { return c.kind == kind; }));
+        return static_cast<int>(
+            std::count_if(controls.begin(), controls.end(), [kind](const PlainControl& c) { return c.kind == kind; }));
     }
 };
 
@@ -184,14 +184,20 @@ int main(int argc, char** argv)
     const int barePaints = counter.paints;
     app.removeEventFilter(&counter);
 
-    benchmark::RegisterBenchmark("FlightPage/prepare", [&](benchmark::State& state) {
-        for (auto _ : state)
-            preparePage();
-    })->Unit(benchmark::kMicrosecond)->Repetitions(9);
-    benchmark::RegisterBenchmark("FlightPage/bareWindow", [&](benchmark::State& state) {
-        for (auto _ : state)
-            prepareBare();
-    })->Unit(benchmark::kMicrosecond)->Repetitions(9);
+    benchmark::RegisterBenchmark("FlightPage/prepare",
+                                 [&](benchmark::State& state) {
+                                     for (auto _ : state)
+                                         preparePage();
+                                 })
+        ->Unit(benchmark::kMicrosecond)
+        ->Repetitions(9);
+    benchmark::RegisterBenchmark("FlightPage/bareWindow",
+                                 [&](benchmark::State& state) {
+                                     for (auto _ : state)
+                                         prepareBare();
+                                 })
+        ->Unit(benchmark::kMicrosecond)
+        ->Repetitions(9);
 
     // The repetitions of the two run in random order, so that a drift in the
     // machine's speed falls on both alike; the command line can still say no.
@@ -200,7 +206,8 @@ int main(int argc, char** argv)
     args.insert(args.begin() + 1, interleave);
     int count = static_cast<int>(args.size());
     benchmark::Initialize(&count, args.data());
-    CapturingReporter reporter(::isatty(STDOUT_FILENO) ? CapturingReporter::OO_Defaults : CapturingReporter::OO_Tabular);
+    CapturingReporter reporter(::isatty(STDOUT_FILENO) ? CapturingReporter::OO_Defaults
+                                                       : CapturingReporter::OO_Tabular);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 

@@ -9,6 +9,8 @@
 
 namespace {
 
+// The tables keep their hand-made layout.
+// clang-format off
 struct Column {
     int caption, entry, display, done;
 };
@@ -78,6 +80,7 @@ constexpr NavigationButton navigationButtons[] = {
     {{"Command5", Kind::button, 8280, 5520, 1095, 375, "Return", {13.5, true}}, Trigger::returnButton},
     {{"Command1", Kind::button, 8280, 6000, 1095, 375, "EXIT", {13.5, true}}, Trigger::exitButton},
 };
+// clang-format on
 
 EditRowSpec rowSpec(const Row& r)
 {
@@ -115,7 +118,8 @@ AirPar::AirPar(Navigator& navigator)
     : navigator_(navigator)
 {
     setUpPage(this, twipsRect(45, 315, 9495, 6405),
-              QStringLiteral("   Enter a change then click the nearest DONE button  (current values in RED)  [ HELP = F1 ]  "));
+              QStringLiteral(
+                  "   Enter a change then click the nearest DONE button  (current values in RED)  [ HELP = F1 ]  "));
     createControls(this, belowRows);
 
     // Preparation, in this order: help, name, flight block and its values.
@@ -126,8 +130,8 @@ AirPar::AirPar(Navigator& navigator)
     landmarks_.flight.flightBase = aircraft::FlightBlock::findFlightBase(file);
     landmarks_.flight.horsepowerOffset = aircraft::FlightBlock::probeHorsepower(file);
     createRows();
-    control<QLabel>(this, "Label5")->setText(
-        QString::fromStdString(aircraft::showField(file, landmarks_, aircraft::fieldSpec("gearType"))));
+    control<QLabel>(this, "Label5")
+        ->setText(QString::fromStdString(aircraft::showField(file, landmarks_, aircraft::fieldSpec("gearType"))));
 
     createButtons();
     setFocusOrder(this, focusOrder());

@@ -4,6 +4,8 @@
 
 namespace {
 
+// The tables keep their hand-made layout.
+// clang-format off
 struct Place {
     int left, top, width, height;
 };
@@ -38,6 +40,7 @@ constexpr NavigationButton navigationButtons[] = {
     {{"Command5", Kind::button, 8280, 5520, 1095, 375, "Return", {13.5, true}}, Trigger::returnButton},
     {{"Command1", Kind::button, 8280, 6000, 1095, 375, "EXIT", {13.5, true}}, Trigger::exitButton},
 };
+// clang-format on
 
 EditRowSpec rowSpec(const Row& r)
 {
@@ -65,7 +68,8 @@ AirPar2::AirPar2(Navigator& navigator)
     : navigator_(navigator)
 {
     setUpPage(this, twipsRect(45, 315, 9495, 6405),
-              QStringLiteral("   Enter a change then click the nearest DONE button  (current values in RED)  [ HELP = F1 ]  "));
+              QStringLiteral(
+                  "   Enter a change then click the nearest DONE button  (current values in RED)  [ HELP = F1 ]  "));
 
     // Preparation, in this order: help, flight block, the three values.
     navigator_.setHelpFile(QStringLiteral("vantorel4.hlp"));

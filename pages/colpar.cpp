@@ -12,6 +12,8 @@
 
 namespace {
 
+// The tables keep their hand-made layout.
+// clang-format off
 struct ChartColour {
     int number;
     int red, green, blue;
@@ -34,6 +36,7 @@ constexpr ChartColour chartColours[] = {
     {12, 170, 0, 0},
     {13, 0, 128, 0},
 };
+// clang-format on
 
 // In pixels: the picture, and the black frame around the strip of colours.
 constexpr QSize chartSize{640, 50};
@@ -88,6 +91,7 @@ protected:
     }
 };
 
+// clang-format off
 struct Slot {
     const char* caption;
     const char* captionControl;
@@ -114,6 +118,7 @@ constexpr Slot colourSlots[] = {
 
 constexpr int firstSlotTop = 1080, slotPitch = 480;
 constexpr Font plain = {9.75, false};
+// clang-format on
 
 EditRowSpec slotSpec(const Slot& s, int k)
 {
@@ -126,6 +131,7 @@ EditRowSpec slotSpec(const Slot& s, int k)
     };
 }
 
+// clang-format off
 constexpr ControlSpec chart = {"chart", Kind::label, 0, 0, chartSize.width() * twipsPerPixel,
                                chartSize.height() * twipsPerPixel};
 
@@ -161,6 +167,7 @@ constexpr NavigationButton navigationButtons[] = {
     {{"Command13", Kind::button, 8280, 5040, 975, 375, "Return", {9.75, true}}, Trigger::returnButton},
     {{"Command1", Kind::button, 8280, 5760, 975, 495, "EXIT", {13.5, true}}, Trigger::exitButton},
 };
+// clang-format on
 
 QStringList focusOrder()
 {

@@ -59,10 +59,13 @@ void EditRow::showText(const QString& text)
 
 namespace {
 
+// The tables keep their hand-made layout.
+// clang-format off
 constexpr ControlSpec noticeControls[] = {
     {"Label1", Kind::label, 0, 360, 1575, 375, "  FILE MODIFIED", {9.75, false}, Look::grey},
     {"Command1", Kind::button, 240, 840, 1095, 450, "OK", {12, true}},
 };
+// clang-format on
 
 } // namespace
 

@@ -11,6 +11,8 @@
 
 namespace {
 
+// The tables keep their hand-made layout.
+// clang-format off
 constexpr ControlSpec controls[] = {
     {"picture", Kind::label, 0, 0, 6000, 6930},
     {"Label1", Kind::label, 1920, 240, 7095, 615,
@@ -24,6 +26,7 @@ constexpr ControlSpec controls[] = {
 };
 
 constexpr ControlSpec fileList = {"File1", Kind::label, 7560, 1560, 1815, 2760, "", {12, false}, Look::lightGrey};
+// clang-format on
 
 } // namespace
 

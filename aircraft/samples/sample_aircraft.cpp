@@ -27,6 +27,7 @@ struct FlightField {
 
 // The flight fields at fixed distances from the flight marker; the
 // horsepower moves with the kind and is placed on its own.
+// clang-format off
 constexpr std::array flightFields = {
     FlightField{"engineCount", 204, 2},
     FlightField{"clearedWithEngines1", 610, 2},
@@ -52,6 +53,7 @@ constexpr std::array flightFields = {
     FlightField{"jetThrust", 2838, 2},
     FlightField{"jetFuelConsumption", 2842, 2},
 };
+// clang-format on
 
 // A landmark that must occur only where it was placed, within its window.
 struct Landmark {
@@ -76,7 +78,9 @@ std::vector<std::uint8_t> littleEndian(std::int64_t v, int bytes)
 // The file being built: filler bytes, and which bytes a placed part owns.
 class Builder {
 public:
-    Builder(std::size_t length, std::uint32_t seed) : bytes_(length), owner_(length)
+    Builder(std::size_t length, std::uint32_t seed)
+        : bytes_(length)
+        , owner_(length)
     {
         // xorshift32: the same filler on every platform.
         std::uint32_t s = seed == 0 ? 0x9E3779B9u : seed;
@@ -102,8 +106,8 @@ public:
     {
         auto length = static_cast<std::int64_t>(bytes_.size());
         if (p < 1 || p - 1 + static_cast<std::int64_t>(data.size()) > length)
-            refuse(std::string(what) + " at " + std::to_string(p) + " does not fit a file of "
-                   + std::to_string(length) + " bytes");
+            refuse(std::string(what) + " at " + std::to_string(p) + " does not fit a file of " + std::to_string(length)
+                   + " bytes");
         for (std::size_t i = 0; i < data.size(); ++i) {
             auto& owner = owner_[p - 1 + i];
             if (!owner.empty())
@@ -262,12 +266,12 @@ constexpr std::int16_t gearRetractable = 256;
 FieldValues trainerValues()
 {
     FieldValues v = {
-        {"engineCount", 1},    {"clearedWithEngines1", 1}, {"clearedWithEngines2", 3},
-        {"fuselageDrag", 270}, {"flapsDrag", 140},         {"gearDrag", 60},
-        {"flapsLift", 180},    {"spoilerDrag", 0},         {"dryWeight", 1500},
-        {"gearType", gearFixed}, {"wingArea", 160},        {"crashResistance", 20},
-        {"rollRate", 80},      {"pitchRate", 70},          {"yawRate", 60},
-        {"jetThrust", 0},      {"jetFuelConsumption", 0},  {"horsepower", 160},
+        {"engineCount", 1},      {"clearedWithEngines1", 1}, {"clearedWithEngines2", 3},
+        {"fuselageDrag", 270},   {"flapsDrag", 140},         {"gearDrag", 60},
+        {"flapsLift", 180},      {"spoilerDrag", 0},         {"dryWeight", 1500},
+        {"gearType", gearFixed}, {"wingArea", 160},          {"crashResistance", 20},
+        {"rollRate", 80},        {"pitchRate", 70},          {"yawRate", 60},
+        {"jetThrust", 0},        {"jetFuelConsumption", 0},  {"horsepower", 160},
     };
     setMach(v, 0.24);
     setFuel(v, 26, 0);
@@ -311,8 +315,11 @@ std::vector<Sample> sampleFleet()
     add("KESTREL.AIR", {.horsepower = HorsepowerKind::sim5n, .seed = 1});
 
     {
-        SampleSpec s{.name = "Osprey 40 Business Jet", .flightBase = 333, .colourMarkerAt = 1777,
-                     .horsepower = HorsepowerKind::neither, .seed = 2};
+        SampleSpec s{.name = "Osprey 40 Business Jet",
+                     .flightBase = 333,
+                     .colourMarkerAt = 1777,
+                     .horsepower = HorsepowerKind::neither,
+                     .seed = 2};
         auto& v = s.values;
         v["engineCount"] = 2;
         v["gearType"] = gearRetractable;
@@ -330,8 +337,11 @@ std::vector<Sample> sampleFleet()
         add("OSPREYJT.AIR", s);
     }
     {
-        SampleSpec s{.name = "Whisper Sailplane", .flightBase = 129, .colourMarkerAt = 1500,
-                     .horsepower = HorsepowerKind::sim4n, .seed = 3};
+        SampleSpec s{.name = "Whisper Sailplane",
+                     .flightBase = 129,
+                     .colourMarkerAt = 1500,
+                     .horsepower = HorsepowerKind::sim4n,
+                     .seed = 3};
         auto& v = s.values;
         v["engineCount"] = 0;
         v["horsepower"] = 0;
@@ -348,8 +358,12 @@ std::vector<Sample> sampleFleet()
         add("whisper.air", s);
     }
     {
-        SampleSpec s{.name = "Dawn Patrol Biplane", .capacity = 20, .flightBase = 512, .colourMarkerAt = 1900,
-                     .horsepower = HorsepowerKind::sim4n, .seed = 4};
+        SampleSpec s{.name = "Dawn Patrol Biplane",
+                     .capacity = 20,
+                     .flightBase = 512,
+                     .colourMarkerAt = 1900,
+                     .horsepower = HorsepowerKind::sim4n,
+                     .seed = 4};
         auto& v = s.values;
         v["horsepower"] = 130;
         v["dryWeight"] = 890;
@@ -365,8 +379,11 @@ std::vector<Sample> sampleFleet()
     }
     {
         // The name fills its field exactly.
-        SampleSpec s{.name = "Skyline Twinjet Airliner", .flightBase = 1024, .colourMarkerAt = 700,
-                     .horsepower = HorsepowerKind::neither, .seed = 5};
+        SampleSpec s{.name = "Skyline Twinjet Airliner",
+                     .flightBase = 1024,
+                     .colourMarkerAt = 700,
+                     .horsepower = HorsepowerKind::neither,
+                     .seed = 5};
         auto& v = s.values;
         v["engineCount"] = 2;
         v["gearType"] = gearRetractable;
@@ -384,13 +401,17 @@ std::vector<Sample> sampleFleet()
         setMach(v, 0.84);
         setFuel(v, 5600, 3000);
         setJet(v, 16000, 2.5);
-        s.colourSlots = {storedColour(4),  storedColour(3), storedColour(2), 0, storedColour(7), storedColour(2),
-                         storedColour(0), storedColour(3), storedColour(3), storedColour(2)};
+        s.colourSlots
+            = {storedColour(4), storedColour(3), storedColour(2), 0, storedColour(7), storedColour(2), storedColour(0),
+               storedColour(3), storedColour(3), storedColour(2)};
         add("SKYLINE.AIR", s);
     }
     {
-        SampleSpec s{.name = "Vortex Aerobat", .flightBase = 65, .colourMarkerAt = 1601,
-                     .horsepower = HorsepowerKind::sim5n, .seed = 6};
+        SampleSpec s{.name = "Vortex Aerobat",
+                     .flightBase = 65,
+                     .colourMarkerAt = 1601,
+                     .horsepower = HorsepowerKind::sim5n,
+                     .seed = 6};
         auto& v = s.values;
         v["horsepower"] = 300;
         v["dryWeight"] = 1800;
@@ -401,13 +422,25 @@ std::vector<Sample> sampleFleet()
         v["crashResistance"] = 60;
         setMach(v, 0.35);
         setFuel(v, 40, 20);
-        s.colourSlots = {storedColour(5), storedColour(4), storedColour(9), storedColour(4),
-                         storedColour(5), 0,              storedColour(0), 0, 0, 0, storedColour(2)};
+        s.colourSlots = {storedColour(5),
+                         storedColour(4),
+                         storedColour(9),
+                         storedColour(4),
+                         storedColour(5),
+                         0,
+                         storedColour(0),
+                         0,
+                         0,
+                         0,
+                         storedColour(2)};
         add("VORTEX.AIR", s);
     }
     {
-        SampleSpec s{.name = "Pelican Twin Tourer", .flightBase = 2000, .colourMarkerAt = 401,
-                     .horsepower = HorsepowerKind::sim4n, .seed = 7};
+        SampleSpec s{.name = "Pelican Twin Tourer",
+                     .flightBase = 2000,
+                     .colourMarkerAt = 401,
+                     .horsepower = HorsepowerKind::sim4n,
+                     .seed = 7};
         auto& v = s.values;
         v["engineCount"] = 2;
         v["gearType"] = gearRetractable;

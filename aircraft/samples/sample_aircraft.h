@@ -16,8 +16,8 @@ namespace samples {
 
 // Which simulator version a file claims, and so where its horsepower lies.
 enum class HorsepowerKind {
-    sim4n,   // the text "sim4n" near the start; horsepower at flightBase + 2094
-    sim5n,   // the text "sim5n" near the start; horsepower at flightBase + 34
+    sim4n, // the text "sim4n" near the start; horsepower at flightBase + 2094
+    sim5n, // the text "sim5n" near the start; horsepower at flightBase + 34
     neither, // no such text; horsepower at flightBase + 2830
 };
 
@@ -37,11 +37,11 @@ constexpr std::int16_t storedColour(int chartNumber) { return static_cast<std::i
 
 struct SampleSpec {
     std::string name = "Kestrel Trainer"; // stored bytes (Windows-1252), zero padded
-    int capacity = 24;                    // name bytes 9 to 8 + capacity; 1 to 30
-    std::int64_t flightBase = 257;        // 1 to 2048
-    std::int64_t colourMarkerAt = 1201;   // q, 1 to 2000; the slots lie at q + 7 to q + 28
+    int capacity = 24; // name bytes 9 to 8 + capacity; 1 to 30
+    std::int64_t flightBase = 257; // 1 to 2048
+    std::int64_t colourMarkerAt = 1201; // q, 1 to 2000; the slots lie at q + 7 to q + 28
     HorsepowerKind horsepower = HorsepowerKind::neither;
-    std::int64_t horsepowerTextAt = 0;    // 1 to 1500; 0: the first free place from 1400 down
+    std::int64_t horsepowerTextAt = 0; // 1 to 1500; 0: the first free place from 1400 down
     FieldValues values = trainerValues();
     std::array<std::int16_t, 11> colourSlots = {storedColour(5), storedColour(4), storedColour(2)};
     std::size_t length = 6144;

@@ -60,10 +60,7 @@ TEST(AircraftFileOpen, RefusesFoldersAndEmptyFilesNamingThem)
     EXPECT_EQ(std::filesystem::file_size(folder.path("EMPTY.AIR")), 0u);
 }
 
-TEST(AircraftFileOpen, RefusesAnEmptyName)
-{
-    EXPECT_FALSE(openError("").empty());
-}
+TEST(AircraftFileOpen, RefusesAnEmptyName) { EXPECT_FALSE(openError("").empty()); }
 
 // The superuser may write to any file, so the refusal is checked in a child
 // process that has given up its privileges.
@@ -122,7 +119,8 @@ TEST(AircraftFileReads, ReachTheWholeOfALongFile)
     file.open(folder.write("LONG.AIR", b));
     const Position straddling = AircraftFile::cachedBytes - 2;
     EXPECT_EQ(file.readBytes(straddling, 8), Bytes(b.begin() + straddling - 1, b.begin() + straddling + 7));
-    EXPECT_EQ(file.readBytes(n - 5, 10), (Bytes{b[n - 6], b[n - 5], b[n - 4], b[n - 3], b[n - 2], b[n - 1], 0, 0, 0, 0}));
+    EXPECT_EQ(file.readBytes(n - 5, 10),
+              (Bytes{b[n - 6], b[n - 5], b[n - 4], b[n - 3], b[n - 2], b[n - 1], 0, 0, 0, 0}));
     file.writeInt16(n - 1, -2);
     EXPECT_EQ(file.readInt16(n - 1), -2);
 }

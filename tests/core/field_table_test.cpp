@@ -27,6 +27,7 @@ struct Expected {
     bool shown = true;
 };
 
+// clang-format off
 const std::vector<Expected> expectedFields = {
     {"engineCount", Base::flight, 204, 2},
     {"clearedWithEngines1", Base::flight, 610, 2, 1, false},
@@ -62,6 +63,7 @@ const std::vector<Expected> expectedFields = {
     {"colourSlotJ", Base::colour, 18, 2},
     {"colourSlotK", Base::colour, 20, 2},
 };
+// clang-format on
 
 const Expected& expected(const std::string& name)
 {
@@ -130,7 +132,10 @@ TEST(FieldTable, EveryRowLiesWhereTheLayoutSays)
 // A default sample, to be changed and opened by each test.
 class SampleFile : public testing::Test {
 protected:
-    SampleFile() : before(samples::buildAircraft(spec)) {}
+    SampleFile()
+        : before(samples::buildAircraft(spec))
+    {
+    }
 
     void open(const Bytes& bytes)
     {
@@ -166,7 +171,7 @@ struct ShowCase {
 
 void PrintTo(const ShowCase& c, std::ostream* os) { *os << c.field << " \"" << c.text << "\""; }
 
-class ShownRule : public SampleFile, public testing::WithParamInterface<ShowCase> {};
+class ShownRule : public SampleFile, public testing::WithParamInterface<ShowCase> { };
 
 TEST_P(ShownRule, FormatsTheStoredValue)
 {
@@ -178,31 +183,31 @@ TEST_P(ShownRule, FormatsTheStoredValue)
     EXPECT_EQ(showField(file, at, fieldSpec(c.field)), c.text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ShownRule,
-    testing::Values(
-        ShowCase{"engineCount", {2}, " 2"}, ShowCase{"engineCount", {-120}, "-120"},
-        ShowCase{"mainFuel", {10, 12}, " 22"}, ShowCase{"mainFuel", {32767, 32767}, " 65534"},
-        ShowCase{"auxFuel", {-32768, -32768}, "-65536"}, ShowCase{"auxFuel", {0, 0}, " 0"},
-        ShowCase{"overspeedMach", {16384}, " .8"}, ShowCase{"overspeedMach", {61440}, " 3"},
-        ShowCase{"overspeedMach", {2147483647}, " 104857.599951172"},
-        ShowCase{"fuselageDrag", {270}, " 270"}, ShowCase{"flapsDrag", {140}, " 140"},
-        ShowCase{"gearDrag", {-60}, "-60"}, ShowCase{"flapsLift", {180}, " 180"},
-        ShowCase{"spoilerDrag", {32767}, " 32767"}, ShowCase{"dryWeight", {60000}, " 60000"},
-        ShowCase{"dryWeight", {-70000}, "-70000"}, ShowCase{"gearType", {0}, "FIX"},
-        ShowCase{"gearType", {256}, "RET"}, ShowCase{"gearType", {512}, ""}, ShowCase{"gearType", {1}, ""},
-        ShowCase{"wingArea", {174}, " 174"}, ShowCase{"crashResistance", {20}, " 20"},
-        ShowCase{"rollRate", {80}, " 80"}, ShowCase{"pitchRate", {-32768}, "-32768"},
-        ShowCase{"yawRate", {0}, " 0"}, ShowCase{"jetThrust", {7}, " 95.70316"},
-        ShowCase{"jetThrust", {-1}, "-13.67188"}, ShowCase{"jetFuelConsumption", {768}, " 1.5"},
-        ShowCase{"jetFuelConsumption", {1}, " .001953125"},
-        // Single precision: the double quotient would be 63.998046875.
-        ShowCase{"jetFuelConsumption", {32767}, " 63.99805"}, ShowCase{"horsepower", {180}, " 180"},
-        ShowCase{"colourSlotA", {-4096 + 5}, " 5"}, ShowCase{"colourSlotA", {0}, " 4096"},
-        ShowCase{"colourSlotB", {0}, " 4096"}, ShowCase{"colourSlotC", {0}, " "},
-        ShowCase{"colourSlotD", {-4096 + 9}, " 9"}, ShowCase{"colourSlotE", {0}, " "},
-        ShowCase{"colourSlotK", {0}, " "}, ShowCase{"colourSlotK", {-4096 + 13}, " 13"},
-        ShowCase{"colourSlotJ", {32767}, " 36863"}, ShowCase{"colourSlotF", {-32768}, "-28672"},
-        ShowCase{"colourSlotG", {-4096}, " 0"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ShownRule,
+    testing::Values(ShowCase{"engineCount", {2}, " 2"}, ShowCase{"engineCount", {-120}, "-120"},
+                    ShowCase{"mainFuel", {10, 12}, " 22"}, ShowCase{"mainFuel", {32767, 32767}, " 65534"},
+                    ShowCase{"auxFuel", {-32768, -32768}, "-65536"}, ShowCase{"auxFuel", {0, 0}, " 0"},
+                    ShowCase{"overspeedMach", {16384}, " .8"}, ShowCase{"overspeedMach", {61440}, " 3"},
+                    ShowCase{"overspeedMach", {2147483647}, " 104857.599951172"},
+                    ShowCase{"fuselageDrag", {270}, " 270"}, ShowCase{"flapsDrag", {140}, " 140"},
+                    ShowCase{"gearDrag", {-60}, "-60"}, ShowCase{"flapsLift", {180}, " 180"},
+                    ShowCase{"spoilerDrag", {32767}, " 32767"}, ShowCase{"dryWeight", {60000}, " 60000"},
+                    ShowCase{"dryWeight", {-70000}, "-70000"}, ShowCase{"gearType", {0}, "FIX"},
+                    ShowCase{"gearType", {256}, "RET"}, ShowCase{"gearType", {512}, ""}, ShowCase{"gearType", {1}, ""},
+                    ShowCase{"wingArea", {174}, " 174"}, ShowCase{"crashResistance", {20}, " 20"},
+                    ShowCase{"rollRate", {80}, " 80"}, ShowCase{"pitchRate", {-32768}, "-32768"},
+                    ShowCase{"yawRate", {0}, " 0"}, ShowCase{"jetThrust", {7}, " 95.70316"},
+                    ShowCase{"jetThrust", {-1}, "-13.67188"}, ShowCase{"jetFuelConsumption", {768}, " 1.5"},
+                    ShowCase{"jetFuelConsumption", {1}, " .001953125"},
+                    // Single precision: the double quotient would be 63.998046875.
+                    ShowCase{"jetFuelConsumption", {32767}, " 63.99805"}, ShowCase{"horsepower", {180}, " 180"},
+                    ShowCase{"colourSlotA", {-4096 + 5}, " 5"}, ShowCase{"colourSlotA", {0}, " 4096"},
+                    ShowCase{"colourSlotB", {0}, " 4096"}, ShowCase{"colourSlotC", {0}, " "},
+                    ShowCase{"colourSlotD", {-4096 + 9}, " 9"}, ShowCase{"colourSlotE", {0}, " "},
+                    ShowCase{"colourSlotK", {0}, " "}, ShowCase{"colourSlotK", {-4096 + 13}, " 13"},
+                    ShowCase{"colourSlotJ", {32767}, " 36863"}, ShowCase{"colourSlotF", {-32768}, "-28672"},
+                    ShowCase{"colourSlotG", {-4096}, " 0"}));
 
 TEST_F(SampleFile, EveryColourSlotShowsItsChartNumber)
 {
@@ -210,7 +215,8 @@ TEST_F(SampleFile, EveryColourSlotShowsItsChartNumber)
         putField(before, expected(std::string("colourSlot") + char('A' + k)), sampleAt, 0, -4096 + k + 2);
     open(before);
     for (int k = 0; k < 11; ++k)
-        EXPECT_EQ(showField(file, at, fieldSpec(std::string("colourSlot") + char('A' + k))), ValueText(std::int64_t{k + 2}))
+        EXPECT_EQ(showField(file, at, fieldSpec(std::string("colourSlot") + char('A' + k))),
+                  ValueText(std::int64_t{k + 2}))
             << "slot " << char('A' + k);
 }
 
@@ -228,7 +234,7 @@ struct WriteCase {
 
 void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.field << " \"" << c.entry << "\""; }
 
-class WrittenRule : public SampleFile, public testing::WithParamInterface<WriteCase> {};
+class WrittenRule : public SampleFile, public testing::WithParamInterface<WriteCase> { };
 
 // The whole file afterwards is the file before with exactly these values in it.
 TEST_P(WrittenRule, ChangesExactlyTheBytesOfItsFields)
@@ -245,27 +251,26 @@ TEST_P(WrittenRule, ChangesExactlyTheBytesOfItsFields)
     EXPECT_TRUE(sameBytes(afterClosing(), wanted));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, WrittenRule,
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WrittenRule,
     testing::Values(
-        WriteCase{"engineCount", "3", {{"engineCount", 0, 3}, {"clearedWithEngines1", 0, 0}, {"clearedWithEngines2", 0, 0}}},
-        WriteCase{"engineCount", "5", {{"engineCount", 0, 5}, {"clearedWithEngines1", 0, 0}, {"clearedWithEngines2", 0, 0}}},
+        WriteCase{
+            "engineCount", "3", {{"engineCount", 0, 3}, {"clearedWithEngines1", 0, 0}, {"clearedWithEngines2", 0, 0}}},
+        WriteCase{
+            "engineCount", "5", {{"engineCount", 0, 5}, {"clearedWithEngines1", 0, 0}, {"clearedWithEngines2", 0, 0}}},
         WriteCase{"mainFuel", "21", {{"mainFuel", 0, 10}, {"mainFuel", 1, 10}}},
         WriteCase{"auxFuel", "65534", {{"auxFuel", 0, 32767}, {"auxFuel", 1, 32767}}},
         WriteCase{"overspeedMach", "1", {{"overspeedMach", 0, 20480}, {"overspeedMachB", 0, 85000}}},
         WriteCase{"overspeedMach", ".78", {{"overspeedMach", 0, 15974}, {"overspeedMachB", 0, 66300}}},
         WriteCase{"fuselageDrag", "150", {{"fuselageDrag", 0, 150}}},
-        WriteCase{"flapsDrag", "75", {{"flapsDrag", 0, 75}}},
-        WriteCase{"gearDrag", "33", {{"gearDrag", 0, 33}}},
+        WriteCase{"flapsDrag", "75", {{"flapsDrag", 0, 75}}}, WriteCase{"gearDrag", "33", {{"gearDrag", 0, 33}}},
         WriteCase{"flapsLift", "-12", {{"flapsLift", 0, -12}}},
         WriteCase{"spoilerDrag", "7.5", {{"spoilerDrag", 0, 8}}},
         WriteCase{"dryWeight", "60000", {{"dryWeight", 0, 60000}}},
-        WriteCase{"gearType", "256", {{"gearType", 0, 256}}},
-        WriteCase{"wingArea", "174.5", {{"wingArea", 0, 174}}},
+        WriteCase{"gearType", "256", {{"gearType", 0, 256}}}, WriteCase{"wingArea", "174.5", {{"wingArea", 0, 174}}},
         WriteCase{"crashResistance", "1e2", {{"crashResistance", 0, 100}}},
-        WriteCase{"rollRate", "-0", {{"rollRate", 0, 0}}},
-        WriteCase{"pitchRate", " 1 2 ", {{"pitchRate", 0, 12}}},
-        WriteCase{"yawRate", "2.5", {{"yawRate", 0, 2}}},
-        WriteCase{"jetThrust", "100", {{"jetThrust", 0, 7}}},
+        WriteCase{"rollRate", "-0", {{"rollRate", 0, 0}}}, WriteCase{"pitchRate", " 1 2 ", {{"pitchRate", 0, 12}}},
+        WriteCase{"yawRate", "2.5", {{"yawRate", 0, 2}}}, WriteCase{"jetThrust", "100", {{"jetThrust", 0, 7}}},
         // 30000.52 with the exact constant; a rounded constant gives 30000.48.
         WriteCase{"jetThrust", "410163.5", {{"jetThrust", 0, 30001}}},
         WriteCase{"jetFuelConsumption", "1.5", {{"jetFuelConsumption", 0, 768}}},
@@ -282,7 +287,7 @@ struct OverflowCase {
 
 void PrintTo(const OverflowCase& c, std::ostream* os) { *os << c.field << " \"" << c.entry << "\""; }
 
-class Overflow : public SampleFile, public testing::WithParamInterface<OverflowCase> {};
+class Overflow : public SampleFile, public testing::WithParamInterface<OverflowCase> { };
 
 TEST_P(Overflow, IsRefusedAndLeavesTheFileAsItWas)
 {
@@ -292,15 +297,16 @@ TEST_P(Overflow, IsRefusedAndLeavesTheFileAsItWas)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Overflow,
-    testing::Values(
-        OverflowCase{"wingArea", "32767.5"}, OverflowCase{"wingArea", "-32769"}, OverflowCase{"mainFuel", "65535"},
-        // 30000 × 20480 fits 32 bits, 30000 × 85000 does not: neither is written.
-        OverflowCase{"overspeedMach", "30000"}, OverflowCase{"overspeedMach", "-104858"},
-        OverflowCase{"jetFuelConsumption", "64"}, OverflowCase{"jetThrust", "448000"},
-        // The fields cleared with the engine count stay as they were too.
-        OverflowCase{"engineCount", "40000"}, OverflowCase{"dryWeight", "2147483648"},
-        OverflowCase{"colourSlotA", "-28673"}, OverflowCase{"colourSlotC", "36864"},
-        OverflowCase{"horsepower", "1e309"}));
+                         testing::Values(OverflowCase{"wingArea", "32767.5"}, OverflowCase{"wingArea", "-32769"},
+                                         OverflowCase{"mainFuel", "65535"},
+                                         // 30000 × 20480 fits 32 bits, 30000 × 85000 does not: neither is written.
+                                         OverflowCase{"overspeedMach", "30000"},
+                                         OverflowCase{"overspeedMach", "-104858"},
+                                         OverflowCase{"jetFuelConsumption", "64"}, OverflowCase{"jetThrust", "448000"},
+                                         // The fields cleared with the engine count stay as they were too.
+                                         OverflowCase{"engineCount", "40000"}, OverflowCase{"dryWeight", "2147483648"},
+                                         OverflowCase{"colourSlotA", "-28673"}, OverflowCase{"colourSlotC", "36864"},
+                                         OverflowCase{"horsepower", "1e309"}));
 
 struct ShortFileCase {
     std::int64_t lengthFromBase; // the file ends at flightBase + this - 1
@@ -310,7 +316,7 @@ struct ShortFileCase {
 
 void PrintTo(const ShortFileCase& c, std::ostream* os) { *os << c.field << " in " << c.lengthFromBase; }
 
-class ShortFile : public SampleFile, public testing::WithParamInterface<ShortFileCase> {};
+class ShortFile : public SampleFile, public testing::WithParamInterface<ShortFileCase> { };
 
 TEST_P(ShortFile, AWriteReachingPastTheEndIsRefusedWhole)
 {
@@ -321,12 +327,11 @@ TEST_P(ShortFile, AWriteReachingPastTheEndIsRefusedWhole)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ShortFile,
-    testing::Values(
-        // The count itself fits; the second cleared field does not.
-        ShortFileCase{617, "engineCount", "2"},
-        // overspeedMach fits; overspeedMachB is cut by the end.
-        ShortFileCase{423, "overspeedMach", "1"},
-        ShortFileCase{2843, "jetFuelConsumption", "1"}));
+                         testing::Values(
+                             // The count itself fits; the second cleared field does not.
+                             ShortFileCase{617, "engineCount", "2"},
+                             // overspeedMach fits; overspeedMachB is cut by the end.
+                             ShortFileCase{423, "overspeedMach", "1"}, ShortFileCase{2843, "jetFuelConsumption", "1"}));
 
 TEST_F(SampleFile, FixedGearAfterAnUnknownGearType)
 {
@@ -356,7 +361,7 @@ struct KindCase {
 
 void PrintTo(const KindCase& c, std::ostream* os) { *os << "offset " << c.offset; }
 
-class HorsepowerOffset : public SampleFile, public testing::WithParamInterface<KindCase> {};
+class HorsepowerOffset : public SampleFile, public testing::WithParamInterface<KindCase> { };
 
 TEST_P(HorsepowerOffset, HorsepowerIsReadAndWrittenAtTheProbedOffset)
 {
@@ -372,8 +377,9 @@ TEST_P(HorsepowerOffset, HorsepowerIsReadAndWrittenAtTheProbedOffset)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HorsepowerOffset,
-    testing::Values(KindCase{samples::HorsepowerKind::sim4n, 2094}, KindCase{samples::HorsepowerKind::sim5n, 34},
-                    KindCase{samples::HorsepowerKind::neither, 2830}));
+                         testing::Values(KindCase{samples::HorsepowerKind::sim4n, 2094},
+                                         KindCase{samples::HorsepowerKind::sim5n, 34},
+                                         KindCase{samples::HorsepowerKind::neither, 2830}));
 
 TEST_F(SampleFile, AFlightMarkerAtPosition1PutsTheEngineCountAt205)
 {

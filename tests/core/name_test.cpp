@@ -54,7 +54,7 @@ struct ReadCase {
 
 void PrintTo(const ReadCase& c, std::ostream* os) { *os << '"' << c.shown << "\" in " << c.capacity; }
 
-class ReadName : public Name, public testing::WithParamInterface<ReadCase> {};
+class ReadName : public Name, public testing::WithParamInterface<ReadCase> { };
 
 TEST_P(ReadName, ShowsAtMost24BytesUpToTheFirstZero)
 {
@@ -63,24 +63,22 @@ TEST_P(ReadName, ShowsAtMost24BytesUpToTheFirstZero)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReadName,
-    testing::Values(
-        ReadCase{"Kestrel Trainer", 24, "Kestrel Trainer"},
-        ReadCase{"Hawk" + std::string(20, ' '), 24, "Hawk" + std::string(20, ' ')},
-        ReadCase{"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123", 30, "ABCDEFGHIJKLMNOPQRSTUVWX"},
-        ReadCase{"Short", 5, "Short"},
-        ReadCase{std::string("Ab\0cd", 5), 24, "Ab"},
-        ReadCase{"", 24, ""},
-        ReadCase{"Caf\xE9 \x80 \x9F", 24, "Caf\u00E9 \u20AC \u0178"}));
+                         testing::Values(ReadCase{"Kestrel Trainer", 24, "Kestrel Trainer"},
+                                         ReadCase{"Hawk" + std::string(20, ' '), 24, "Hawk" + std::string(20, ' ')},
+                                         ReadCase{"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123", 30, "ABCDEFGHIJKLMNOPQRSTUVWX"},
+                                         ReadCase{"Short", 5, "Short"}, ReadCase{std::string("Ab\0cd", 5), 24, "Ab"},
+                                         ReadCase{"", 24, ""},
+                                         ReadCase{"Caf\xE9 \x80 \x9F", 24, "Caf\u00E9 \u20AC \u0178"}));
 
 struct WriteCase {
     int capacity;
-    std::string typed;  // UTF-8
+    std::string typed; // UTF-8
     std::string stored; // the whole field afterwards, Windows-1252
 };
 
 void PrintTo(const WriteCase& c, std::ostream* os) { *os << '"' << c.typed << "\" in " << c.capacity; }
 
-class WriteName : public Name, public testing::WithParamInterface<WriteCase> {};
+class WriteName : public Name, public testing::WithParamInterface<WriteCase> { };
 
 TEST_P(WriteName, StoresTheNameAndSpacesUpToTheEnd)
 {
@@ -93,14 +91,13 @@ TEST_P(WriteName, StoresTheNameAndSpacesUpToTheEnd)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WriteName,
-    testing::Values(
-        WriteCase{24, "Hawk", "Hawk" + std::string(20, ' ')},
-        WriteCase{24, "", std::string(24, ' ')},
-        WriteCase{24, "Skyline Twinjet Airliner", "Skyline Twinjet Airliner"},
-        WriteCase{5, "Cr\u00E8me", "Cr\xE8me"},
-        WriteCase{24, "Caf\u00E9 \u20AC", "Caf\xE9 \x80" + std::string(18, ' ')},
-        WriteCase{24, "\u65E5\u672C jet", "?? jet" + std::string(18, ' ')},
-        WriteCase{1, "Q", "Q"}));
+                         testing::Values(WriteCase{24, "Hawk", "Hawk" + std::string(20, ' ')},
+                                         WriteCase{24, "", std::string(24, ' ')},
+                                         WriteCase{24, "Skyline Twinjet Airliner", "Skyline Twinjet Airliner"},
+                                         WriteCase{5, "Cr\u00E8me", "Cr\xE8me"},
+                                         WriteCase{24, "Caf\u00E9 \u20AC", "Caf\xE9 \x80" + std::string(18, ' ')},
+                                         WriteCase{24, "\u65E5\u672C jet", "?? jet" + std::string(18, ' ')},
+                                         WriteCase{1, "Q", "Q"}));
 
 TEST_F(Name, ANameLongerThanTheFieldIsRefused)
 {
@@ -134,10 +131,12 @@ TEST(Cp1252, EveryByteReadsBackAsItself)
 
 TEST(Cp1252, MapsTheCharactersOfItsUpperHalf)
 {
+    // clang-format off
     const std::pair<std::string, std::string> cases[] = {
         {"\u20AC", "\x80"}, {"\u201A", "\x82"}, {"\u0152", "\x8C"}, {"\u017D", "\x8E"}, {"\u2122", "\x99"},
         {"\u017E", "\x9E"}, {"\u0178", "\x9F"}, {"\u00A0", "\xA0"}, {"\u00E9", "\xE9"}, {"\u00FF", "\xFF"},
     };
+    // clang-format on
     for (const auto& [utf8, byte] : cases) {
         EXPECT_EQ(toCp1252(utf8), byte) << utf8;
         EXPECT_EQ(fromCp1252(byte), utf8) << utf8;

@@ -87,6 +87,7 @@ TEST(SampleBuilder, RefusesSpecsThatCannotBeBuilt)
         change(s);
         return s;
     };
+    // clang-format off
     const samples::SampleSpec bad[] = {
         spec([](auto& s) { s.colourMarkerAt = s.flightBase + 190; }), // slots over the engine count
         spec([](auto& s) { s.name = std::string(25, 'N'); }),
@@ -105,6 +106,7 @@ TEST(SampleBuilder, RefusesSpecsThatCannotBeBuilt)
             s.horsepowerTextAt = 20; // inside the name
         }),
     };
+    // clang-format on
     for (const samples::SampleSpec& s : bad)
         EXPECT_THROW(samples::buildAircraft(s), std::invalid_argument);
 }

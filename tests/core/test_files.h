@@ -29,8 +29,9 @@ public:
         std::random_device random;
         auto base = std::filesystem::temp_directory_path();
         do {
-            root_ = base / ("vantorel4-core-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-"
-                            + std::to_string(random()));
+            root_ = base
+                    / ("vantorel4-core-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-"
+                       + std::to_string(random()));
         } while (!std::filesystem::create_directory(root_));
     }
     ~TempFolder()

@@ -46,14 +46,20 @@ SampleSpec firstAircraft()
 constexpr std::int64_t secondBase = 700;
 SampleSpec secondAircraft()
 {
-    SampleSpec s{.name = "Second Plane", .capacity = 20, .flightBase = secondBase, .colourMarkerAt = 1800,
-                 .horsepower = HorsepowerKind::sim4n, .seed = 9};
+    SampleSpec s{.name = "Second Plane",
+                 .capacity = 20,
+                 .flightBase = secondBase,
+                 .colourMarkerAt = 1800,
+                 .horsepower = HorsepowerKind::sim4n,
+                 .seed = 9};
     s.values = {
-        {"engineCount", 2},   {"clearedWithEngines1", 5}, {"clearedWithEngines2", 6}, {"fuselageDrag", 111},
-        {"flapsDrag", 112},   {"gearDrag", 113},          {"flapsLift", 114},         {"spoilerDrag", 115},
-        {"dryWeight", 50000}, {"gearType", 256},          {"wingArea", 116},          {"crashResistance", 117},
-        {"rollRate", 118},    {"pitchRate", 119},         {"yawRate", 120},           {"mainFuelA", 10},
-        {"mainFuelB", 12},    {"auxFuelA", 5},            {"auxFuelB", 5},            {"horsepower", 121},
+        {"engineCount", 2},    {"clearedWithEngines1", 5}, {"clearedWithEngines2", 6},
+        {"fuselageDrag", 111}, {"flapsDrag", 112},         {"gearDrag", 113},
+        {"flapsLift", 114},    {"spoilerDrag", 115},       {"dryWeight", 50000},
+        {"gearType", 256},     {"wingArea", 116},          {"crashResistance", 117},
+        {"rollRate", 118},     {"pitchRate", 119},         {"yawRate", 120},
+        {"mainFuelA", 10},     {"mainFuelB", 12},          {"auxFuelA", 5},
+        {"auxFuelB", 5},       {"horsepower", 121},
     };
     return s;
 }
@@ -74,7 +80,10 @@ Change flightValue(std::int64_t offset, std::int64_t value, int bytes)
 }
 Change flight16(std::int64_t offset, std::int64_t value) { return flightValue(offset, value, 2); }
 Change flight32(std::int64_t offset, std::int64_t value) { return flightValue(offset, value, 4); }
-Change bytesAt(std::int64_t position, std::string_view text) { return {position, false, Bytes(text.begin(), text.end())}; }
+Change bytesAt(std::int64_t position, std::string_view text)
+{
+    return {position, false, Bytes(text.begin(), text.end())};
+}
 
 Bytes changed(Bytes file, std::int64_t flightBase, const std::vector<Change>& changes)
 {
@@ -95,7 +104,8 @@ QWidgetList visibleWindows()
 int visibleNotices()
 {
     const QWidgetList shown = visibleWindows();
-    return static_cast<int>(std::count_if(shown.begin(), shown.end(), [](QWidget* w) { return dynamic_cast<FilMod3*>(w) != nullptr; }));
+    return static_cast<int>(
+        std::count_if(shown.begin(), shown.end(), [](QWidget* w) { return dynamic_cast<FilMod3*>(w) != nullptr; }));
 }
 
 QList<QMessageBox*> visibleMessageBoxes()
@@ -111,10 +121,11 @@ QList<QMessageBox*> visibleMessageBoxes()
 QStringList folderContents()
 {
     QStringList contents;
-    const auto entries =
-        QDir::current().entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    const auto entries = QDir::current().entryInfoList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QFileInfo& info : entries)
-        contents << QStringLiteral("%1 %2 %3").arg(info.fileName()).arg(info.isDir() ? "folder" : "file").arg(info.size());
+        contents
+            << QStringLiteral("%1 %2 %3").arg(info.fileName()).arg(info.isDir() ? "folder" : "file").arg(info.size());
     return contents;
 }
 
@@ -122,11 +133,8 @@ std::string joined(const QStringList& list) { return list.join(QLatin1Char(' '))
 
 // Cases of the tables below print as their names.
 template <typename Case>
-    requires requires(const Case& c) { c.name; }
-void PrintTo(const Case& c, std::ostream* os)
-{
-    *os << c.name;
-}
+requires requires(const Case& c) { c.name; }
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 constexpr std::string_view helpSentence = "Every DONE writes at once.";
 
@@ -243,11 +251,13 @@ TEST_F(Editor, enterKeypadEnterAndDoubleClickChooseTheFile)
     folder.write("FIRST.AIR", firstAircraft());
     folder.write("SECOND.AIR", secondAircraft());
     navigator.start();
+    // clang-format off
     const std::pair<const char*, std::function<void()>> ways[] = {
         {"Enter", [&] { chooseByEnter("SECOND.AIR", Qt::Key_Return); }},
         {"keypad Enter", [&] { chooseByEnter("SECOND.AIR", Qt::Key_Enter); }},
         {"double-click", [&] { chooseByDoubleClick("SECOND.AIR"); }},
     };
+    // clang-format on
     for (const auto& [how, choose] : ways) {
         SCOPED_TRACE(how);
         choose();
@@ -266,6 +276,7 @@ TEST_F(Editor, choosingWithNothingHighlightedDoesNothing)
     folder.write("FIRST.AIR", firstAircraft());
     folder.write("SECOND.AIR", secondAircraft());
     navigator.start();
+    // clang-format off
     const std::pair<const char*, std::function<void()>> attempts[] = {
         {"Enter right after start", [&] { QTest::keyClick(fileList(), Qt::Key_Return); }},
         {"double-click below the names",
@@ -281,6 +292,7 @@ TEST_F(Editor, choosingWithNothingHighlightedDoesNothing)
              QTest::keyClick(fileList(), Qt::Key_Return);
          }},
     };
+    // clang-format on
     for (const auto& [attempt, run] : attempts) {
         SCOPED_TRACE(attempt);
         run();
@@ -305,10 +317,11 @@ TEST_F(Editor, anEmptyFolderListsNothingAndOnlyExitLeadsAnywhere)
 // A listed file that cannot be opened once it is chosen.
 struct Unopenable {
     const char* name;
-    bool empty;                                    // written with no bytes at all
-    void (*afterListing)(const QString& path);     // what becomes of it once listed
+    bool empty; // written with no bytes at all
+    void (*afterListing)(const QString& path); // what becomes of it once listed
 };
 
+// clang-format off
 const Unopenable unopenables[] = {
     {"deletedAfterListing", false, [](const QString& path) { QFile::remove(path); }},
     {"folderInItsPlace", false,
@@ -318,8 +331,9 @@ const Unopenable unopenables[] = {
      }},
     {"emptyFile", true, nullptr},
 };
+// clang-format on
 
-class OpenFailure : public Editor, public testing::WithParamInterface<Unopenable> {};
+class OpenFailure : public Editor, public testing::WithParamInterface<Unopenable> { };
 
 TEST_P(OpenFailure, saysSoAndStaysOnTheFileChoiceWithNothingOpenOrCreated)
 {
@@ -381,12 +395,14 @@ TEST_F(Editor, afterMoreAndReturnTheNextFileIsPreparedAfreshAndEveryDoneWritesIt
     EXPECT_TRUE(firstFlightPage.isNull()) << "the hidden page was shown again instead of prepared afresh";
     EXPECT_EQ(find<QLineEdit>(airpar, "Text9")->text(), "");
 
+    // clang-format off
     const std::pair<const char*, const char*> secondShown[] = {
         {"Label2", " 2"},    {"Label4", " 111"},  {"Label20", " 112"}, {"Label21", " 113"},   {"Label22", " 114"},
         {"Label23", " 115"}, {"Label24", " 50000"}, {"Label25", " 116"}, {"Label26", " 118"}, {"Label27", " 119"},
         {"Label28", " 120"}, {"Label29", " 22"},  {"Label30", " 10"},  {"Label31", " 117"},   {"Label32", " 121"},
         {"Label5", "RET"},   {"Label34", " 20"},  {"Label35", "Second Plane"},
     };
+    // clang-format on
     for (const auto& [label, text] : secondShown)
         EXPECT_EQ(shown(label), text) << label;
 
@@ -396,6 +412,7 @@ TEST_F(Editor, afterMoreAndReturnTheNextFileIsPreparedAfreshAndEveryDoneWritesIt
         const char* typed;
         std::vector<Change> changes;
     };
+    // clang-format off
     const Edit edits[] = {
         {"Text1", "Command2", "4", {flight16(204, 4), flight16(610, 0), flight16(616, 0)}},
         {"Text2", "Command3", "301", {flight16(326, 301)}},
@@ -415,6 +432,7 @@ TEST_F(Editor, afterMoreAndReturnTheNextFileIsPreparedAfreshAndEveryDoneWritesIt
         {nullptr, "Command4", "", {flight16(374, 0)}},
         {"Text17", "Command19", "Jet", {bytesAt(9, "Jet"), bytesAt(12, std::string(17, ' '))}},
     };
+    // clang-format on
     std::vector<Change> all;
     for (const Edit& e : edits) {
         if (e.entry)
@@ -492,13 +510,15 @@ struct FrameClose {
     bool fileOpenAfter;
 };
 
+// clang-format off
 const FrameClose frameCloses[] = {
     {"onFlightPageActsAsReturn", nullptr, airpar, filepick, false},
     {"onJetPageActsAsReturn", "Command22", airpar2, filepick, false},
     {"onColoursPageActsAsReturn", "Command20", colpar, airpar, true},
 };
+// clang-format on
 
-class FrameCloseTest : public Editor, public testing::WithParamInterface<FrameClose> {};
+class FrameCloseTest : public Editor, public testing::WithParamInterface<FrameClose> { };
 
 TEST_P(FrameCloseTest, leadsWhereThePagesReturnLeads)
 {
@@ -525,9 +545,10 @@ struct Ending {
     PageId on;
     const char* via; // the flight page's button that leads to the page; nullptr: none
     bool writeFirst; // write one value on the flight page first, which shows the notice
-    bool byFrame;    // the frame's close control instead of EXIT
+    bool byFrame; // the frame's close control instead of EXIT
 };
 
+// clang-format off
 const Ending endings[] = {
     {"exitOnFileChoice", filepick, nullptr, false, false},
     {"frameCloseOnFileChoice", filepick, nullptr, false, true},
@@ -535,8 +556,9 @@ const Ending endings[] = {
     {"exitOnJetPageWithNoticeShowing", airpar2, "Command22", true, false},
     {"exitOnColoursPage", colpar, "Command20", false, false},
 };
+// clang-format on
 
-class EndingTest : public Editor, public testing::WithParamInterface<Ending> {};
+class EndingTest : public Editor, public testing::WithParamInterface<Ending> { };
 
 TEST_P(EndingTest, closesTheFileAndEveryPageAtOnce)
 {
@@ -582,6 +604,7 @@ TEST_F(Editor, everyChangeOfAnEntryShowsInItsDisplayAndWritesNothing)
     const Bytes bytes = folder.write("FIRST.AIR", firstAircraft());
     navigator.start();
     chooseByEnter("FIRST.AIR");
+    // clang-format off
     const std::pair<const char*, const char*> rows[] = {
         {"Text1", "Label2"}, {"Text8", "Label24"}, {"Text16", "Label32"}, {"Text17", "Label35"}};
     for (const auto& [entryName, display] : rows) {
@@ -601,6 +624,7 @@ TEST_F(Editor, everyChangeOfAnEntryShowsInItsDisplayAndWritesNothing)
             QTest::keyClick(entry, Qt::Key_Backspace);
         EXPECT_EQ(shown(display), "");
     }
+    // clang-format on
     EXPECT_TRUE(sameBytes(folder.read("FIRST.AIR"), bytes));
     EXPECT_EQ(beeps, 0);
     EXPECT_EQ(page(filmod3), nullptr);
@@ -612,7 +636,7 @@ struct DoneCase {
     const char* display;
     const char* done;
     const char* typed; // UTF-8
-    bool pasted;       // set as a whole instead of typed key by key
+    bool pasted; // set as a whole instead of typed key by key
     const char* shownBefore;
     const char* shownAfter;
     std::vector<Change> changes;
@@ -621,6 +645,7 @@ struct DoneCase {
 const std::string spaces20(20, ' ');
 
 // All on the first aircraft.
+// clang-format off
 const DoneCase doneCases[] = {
     {"plain16Bit", "Text9", "Label25", "Command11", "175", false, " 160", "175", {flight16(400, 175)}},
     {"negative", "Text2", "Label4", "Command3", "-120", false, " 270", "-120", {flight16(326, -120)}},
@@ -644,8 +669,9 @@ const DoneCase doneCases[] = {
     {"fixedGear", nullptr, "Label5", "Command4", "", false, "", "FIX", {flight16(374, 0)}},
     {"retractableGear", nullptr, "Label5", "Command21", "", false, "", "RET", {flight16(374, 256)}},
 };
+// clang-format on
 
-class DoneWrites : public Editor, public testing::WithParamInterface<DoneCase> {};
+class DoneWrites : public Editor, public testing::WithParamInterface<DoneCase> { };
 
 TEST_P(DoneWrites, changesExactlyItsBytesAndConfirms)
 {
@@ -677,13 +703,15 @@ struct Probe {
     std::int64_t offset;
 };
 
+// clang-format off
 const Probe probes[] = {
     {"sim4n", HorsepowerKind::sim4n, 2094},
     {"sim5n", HorsepowerKind::sim5n, 34},
     {"neither", HorsepowerKind::neither, 2830},
 };
+// clang-format on
 
-class HorsepowerPosition : public Editor, public testing::WithParamInterface<Probe> {};
+class HorsepowerPosition : public Editor, public testing::WithParamInterface<Probe> { };
 
 TEST_P(HorsepowerPosition, isReadAndWrittenWhereTheVersionTextSays)
 {
@@ -711,6 +739,7 @@ struct Overflow {
     const char* field; // as the message names it
 };
 
+// clang-format off
 const Overflow overflows[] = {
     {"wingArea", "Text9", "Command11", "40000", "Wing Area"},
     {"engineCountWithItsClearedFields", "Text1", "Command2", "32768", "No. of Engines"},
@@ -718,8 +747,9 @@ const Overflow overflows[] = {
     {"dryWeight", "Text8", "Command10", "2147483648", "Dry Weight"},
     {"beyondTheRealNumbers", "Text10", "Command12", "1e309", "Roll Rate"},
 };
+// clang-format on
 
-class OverflowTest : public Editor, public testing::WithParamInterface<Overflow> {};
+class OverflowTest : public Editor, public testing::WithParamInterface<Overflow> { };
 
 TEST_P(OverflowTest, writesNothingSaysWhatAndStaysOnThePage)
 {
@@ -813,11 +843,13 @@ TEST_F(Editor, twoDonesShowOneActiveNoticeWithFocusOnOkAndBeepTwice)
     EXPECT_EQ(visibleNotices(), 1);
 
     // OK, the space bar or Enter on it hide it; the next write shows the same notice again.
+    // clang-format off
     const std::pair<const char*, std::function<void()>> dismissals[] = {
         {"OK clicked", [&] { QTest::mouseClick(ok, Qt::LeftButton); }},
         {"space bar", [&] { QTest::keyClick(ok, Qt::Key_Space); }},
         {"Enter", [&] { QTest::keyClick(ok, Qt::Key_Return); }},
     };
+    // clang-format on
     for (const auto& [how, dismiss] : dismissals) {
         SCOPED_TRACE(how);
         dismiss();
@@ -859,6 +891,7 @@ TEST_F(Editor, flightPageOpensOnItsFirstEntryAndTabsInTheGivenOrder)
     folder.write("FIRST.AIR", firstAircraft());
     navigator.start();
     chooseByEnter("FIRST.AIR");
+    // clang-format off
     const QStringList order = {
         "Text1",  "Command2",  "Text2",  "Command3",  "Text4",  "Command6",  "Text5",     "Command7",
         "Text6",  "Command8",  "Command4", "Command21",                                              // column 1, gear
@@ -868,6 +901,7 @@ TEST_F(Editor, flightPageOpensOnItsFirstEntryAndTabsInTheGivenOrder)
         "Text16", "Command18",                                                                        // column 3
         "Text17", "Command19", "Command22", "Command20", "Command5", "Command1",                       // name, ways out
     };
+    // clang-format on
     EXPECT_TRUE(QTest::qWaitForWindowActive(page(airpar)));
     EXPECT_EQ(QApplication::focusWidget(), find(airpar, "Text1"));
     EXPECT_EQ(joined(tabRound(page(airpar), order.size())), joined(order + QStringList{order.first()}));

@@ -89,7 +89,7 @@ struct RowCase {
 
 void PrintTo(const RowCase& c, std::ostream* os) { *os << c.name; }
 
-class RowWrites : public JetColours, public testing::WithParamInterface<RowCase> {};
+class RowWrites : public JetColours, public testing::WithParamInterface<RowCase> { };
 
 TEST_P(RowWrites, DoneChangesExactlyItsFieldsAndConfirms)
 {
@@ -111,10 +111,18 @@ TEST_P(RowWrites, DoneChangesExactlyItsFieldsAndConfirms)
 INSTANTIATE_TEST_SUITE_P(
     JetAndColourRows, RowWrites,
     testing::Values(
-        RowCase{"MachPair", PageId::airpar2, "Text1", "Command2", "1",
+        RowCase{"MachPair",
+                PageId::airpar2,
+                "Text1",
+                "Command2",
+                "1",
                 {{flightBase + 290, 4, 20480}, {flightBase + 420, 4, 85000}}},
         // Each product is rounded on its own, from the same number.
-        RowCase{"MachPairRoundedApart", PageId::airpar2, "Text1", "Command2", "1.00001",
+        RowCase{"MachPairRoundedApart",
+                PageId::airpar2,
+                "Text1",
+                "Command2",
+                "1.00001",
                 {{flightBase + 290, 4, 20480}, {flightBase + 420, 4, 85001}}},
         RowCase{"FuelConsumption", PageId::airpar2, "Text2", "Command3", "1.5", {{flightBase + 2842, 2, 768}}},
         RowCase{"Thrust", PageId::airpar2, "Text3", "Command4", "100", {{flightBase + 2838, 2, 7}}},
@@ -133,7 +141,7 @@ struct OverflowCase {
 
 void PrintTo(const OverflowCase& c, std::ostream* os) { *os << c.name; }
 
-class Overflows : public JetColours, public testing::WithParamInterface<OverflowCase> {};
+class Overflows : public JetColours, public testing::WithParamInterface<OverflowCase> { };
 
 TEST_P(Overflows, WriteNothingAndStayOnThePage)
 {
@@ -155,17 +163,16 @@ TEST_P(Overflows, WriteNothingAndStayOnThePage)
     EXPECT_EQ(find<QLineEdit>(c.page, c.entry)->text(), QString::fromLatin1(c.typed));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    JetAndColourRows, Overflows,
-    testing::Values(
-        // 30000 × 20480 fits 32 bits, 30000 × 85000 does not: neither is written.
-        OverflowCase{"MachSecondProductOnly", PageId::airpar2, "Text1", "Command2", "30000"},
-        OverflowCase{"MachSecondProductNegative", PageId::airpar2, "Text1", "Command2", "-30000"},
-        OverflowCase{"MachBothProducts", PageId::airpar2, "Text1", "Command2", "200000"},
-        OverflowCase{"FuelConsumption", PageId::airpar2, "Text2", "Command3", "64"},
-        OverflowCase{"Thrust", PageId::airpar2, "Text3", "Command4", "448000"},
-        OverflowCase{"ColourSlot", PageId::colpar, "Text1", "Command2", "40000"}),
-    [](const testing::TestParamInfo<OverflowCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(JetAndColourRows, Overflows,
+                         testing::Values(
+                             // 30000 × 20480 fits 32 bits, 30000 × 85000 does not: neither is written.
+                             OverflowCase{"MachSecondProductOnly", PageId::airpar2, "Text1", "Command2", "30000"},
+                             OverflowCase{"MachSecondProductNegative", PageId::airpar2, "Text1", "Command2", "-30000"},
+                             OverflowCase{"MachBothProducts", PageId::airpar2, "Text1", "Command2", "200000"},
+                             OverflowCase{"FuelConsumption", PageId::airpar2, "Text2", "Command3", "64"},
+                             OverflowCase{"Thrust", PageId::airpar2, "Text3", "Command4", "448000"},
+                             OverflowCase{"ColourSlot", PageId::colpar, "Text1", "Command2", "40000"}),
+                         [](const testing::TestParamInfo<OverflowCase>& info) { return info.param.name; });
 
 struct JetDisplayCase {
     const char* name;
@@ -177,7 +184,7 @@ struct JetDisplayCase {
 
 void PrintTo(const JetDisplayCase& c, std::ostream* os) { *os << c.name; }
 
-class JetDisplays : public JetColours, public testing::WithParamInterface<JetDisplayCase> {};
+class JetDisplays : public JetColours, public testing::WithParamInterface<JetDisplayCase> { };
 
 TEST_P(JetDisplays, ShowTheStoredValuesScaled)
 {
@@ -194,14 +201,14 @@ TEST_P(JetDisplays, ShowTheStoredValuesScaled)
     EXPECT_EQ(shown(PageId::airpar2, "Label6"), QString::fromLatin1(c.thrustShown));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    JetPage, JetDisplays,
-    testing::Values(
-        // Thrust is the stored value × 13.67188, never the number once typed.
-        JetDisplayCase{"Positive", 16384, 768, 7, " .8", " 1.5", " 95.70316"},
-        // 7 / 512 is .013671875: single precision keeps 7 digits.
-        JetDisplayCase{"NegativeAndSinglePrecision", -20480, 7, -100, "-1", " .01367188", "-1367.188"}),
-    [](const testing::TestParamInfo<JetDisplayCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(JetPage, JetDisplays,
+                         testing::Values(
+                             // Thrust is the stored value × 13.67188, never the number once typed.
+                             JetDisplayCase{"Positive", 16384, 768, 7, " .8", " 1.5", " 95.70316"},
+                             // 7 / 512 is .013671875: single precision keeps 7 digits.
+                             JetDisplayCase{"NegativeAndSinglePrecision", -20480, 7, -100, "-1", " .01367188",
+                                            "-1367.188"}),
+                         [](const testing::TestParamInfo<JetDisplayCase>& info) { return info.param.name; });
 
 TEST_F(JetColours, ColourSlotsShowTheStoredValuePlus4096AndBlankForZeroFromC)
 {
@@ -211,6 +218,7 @@ TEST_F(JetColours, ColourSlotsShowTheStoredValuePlus4096AndBlankForZeroFromC)
     choose(spec);
     enter(PageId::colpar);
 
+    // clang-format off
     const std::pair<const char*, const char*> expected[] = {
         {"Label3", " 4096"},  // A
         {"Label13", " 4096"}, // B
@@ -220,6 +228,7 @@ TEST_F(JetColours, ColourSlotsShowTheStoredValuePlus4096AndBlankForZeroFromC)
         {"Label21", " "},     // J
         {"Label28", " 13"},   // K
     };
+    // clang-format on
     for (const auto& [name, text] : expected) {
         auto* label = find<QLabel>(PageId::colpar, name);
         EXPECT_EQ(label->text(), QString::fromLatin1(text)) << name;
@@ -340,7 +349,7 @@ INSTANTIATE_TEST_SUITE_P(JetAndColourPages, LeaveBy, testing::Values(Leave::retu
                              return info.param == Leave::returnButton ? "ReturnButton" : "FrameClose";
                          });
 
-class ExitFrom : public JetColours, public testing::WithParamInterface<PageId> {};
+class ExitFrom : public JetColours, public testing::WithParamInterface<PageId> { };
 
 TEST_P(ExitFrom, EndsWithTheFileClosedAndNoPageLeft)
 {
@@ -388,7 +397,8 @@ TEST_F(JetColours, ColoursPageFocusOrder)
     QStringList order;
     for (int slot = 1; slot <= 11; ++slot)
         order << QStringLiteral("Text%1").arg(slot) << QStringLiteral("Command%1").arg(slot + 1);
-    order << "Command13" << "Command1";
+    order << "Command13"
+          << "Command1";
     EXPECT_EQ(tabWalk(navigator.page(PageId::colpar), order.size() + 1), order + QStringList{"Text1"});
 }
 
@@ -417,10 +427,12 @@ TEST_F(JetColours, ChartHoldsTheFourteenColoursWithZeroAndOneSharingABlock)
             runs.push_back({c, x, 0});
         ++runs.back().width;
     }
+    // clang-format off
     const std::vector<QColor> colours = {
         {0, 0, 0},     {128, 128, 128}, {195, 195, 195}, {255, 255, 255}, {255, 0, 0},   {0, 170, 0},  {0, 128, 213},
         {255, 85, 0},  {255, 255, 0},   {85, 0, 0},      {213, 170, 128}, {170, 0, 0},   {0, 128, 0},
     };
+    // clang-format on
     ASSERT_EQ(runs.size(), colours.size());
     for (std::size_t i = 0; i < runs.size(); ++i) {
         EXPECT_EQ(runs[i].colour, colours[i]) << "block " << i;
@@ -490,6 +502,7 @@ TEST_F(JetColours, LegendsShowEachPartOnALineOfItsOwnWithinTheirBoxes)
 {
     choose();
     enter(PageId::colpar);
+    // clang-format off
     const std::vector<Legend> legends = {
         {"Label22", {"CESSNA:", "A=Top Fus", "B=Wing, struts", "C=Tail,Prop,Bot Fus"}},
         {"Label23", {"LEARJET:", "A=Fus,Verstab", "B=Wing,Hors,Engmt", "C=Nose Cone", "D=Side Stripe", "E=Tank Fins"}},
@@ -500,6 +513,7 @@ TEST_F(JetColours, LegendsShowEachPartOnALineOfItsOwnWithinTheirBoxes)
         {"Label29", {"737:", "A=Fus", "B=Wing, HorizStabil", "C=Nose", "E=Fins", "F=Gear Struts", "G=Wheels",
                      "H=Gear Doors", "I=Engines", "J=Exhausts"}},
     };
+    // clang-format on
     for (const Legend& legend : legends) {
         SCOPED_TRACE(legend.label);
         auto* label = find<QLabel>(PageId::colpar, legend.label);
