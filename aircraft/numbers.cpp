@@ -76,7 +76,7 @@ bool isTooLarge(const std::string& number)
     long long intDigits = static_cast<long long>(point == std::string::npos ? mantissa.size() : point);
     long long lead = static_cast<long long>(first) < intDigits ? intDigits - static_cast<long long>(first) - 1
                                                                : intDigits - static_cast<long long>(first);
-    return power + lead >= 0;
+    return power >= -lead; // power + lead could overflow
 }
 
 std::string signed_(std::string digits, bool negative) { return (negative ? "-" : " ") + digits; }

@@ -48,12 +48,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, ParseEntry,
                                          ParseCase{".", 0}, ParseCase{"-", 0}, ParseCase{"+", 0},
                                          ParseCase{"1.7976931348623157e308", std::numeric_limits<double>::max()},
                                          // Too small to tell from 0 is no overflow.
-                                         ParseCase{"1e-400", 0}));
+                                         ParseCase{"1e-400", 0}, ParseCase{"0.1e-9223372036854775808", 0},
+                                         ParseCase{"1e-99999999999999999999", 0}));
 
 TEST(ParseEntryRange, BeyondTheDoubleRangeIsAnError)
 {
     for (const std::string& text :
-         std::vector<std::string>{"1e309", "-1e309", "1" + std::string(400, '0'), "1e99999999999999999999", "1.8D308"})
+         std::vector<std::string>{"1e309", "-1e309", "1" + std::string(400, '0'), "1e99999999999999999999", "1.8D308",
+                                  // The exponent at the edge of its own range.
+                                  "10e9223372036854775807"})
         EXPECT_THROW(parseEntry(text), AircraftError) << text;
 }
 

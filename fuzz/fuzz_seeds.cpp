@@ -1,0 +1,139 @@
+// fuzz_seeds FOLDER: writes the starting corpus of each fuzz target into
+// FOLDER/numbers, FOLDER/layout and FOLDER/writes. The files are made here,
+// from the sample aircraft and the tables below, so the corpus is the
+// project's own and needs no binary files in the repository.
+
+#include "layout.h"
+#include "sample_aircraft.h"
+
+#include <exception>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+namespace fs = std::filesystem;
+
+// Entry texts around each rule.
+// clang-format off
+constexpr std::string_view entryTexts[] = {
+    // blanks and signs
+    "", "0", " 1 000", "\t-1\n2", "-7", "+7", ".5", "-.5", "-0",
+    // exponents, E and D
+    "1e3", "1E3", "1d400", "1D-400", "1e", "1e+", "1e-5", "1.5E+15",
+    // what stops the reading, the radix prefix among it
+    "12abc", "1.5.7", "abc", "&H10", "&O17",
+    // the field limits and halves
+    "32767", "32767.5", "32767.25", "-32768.5", "65534", "2147483647", "2147483648", "-2147483648.5",
+    "0.8", "16384",
+    // the ends of the double range
+    "4e-320", "1.7976931348623157e308", "1.7976931348623159E308", "0.000000000000000000001e330",
+    "99999999999999999999999",
+    // exponents at the ends of the 64-bit range
+    "10e9223372036854775807", "0.01e-9223372036854775808",
+};
+// clang-format on
+
+Bytes bytesOf(std::string_view text) { return {text.begin(), text.end()}; }
+
+void put(Bytes& file, std::size_t position, std::string_view bytes)
+{
+    std::copy(bytes.begin(), bytes.end(), file.begin() + static_cast<std::ptrdiff_t>(position - 1));
+}
+
+// Files for the searches: the fleet, its first file cut short at the edges
+// of the windows, files with landmarks at the ends of their windows or
+// twice, files without any, and one longer than the bytes held in memory.
+std::vector<std::pair<std::string, Bytes>> layoutSeeds()
+{
+    std::vector<std::pair<std::string, Bytes>> seeds;
+    for (const samples::Sample& s : samples::sampleFleet())
+        seeds.emplace_back(s.fileName, samples::buildAircraft(s.spec));
+
+    Bytes whole = samples::buildAircraft({});
+    for (std::size_t length : {1, 9, 40, 1504, 2051, 3000})
+        seeds.emplace_back("cut" + std::to_string(length), Bytes(whole.begin(), whole.begin() + length));
+
+    Bytes twoTerminators = samples::buildAircraft({.name = "Kestrel", .capacity = 11}); // the first at 20
+    put(twoTerminators, 30, std::string_view("\x00\x04", 2));
+    seeds.emplace_back("two-terminators", twoTerminators);
+
+    Bytes bothTexts = samples::buildAircraft({.horsepower = samples::HorsepowerKind::sim5n, .horsepowerTextAt = 100});
+    put(bothTexts, 1496, "sim4n");
+    seeds.emplace_back("sim5n-then-sim4n", bothTexts);
+
+    seeds.emplace_back("marker-at-1", samples::buildAircraft({.name = "Edge", .capacity = 4, .flightBase = 1}));
+    seeds.emplace_back("marker-at-2048", samples::buildAircraft({.flightBase = 2048, .colourMarkerAt = 2000}));
+    seeds.emplace_back("long", samples::buildAircraft({.length = 9000}));
+    seeds.emplace_back("zeros", Bytes(3000, 0));
+    seeds.emplace_back("blanks", Bytes(3000, ' '));
+    return seeds;
+}
+
+// One encoded write for fuzz_writes: selector, length, text.
+void addWrite(Bytes& out, std::string_view row, std::string_view text)
+{
+    std::size_t index = aircraft::fieldSpecs.size(); // the name
+    for (std::size_t i = 0; i < aircraft::fieldSpecs.size(); ++i)
+        if (aircraft::fieldSpecs[i].name == row)
+            index = i;
+    out.push_back(static_cast<std::uint8_t>(index));
+    out.push_back(static_cast<std::uint8_t>(text.size()));
+    out.insert(out.end(), text.begin(), text.end());
+}
+
+struct WriteSeed {
+    std::string_view name;
+    std::vector<std::pair<std::string_view, std::string_view>> writes; // row ("name" for the name), text
+};
+
+const std::vector<WriteSeed> writeSeeds = {
+    {"engines", {{"engineCount", "3"}}},
+    {"fuel-and-weight", {{"mainFuel", "65534"}, {"auxFuel", "7"}, {"dryWeight", "2147483647"}}},
+    {"overflows", {{"horsepower", "32767.5"}, {"jetThrust", "1e9"}, {"overspeedMach", "30000"}}},
+    {"jet", {{"overspeedMach", ".8"}, {"jetThrust", "3500"}, {"jetFuelConsumption", "0.85"}}},
+    {"colours", {{"colourSlotA", "5"}, {"colourSlotC", "0"}, {"colourSlotK", "13"}}},
+    {"names", {{"name", "Piper"}, {"name", "Caf\xc3\xa9 \xe2\x82\xac"}, {"name", "A name far too long for its field"}}},
+    {"overlapping", {{"engineCount", "2"}, {"clearedWithEngines1", "9"}, {"gearType", "256"}, {"name", ""}}},
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::cerr << "usage: fuzz_seeds FOLDER\n";
+        return 2;
+    }
+    try {
+        fs::path out = argv[1];
+        for (const char* target : {"numbers", "layout", "writes"})
+            fs::create_directories(out / target);
+
+        int n = 0;
+        for (std::string_view text : entryTexts)
+            samples::writeAircraft(out / "numbers" / ("entry" + std::to_string(n++)), bytesOf(text));
+
+        auto files = layoutSeeds();
+        for (const auto& [name, bytes] : files)
+            samples::writeAircraft(out / "layout" / name, bytes);
+
+        for (std::size_t i = 0; i < writeSeeds.size(); ++i) {
+            const WriteSeed& seed = writeSeeds[i];
+            Bytes input{static_cast<std::uint8_t>(seed.writes.size())};
+            for (const auto& [row, text] : seed.writes)
+                addWrite(input, row, text);
+            const Bytes& file = files[i % files.size()].second;
+            input.insert(input.end(), file.begin(), file.end());
+            samples::writeAircraft(out / "writes" / seed.name, input);
+        }
+    } catch (const std::exception& e) {
+        std::cerr << "fuzz_seeds: " << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
