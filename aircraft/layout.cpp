@@ -315,7 +315,9 @@ char32_t nextCodePoint(std::string_view s, std::size_t& i)
             return invalid;
         c = (c << 6) | (static_cast<std::uint8_t>(s[i++]) & 0x3F);
     }
-    return c;
+    // An overlong form would smuggle in a byte its short form does not give.
+    constexpr char32_t shortest[] = {0, 0x80, 0x800, 0x10000};
+    return c < shortest[more] ? invalid : c;
 }
 
 } // namespace

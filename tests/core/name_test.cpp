@@ -150,6 +150,9 @@ TEST(Cp1252, CharactersWithoutACounterpartBecomeQuestionMarks)
     EXPECT_EQ(toCp1252("\u0080"), "?");
     EXPECT_EQ(toCp1252("\u3042\u3044"), "??");
     EXPECT_EQ(toCp1252("\xFF"), "?"); // not UTF-8 at all
+    // Overlong forms of '@' and of a zero byte are not characters either.
+    EXPECT_EQ(toCp1252("\xC1\x80"), "?");
+    EXPECT_EQ(toCp1252("\xF0\x80\x80\x80"), "?");
 }
 
 } // namespace
