@@ -3,7 +3,8 @@
 
 usage: startup.py BUILD_DIR [RUNS]
 
-Starts BUILD_DIR/pages/vantorel4 and BUILD_DIR/bench/bare_window in turn, RUNS
+Starts BUILD_DIR/pages/vantorel4, BUILD_DIR/bench/bare_window and
+BUILD_DIR/bench/labelled_window in turn, RUNS
 times each (default 20, after two unmeasured runs of each), in a folder of
 sample aircraft files, and times each from its start to its window being shown;
 then reads the process's peak memory (VmHWM) and kills it. Prints the medians
@@ -178,6 +179,7 @@ def main():
     programs = {
         "vantorel4": os.path.join(build, "pages", "vantorel4"),
         "bare_window": os.path.join(build, "bench", "bare_window"),
+        "labelled_window": os.path.join(build, "bench", "labelled_window"),
     }
     make_samples = os.path.join(build, "aircraft", "samples", "make_samples")
     for path in [make_samples, *programs.values()]:
@@ -207,11 +209,15 @@ def main():
     t = {name: statistics.median(v) for name, v in times.items()}
     m = {name: statistics.median(v) for name, v in memories.items()}
     for name in programs:
-        print(f"  {name:<12} time to shown {t[name] * 1000:8.1f} ms "
+        print(f"  {name:<16} time to shown {t[name] * 1000:8.1f} ms "
               f"(min {min(times[name]) * 1000:.1f}, max {max(times[name]) * 1000:.1f})   "
               f"peak memory {m[name] / 1024:7.1f} MiB")
     print(f"{'start-up time: vantorel4 / bare_window':<48} {t['vantorel4'] / t['bare_window']:6.3f}   (goal <= 1.15)")
     print(f"{'peak memory: vantorel4 / bare_window':<48} {m['vantorel4'] / m['bare_window']:6.3f}   (goal <= 1.2)")
+    # Not the goal's floor: the same window with one line of text, which has
+    # to start the font system as any page with text does.
+    print(f"{'start-up time: vantorel4 / labelled_window':<48} {t['vantorel4'] / t['labelled_window']:6.3f}")
+    print(f"{'peak memory: vantorel4 / labelled_window':<48} {m['vantorel4'] / m['labelled_window']:6.3f}")
 
 
 if __name__ == "__main__":

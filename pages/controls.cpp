@@ -24,15 +24,6 @@ QFont pageFont(Font font)
     return f;
 }
 
-QPixmap svgPixmap(const QString& resource, QSize size)
-{
-    QPixmap pixmap(size);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    QSvgRenderer(resource).render(&painter);
-    return pixmap;
-}
-
 void setUpPage(QWidget* page, const QRect& clientArea, const QString& caption)
 {
     page->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -125,6 +116,7 @@ QWidget* createControl(QWidget* page, const ControlSpec& spec)
     case Kind::label: w = createLabel(page, spec); break;
     case Kind::button: w = new WrappingButton(QString::fromUtf8(spec.text), page); break;
     case Kind::entry: w = new QLineEdit(page); break;
+    case Kind::picture: w = new SvgPicture(QString::fromLatin1(spec.text), page); break;
     }
     w->setObjectName(QString::fromLatin1(spec.name));
     w->setGeometry(twipsRect(spec.left, spec.top, spec.width, spec.height));
@@ -166,4 +158,22 @@ void WrappingButton::paintEvent(QPaintEvent*)
     QRect area = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
     painter.drawItemText(area, Qt::AlignCenter | Qt::TextWordWrap, palette(), isEnabled(), text(),
                          QPalette::ButtonText);
+}
+
+SvgPicture::SvgPicture(const QString& resource, QWidget* page)
+    : QWidget(page)
+    , resource_(resource)
+{
+}
+
+void SvgPicture::paintEvent(QPaintEvent*)
+{
+    if (drawn_.isNull()) {
+        QSvgRenderer renderer(resource_);
+        drawn_ = QPixmap(renderer.defaultSize());
+        drawn_.fill(Qt::transparent);
+        QPainter onto(&drawn_);
+        renderer.render(&onto);
+    }
+    QPainter(this).drawPixmap(0, 0, drawn_);
 }

@@ -18,7 +18,7 @@ constexpr int twipsPerPixel = 15;
 constexpr int px(int twips) { return (twips + twipsPerPixel / 2) / twipsPerPixel; }
 inline QRect twipsRect(int left, int top, int width, int height) { return {px(left), px(top), px(width), px(height)}; }
 
-enum class Kind { label, button, entry };
+enum class Kind { label, button, entry, picture };
 
 // The colour pairs the pages use: text colour on a ground colour.
 enum class Look { standard, red, yellow, black, lightGrey, grey, lightCyan };
@@ -33,7 +33,7 @@ struct ControlSpec {
     const char* name;
     Kind kind;
     int left, top, width, height; // twips
-    const char* text = "";
+    const char* text = ""; // a picture's resource name
     Font font = {};
     Look look = Look::standard;
     bool breakAtBlankRuns = false; // show each blank-separated part on a line of its own
@@ -41,8 +41,6 @@ struct ControlSpec {
 
 inline const QColor darkRed{128, 0, 0};
 
-// A picture of the program's own, drawn at its size in pixels.
-QPixmap svgPixmap(const QString& resource, QSize size);
 
 // The fonts the pages ask for are an old desktop's; map them to metric-close
 // ones that are installed.
@@ -71,4 +69,18 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
+};
+
+// One of the program's own pictures, drawn unscaled at the top left. It is
+// rendered when first painted, so that a page appears without waiting for it.
+class SvgPicture : public QWidget {
+public:
+    SvgPicture(const QString& resource, QWidget* page);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QString resource_;
+    QPixmap drawn_;
 };

@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 
@@ -14,7 +13,7 @@ namespace {
 // The tables keep their hand-made layout.
 // clang-format off
 constexpr ControlSpec controls[] = {
-    {"picture", Kind::label, 0, 0, 6000, 6930},
+    {"picture", Kind::picture, 0, 0, 6000, 6930, ":/assets/welcome.svg"},
     {"Label1", Kind::label, 1920, 240, 7095, 615,
      " Choose the plane  to modify by Double-Clicking its file name in the    list below, or highlight the file name "
      "in dark blue and press Enter.",
@@ -54,7 +53,6 @@ FilePick::FilePick(Navigator& navigator)
     setPalette(ground);
 
     createControls(this, controls);
-    control<QLabel>(this, "picture")->setPixmap(svgPixmap(QStringLiteral(":/assets/welcome.svg"), {400, 462}));
 
     list_ = new QListWidget(this);
     list_->setObjectName(QString::fromLatin1(fileList.name));
