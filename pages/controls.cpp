@@ -1,6 +1,7 @@
 #include "controls.h"
 
 #include <QFont>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -90,23 +91,48 @@ QLabel* createLabel(QWidget* page, const ControlSpec& spec)
 
 // Our fonts run wider than the ones the layouts were drawn for: a text that
 // would not fit its box is set a little smaller rather than cut off.
-void fitFont(QWidget* w, const QString& text, QSize room)
+namespace {
+
+// The point size at which the text fits the room, or the font's own.
+double fittedPoints(const QFont& font, const QString& text, QSize room)
 {
-    QFont f = w->font();
     // Most texts fit on one line: one measure, and no wrapping to work out.
-    const QFontMetrics wantedMetrics(f);
-    if (text.isEmpty()
-        || (!text.contains(QLatin1Char('\n')) && wantedMetrics.horizontalAdvance(text) <= room.width()
-            && wantedMetrics.height() <= room.height()))
-        return;
-    const double wanted = f.pointSizeF();
-    for (double points = wanted; points >= wanted * 0.6; points -= 0.25) {
+    const QFontMetrics wantedMetrics(font);
+    const double wanted = font.pointSizeF();
+    if (!text.contains(QLatin1Char('\n')) && wantedMetrics.horizontalAdvance(text) <= room.width()
+        && wantedMetrics.height() <= room.height())
+        return wanted;
+    QFont f = font;
+    double points = wanted;
+    for (; points - 0.25 >= wanted * 0.6; points -= 0.25) {
         f.setPointSizeF(points);
         QRect needed = QFontMetrics(f).boundingRect(QRect(QPoint(), room), Qt::TextWordWrap, text);
         if (needed.width() <= room.width() && needed.height() <= room.height())
             break;
     }
-    w->setFont(f);
+    return points;
+}
+
+} // namespace
+
+void fitFont(QWidget* w, const QString& text, QSize room)
+{
+    if (text.isEmpty())
+        return;
+    // Pages are prepared afresh for every file with the same texts: measure
+    // each text once.
+    static QHash<QString, double> fitted;
+    QFont f = w->font();
+    const QString key = f.key() + QLatin1Char('|') + QString::number(room.width()) + QLatin1Char('x')
+                        + QString::number(room.height()) + QLatin1Char('|') + text;
+    if (fitted.size() > 4096) // texts typed into the displays pass by too
+        fitted.clear();
+    auto found = fitted.constFind(key);
+    const double points = found != fitted.constEnd() ? *found : *fitted.insert(key, fittedPoints(f, text, room));
+    if (points != f.pointSizeF()) {
+        f.setPointSizeF(points);
+        w->setFont(f);
+    }
 }
 
 QWidget* createControl(QWidget* page, const ControlSpec& spec)
