@@ -7,6 +7,8 @@
 #include "numbers.h"
 #include "sample_aircraft.h"
 
+#include "ratio_report.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -59,40 +61,6 @@ void makeSparse(const std::string& path, const std::vector<std::uint8_t>& head, 
     if (fd < 0 || ::ftruncate(fd, length) != 0)
         throw std::runtime_error("cannot make the sparse file " + path);
     ::close(fd);
-}
-
-// Keeps each benchmark's median real time per iteration, as the console shows it.
-class CapturingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs)
-            if (!r.error_occurred && (r.run_type == Run::RT_Iteration || r.aggregate_name == "median"))
-                times[r.run_name.function_name].push_back(r.GetAdjustedRealTime());
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    // Negative when the benchmark did not run.
-    double time(const std::string& name) const
-    {
-        auto found = times.find(name);
-        if (found == times.end())
-            return -1;
-        std::vector<double> t = found->second;
-        std::sort(t.begin(), t.end());
-        return t[t.size() / 2];
-    }
-
-private:
-    std::map<std::string, std::vector<double>> times;
-};
-
-void printRatio(const char* what, double numerator, double denominator, const char* goal)
-{
-    if (numerator < 0 || denominator <= 0)
-        std::printf("%-48s not measured\n", what);
-    else
-        std::printf("%-48s %6.3f   (goal %s)\n", what, numerator / denominator, goal);
 }
 
 } // namespace

@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "ratio_report.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -77,6 +79,7 @@ QWidget* bareWindow(const PageCopy& copy)
         case Kind::label: w = new QLabel(c.text, window); break;
         case Kind::entry: w = new QLineEdit(window); break;
         case Kind::button: w = new QPushButton(c.text, window); break;
+        case Kind::picture: w = new QWidget(window); break; // the flight page has none
         }
         w->setGeometry(c.geometry);
         w->setFont(c.font);
@@ -95,34 +98,6 @@ protected:
         paints += event->type() == QEvent::Paint;
         return false;
     }
-};
-
-// Keeps each benchmark's real time per iteration, as the console shows it.
-class CapturingReporter : public benchmark::ConsoleReporter {
-public:
-    using ConsoleReporter::ConsoleReporter;
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred)
-                times[r.run_name.function_name].push_back(r.GetAdjustedRealTime());
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    // The median over repetitions; negative when the benchmark did not run.
-    double time(const std::string& name) const
-    {
-        auto found = times.find(name);
-        if (found == times.end())
-            return -1;
-        std::vector<double> t = found->second;
-        std::sort(t.begin(), t.end());
-        return t[t.size() / 2];
-    }
-
-private:
-    std::map<std::string, std::vector<double>> times;
 };
 
 // The offscreen platform cannot raise a window and says so at every showing.
@@ -218,9 +193,6 @@ int main(int argc, char** argv)
                 copy.count(Kind::label), copy.count(Kind::entry), copy.count(Kind::button), pagePaints, barePaints);
     const double page = reporter.time("FlightPage/prepare");
     const double bare = reporter.time("FlightPage/bareWindow");
-    if (page < 0 || bare <= 0)
-        std::printf("%-48s not measured\n", "flight page / bare window");
-    else
-        std::printf("%-48s %6.3f   (goal <= 1.3)\n", "flight page / bare window", page / bare);
+    printRatio("flight page / bare window", page, bare, "<= 1.3");
     return 0;
 }
