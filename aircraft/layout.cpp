@@ -178,25 +178,25 @@ Position ColourTable::findColourBase(const AircraftFile& file)
     return (q ? q : 2001) + 7;
 }
 
-Position fieldPosition(const FieldSpec& spec, const Landmarks& at, int place)
+Position fieldPosition(const FieldSpec& field, const Landmarks& at, int place)
 {
     Position base = 0;
-    switch (spec.anchor) {
+    switch (field.anchor) {
     case flightBase: base = at.flight.flightBase; break;
     case horsepower: base = at.flight.flightBase + at.flight.horsepowerOffset; break;
     case colourBase: base = at.colours.colourBase; break;
     }
-    return base + spec.offset + place * widthBytes(spec.width);
+    return base + field.offset + place * widthBytes(field.width);
 }
 
-std::string showField(const AircraftFile& file, const Landmarks& at, const FieldSpec& spec)
+std::string showField(const AircraftFile& file, const Landmarks& at, const FieldSpec& field)
 {
-    std::int64_t stored = readStored(file, spec.width, fieldPosition(spec, at));
-    std::int64_t second = spec.places > 1 ? readStored(file, spec.width, fieldPosition(spec, at, 1)) : 0;
-    return ruleText(spec.shown, stored, second);
+    std::int64_t stored = readStored(file, field.width, fieldPosition(field, at));
+    std::int64_t second = field.places > 1 ? readStored(file, field.width, fieldPosition(field, at, 1)) : 0;
+    return ruleText(field.shown, stored, second);
 }
 
-void writeField(AircraftFile& file, const Landmarks& at, const FieldSpec& spec, double x)
+void writeField(AircraftFile& file, const Landmarks& at, const FieldSpec& field, double x)
 {
     std::vector<Pending> writes;
     auto add = [&](const FieldSpec& f) {
@@ -210,9 +210,9 @@ void writeField(AircraftFile& file, const Landmarks& at, const FieldSpec& spec, 
         for (int place = 0; place < f.places; ++place)
             writes.push_back({fieldPosition(f, at, place), widthBytes(f.width), narrowed});
     };
-    add(spec);
+    add(field);
     for (const FieldSpec& f : fields)
-        if (f.with == spec.name)
+        if (f.with == field.name)
             add(f);
 
     std::int64_t end = file.size();
@@ -228,7 +228,7 @@ void writeField(AircraftFile& file, const Landmarks& at, const FieldSpec& spec, 
     }
 }
 
-void writeEntry(AircraftFile& file, const Landmarks& at, const FieldSpec& spec, std::string_view text)
+void writeEntry(AircraftFile& file, const Landmarks& at, const FieldSpec& field, std::string_view text)
 {
     double x = 0;
     try {
@@ -236,7 +236,7 @@ void writeEntry(AircraftFile& file, const Landmarks& at, const FieldSpec& spec, 
     } catch (const AircraftError& e) {
         throw AircraftError(std::string(e.what()) + ", so nothing was written");
     }
-    writeField(file, at, spec, x);
+    writeField(file, at, field, x);
 }
 
 std::string readName(const AircraftFile& file, const NameField& field)

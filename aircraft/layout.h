@@ -77,17 +77,17 @@ extern const std::span<const FieldSpec> fieldSpecs;
 // The row of that name; throws std::out_of_range for an unknown one.
 const FieldSpec& fieldSpec(std::string_view name);
 
-Position fieldPosition(const FieldSpec& spec, const Landmarks& at, int place = 0);
+Position fieldPosition(const FieldSpec& field, const Landmarks& at, int place = 0);
 
 // Reads the field and formats it for its display.
-std::string showField(const AircraftFile& file, const Landmarks& at, const FieldSpec& spec);
+std::string showField(const AircraftFile& file, const Landmarks& at, const FieldSpec& field);
 
 // Writes x into the field and into every row written with it. Every value is
 // rounded, narrowed and checked against the file's end before the first byte
 // is written; any failure throws AircraftError and leaves the file untouched.
-void writeField(AircraftFile& file, const Landmarks& at, const FieldSpec& spec, double x);
+void writeField(AircraftFile& file, const Landmarks& at, const FieldSpec& field, double x);
 // parseEntry, then writeField.
-void writeEntry(AircraftFile& file, const Landmarks& at, const FieldSpec& spec, std::string_view text);
+void writeEntry(AircraftFile& file, const Landmarks& at, const FieldSpec& field, std::string_view text);
 
 // The shown name (UTF-8): at most 24 bytes from position 9 to nameEnd, cut at
 // the first zero byte.

@@ -71,7 +71,7 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(folder);
     const std::string small = (folder / "SMALL.AIR").string();
     const std::string huge = (folder / "HUGE.AIR").string();
-    const auto sample = samples::buildAircraft(samples::SampleSpec{});
+    const auto sample = samples::buildAircraft(samples::SamplePlan{});
     samples::writeAircraft(small, sample);
     makeSparse(huge, sample, off_t{1} << 30);
 

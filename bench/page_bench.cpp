@@ -120,7 +120,7 @@ int main(int argc, char** argv)
     auto folder = std::filesystem::temp_directory_path() / ("vantorel4-page-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     const std::string path = (folder / "KESTREL.AIR").string();
-    samples::writeAircraft(path, samples::buildAircraft(samples::SampleSpec{}));
+    samples::writeAircraft(path, samples::buildAircraft(samples::SamplePlan{}));
 
     // One navigator for both sides, so that its application-wide event
     // filter is paid by both.

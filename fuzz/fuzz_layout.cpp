@@ -80,11 +80,11 @@ void checkRead(const AircraftFile& file, Bytes data, Position p, std::size_t n)
     FUZZ_CHECK(file.readBytes(p, n) == expectedBytes(data, p, n));
 }
 
-void checkField(const AircraftFile& file, Bytes data, const Landmarks& at, const FieldSpec& spec)
+void checkField(const AircraftFile& file, Bytes data, const Landmarks& at, const FieldSpec& field)
 {
-    std::size_t width = spec.width == Width::int16 ? 2 : 4;
-    for (int place = 0; place < spec.places; ++place) {
-        Position p = fieldPosition(spec, at, place);
+    std::size_t width = field.width == Width::int16 ? 2 : 4;
+    for (int place = 0; place < field.places; ++place) {
+        Position p = fieldPosition(field, at, place);
         auto expected = expectedBytes(data, p, width);
         std::uint32_t u = 0;
         for (std::size_t i = width; i-- > 0;)
@@ -94,8 +94,8 @@ void checkField(const AircraftFile& file, Bytes data, const Landmarks& at, const
         else
             FUZZ_CHECK(file.readInt32(p) == static_cast<std::int32_t>(u));
     }
-    if (spec.shown != Shown::notShown)
-        showField(file, at, spec);
+    if (field.shown != Shown::notShown)
+        showField(file, at, field);
 }
 
 } // namespace
@@ -129,8 +129,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(at.flight.horsepowerOffset == expectedHorsepowerOffset(bytes));
     FUZZ_CHECK(at.colours.colourBase == expectedColourBase(bytes));
 
-    for (const FieldSpec& spec : fieldSpecs)
-        checkField(file, bytes, at, spec);
+    for (const FieldSpec& field : fieldSpecs)
+        checkField(file, bytes, at, field);
 
     // The shown name is the stored bytes up to the first zero, at most 24.
     auto shown = static_cast<std::size_t>(std::clamp<std::int64_t>(name.capacity(), 0, 24));

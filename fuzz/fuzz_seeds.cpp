@@ -52,7 +52,7 @@ std::vector<std::pair<std::string, Bytes>> layoutSeeds()
 {
     std::vector<std::pair<std::string, Bytes>> seeds;
     for (const samples::Sample& s : samples::sampleFleet())
-        seeds.emplace_back(s.fileName, samples::buildAircraft(s.spec));
+        seeds.emplace_back(s.fileName, samples::buildAircraft(s.plan));
 
     Bytes whole = samples::buildAircraft({});
     for (std::size_t length : {1, 9, 40, 1504, 2051, 3000})

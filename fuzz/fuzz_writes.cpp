@@ -54,7 +54,7 @@ struct Range {
     Position first, last;
 };
 
-std::vector<Range> covered(const FieldSpec& spec, const Landmarks& at)
+std::vector<Range> covered(const FieldSpec& field, const Landmarks& at)
 {
     std::vector<Range> out;
     auto add = [&](const FieldSpec& f) {
@@ -64,9 +64,9 @@ std::vector<Range> covered(const FieldSpec& spec, const Landmarks& at)
             out.push_back({p, p + width - 1});
         }
     };
-    add(spec);
+    add(field);
     for (const FieldSpec& f : fieldSpecs)
-        if (f.with == spec.name)
+        if (f.with == field.name)
             add(f);
     return out;
 }

@@ -49,7 +49,7 @@ constexpr Row rows[] = {
     {3, 5, "  Horsepower (Props Only)", "Label18", "horsepower", "Text16", "Label32", "Command18", 0, 2775},
 };
 
-constexpr ControlSpec belowRows[] = {
+constexpr ControlRow belowRows[] = {
     {"Command4", Kind::button, 240, 5160, 735, 615, "Fixed Gear"},
     {"Label5", Kind::label, 1080, 5280, 615, 375, "", {}, Look::red},
     {"Command21", Kind::button, 1680, 5160, 1095, 615, "Retract- able Gr"},
@@ -59,7 +59,7 @@ constexpr ControlSpec belowRows[] = {
     {"Label36", Kind::label, 5760, 5040, 1095, 255, "characters"},
 };
 
-const EditRowSpec nameRow = {
+const EditRowControls nameRow = {
     {"Label33", Kind::label, 3240, 5040, 2175, 255, "  New Name     Max ="},
     {"Text17", Kind::entry, 3360, 5400, 3855, 375},
     {"Label35", Kind::label, 3360, 5880, 2895, 495, "", {}, Look::red},
@@ -82,7 +82,7 @@ constexpr NavigationButton navigationButtons[] = {
 };
 // clang-format on
 
-EditRowSpec rowSpec(const Row& r)
+EditRowControls rowControls(const Row& r)
 {
     const Column& c = columns[r.column - 1];
     const int captionTop = captionTops[r.row - 1];
@@ -151,7 +151,7 @@ void AirPar::createRows()
 {
     for (const Row& r : rows) {
         auto& row = rows_.emplace_back(
-            std::make_unique<EditRow>(this, rowSpec(r), numberField(r.field, landmarks_), navigator_));
+            std::make_unique<EditRow>(this, rowControls(r), numberField(r.field, landmarks_), navigator_));
         row->fill(navigator_.file());
     }
 }

@@ -42,7 +42,7 @@ constexpr NavigationButton navigationButtons[] = {
 };
 // clang-format on
 
-EditRowSpec rowSpec(const Row& r)
+EditRowControls rowControls(const Row& r)
 {
     const Place& c = r.captionPlace;
     const Place& d = r.displayPlace;
@@ -76,7 +76,7 @@ AirPar2::AirPar2(Navigator& navigator)
     landmarks_.flight.flightBase = aircraft::FlightBlock::findFlightBase(navigator_.file());
     for (const Row& r : rows) {
         auto& row = rows_.emplace_back(
-            std::make_unique<EditRow>(this, rowSpec(r), numberField(r.field, landmarks_), navigator_));
+            std::make_unique<EditRow>(this, rowControls(r), numberField(r.field, landmarks_), navigator_));
         row->fill(navigator_.file());
     }
 

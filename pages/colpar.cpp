@@ -69,12 +69,12 @@ QPixmap chartPicture()
 // font's widths; the label's text is still the whole line, for screen readers.
 class ChartNumbers : public QLabel {
 public:
-    ChartNumbers(QWidget* page, const ControlSpec& spec)
-        : QLabel(QString::fromUtf8(spec.text), page)
+    ChartNumbers(QWidget* page, const ControlRow& row)
+        : QLabel(QString::fromUtf8(row.text), page)
     {
-        setObjectName(QString::fromLatin1(spec.name));
-        setGeometry(twipsRect(spec.left, spec.top, spec.width, spec.height));
-        setFont(pageFont(spec.font));
+        setObjectName(QString::fromLatin1(row.name));
+        setGeometry(twipsRect(row.left, row.top, row.width, row.height));
+        setFont(pageFont(row.font));
         setAccessibleName(text());
     }
 
@@ -120,7 +120,7 @@ constexpr int firstSlotTop = 1080, slotPitch = 480;
 constexpr Font plain = {9.75, false};
 // clang-format on
 
-EditRowSpec slotSpec(const Slot& s, int k)
+EditRowControls slotControls(const Slot& s, int k)
 {
     const int top = firstSlotTop + slotPitch * k;
     return {
@@ -132,14 +132,14 @@ EditRowSpec slotSpec(const Slot& s, int k)
 }
 
 // clang-format off
-constexpr ControlSpec chart = {"chart", Kind::label, 0, 0, chartSize.width() * twipsPerPixel,
+constexpr ControlRow chart = {"chart", Kind::label, 0, 0, chartSize.width() * twipsPerPixel,
                                chartSize.height() * twipsPerPixel};
 
-constexpr ControlSpec numbers = {
+constexpr ControlRow numbers = {
     "Label1", Kind::label, 1320, 600, 6615, 255,
     "   0   1    2     3    4     5    6    7     8    9   10   11  12  13", {12, true}};
 
-constexpr ControlSpec legends[] = {
+constexpr ControlRow legends[] = {
     {"Label22", Kind::label, 4080, 1080, 1815, 975,
      "CESSNA:           A=Top Fus        B=Wing, struts             C=Tail,Prop,Bot Fus", plain, Look::lightCyan,
      true},
@@ -194,7 +194,7 @@ ColPar::ColPar(Navigator& navigator)
     for (int k = 0; k < std::ssize(colourSlots); ++k) {
         const Slot& s = colourSlots[k];
         auto& row = rows_.emplace_back(
-            std::make_unique<EditRow>(this, slotSpec(s, k), numberField(s.field, landmarks_), navigator_));
+            std::make_unique<EditRow>(this, slotControls(s, k), numberField(s.field, landmarks_), navigator_));
         row->fill(navigator_.file());
     }
 

@@ -69,14 +69,14 @@ void applyLook(QWidget* w, Look look)
     w->setPalette(palette);
 }
 
-QLabel* createLabel(QWidget* page, const ControlSpec& spec)
+QLabel* createLabel(QWidget* page, const ControlRow& row)
 {
     auto* label = new QLabel(page);
     label->setTextFormat(Qt::PlainText); // texts from files must never be read as markup
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    QString text = QString::fromUtf8(spec.text);
-    if (spec.breakAtBlankRuns) {
+    QString text = QString::fromUtf8(row.text);
+    if (row.breakAtBlankRuns) {
         // Each part stands on its own line, whatever the font's widths.
         label->setAccessibleName(text);
         // A part ends at a run of blanks, or at a lone blank before the next
@@ -135,19 +135,19 @@ void fitFont(QWidget* w, const QString& text, QSize room)
     }
 }
 
-QWidget* createControl(QWidget* page, const ControlSpec& spec)
+QWidget* createControl(QWidget* page, const ControlRow& row)
 {
     QWidget* w = nullptr;
-    switch (spec.kind) {
-    case Kind::label: w = createLabel(page, spec); break;
-    case Kind::button: w = new WrappingButton(QString::fromUtf8(spec.text), page); break;
+    switch (row.kind) {
+    case Kind::label: w = createLabel(page, row); break;
+    case Kind::button: w = new WrappingButton(QString::fromUtf8(row.text), page); break;
     case Kind::entry: w = new QLineEdit(page); break;
-    case Kind::picture: w = new SvgPicture(QString::fromLatin1(spec.text), page); break;
+    case Kind::picture: w = new SvgPicture(QString::fromLatin1(row.text), page); break;
     }
-    w->setObjectName(QString::fromLatin1(spec.name));
-    w->setGeometry(twipsRect(spec.left, spec.top, spec.width, spec.height));
-    w->setFont(pageFont(spec.font));
-    applyLook(w, spec.look);
+    w->setObjectName(QString::fromLatin1(row.name));
+    w->setGeometry(twipsRect(row.left, row.top, row.width, row.height));
+    w->setFont(pageFont(row.font));
+    applyLook(w, row.look);
     if (auto* label = qobject_cast<QLabel*>(w))
         fitFont(label, label->text(), label->size());
     if (auto* button = qobject_cast<QPushButton*>(w))
@@ -155,10 +155,10 @@ QWidget* createControl(QWidget* page, const ControlSpec& spec)
     return w;
 }
 
-void createControls(QWidget* page, std::span<const ControlSpec> specs)
+void createControls(QWidget* page, std::span<const ControlRow> rows)
 {
-    for (const ControlSpec& spec : specs)
-        createControl(page, spec);
+    for (const ControlRow& row : rows)
+        createControl(page, row);
 }
 
 void setFocusOrder(QWidget* page, const QStringList& names)

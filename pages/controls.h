@@ -29,7 +29,7 @@ struct Font {
 };
 
 // One row of a page's control table.
-struct ControlSpec {
+struct ControlRow {
     const char* name;
     Kind kind;
     int left, top, width, height; // twips
@@ -41,7 +41,6 @@ struct ControlSpec {
 
 inline const QColor darkRed{128, 0, 0};
 
-
 // The fonts the pages ask for are an old desktop's; map them to metric-close
 // ones that are installed.
 void registerFontSubstitutes();
@@ -51,10 +50,10 @@ QFont pageFont(Font font);
 // close control and no minimise or maximise button.
 void setUpPage(QWidget* page, const QRect& clientArea, const QString& caption);
 
-QWidget* createControl(QWidget* page, const ControlSpec& spec);
+QWidget* createControl(QWidget* page, const ControlRow& row);
 // Sets the control's font smaller where the text would not fit the room.
 void fitFont(QWidget* w, const QString& text, QSize room);
-void createControls(QWidget* page, std::span<const ControlSpec> specs);
+void createControls(QWidget* page, std::span<const ControlRow> rows);
 // Sets the keyboard focus order to the named controls, in this order.
 void setFocusOrder(QWidget* page, const QStringList& names);
 template <typename T = QWidget> T* control(const QWidget* page, const char* name)

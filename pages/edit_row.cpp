@@ -8,13 +8,13 @@
 
 RowField numberField(const char* fieldName, const aircraft::Landmarks& at)
 {
-    const aircraft::FieldSpec& spec = aircraft::fieldSpec(fieldName);
+    const aircraft::FieldSpec& field = aircraft::fieldSpec(fieldName);
     return {
-        [&spec, &at](const aircraft::AircraftFile& file) {
-            return QString::fromStdString(aircraft::showField(file, at, spec));
+        [&field, &at](const aircraft::AircraftFile& file) {
+            return QString::fromStdString(aircraft::showField(file, at, field));
         },
-        [&spec, &at](aircraft::AircraftFile& file, const QString& entry) {
-            aircraft::writeEntry(file, at, spec, entry.toStdString());
+        [&field, &at](aircraft::AircraftFile& file, const QString& entry) {
+            aircraft::writeEntry(file, at, field, entry.toStdString());
         },
     };
 }
@@ -29,16 +29,16 @@ RowField nameField(const aircraft::NameField& name)
     };
 }
 
-EditRow::EditRow(QWidget* page, const EditRowSpec& spec, RowField field, Navigator& navigator)
+EditRow::EditRow(QWidget* page, const EditRowControls& controls, RowField field, Navigator& navigator)
     : field_(std::move(field))
-    , displayFont_(pageFont(spec.display.font))
+    , displayFont_(pageFont(controls.display.font))
 {
-    auto* caption = static_cast<QLabel*>(createControl(page, spec.caption));
-    entry_ = static_cast<QLineEdit*>(createControl(page, spec.entry));
-    display_ = static_cast<QLabel*>(createControl(page, spec.display));
-    auto* done = static_cast<QPushButton*>(createControl(page, spec.done));
+    auto* caption = static_cast<QLabel*>(createControl(page, controls.caption));
+    entry_ = static_cast<QLineEdit*>(createControl(page, controls.entry));
+    display_ = static_cast<QLabel*>(createControl(page, controls.display));
+    auto* done = static_cast<QPushButton*>(createControl(page, controls.done));
 
-    QString what = spec.what ? QString::fromUtf8(spec.what) : caption->text().simplified();
+    QString what = controls.what ? QString::fromUtf8(controls.what) : caption->text().simplified();
     entry_->setAccessibleName(what);
     QObject::connect(entry_, &QLineEdit::textChanged, display_, [this](const QString& text) { showText(text); });
     QObject::connect(done, &QPushButton::clicked, page, [this, page, what, &navigator] {
@@ -61,7 +61,7 @@ namespace {
 
 // The tables keep their hand-made layout.
 // clang-format off
-constexpr ControlSpec noticeControls[] = {
+constexpr ControlRow noticeControls[] = {
     {"Label1", Kind::label, 0, 360, 1575, 375, "  FILE MODIFIED", {9.75, false}, Look::grey},
     {"Command1", Kind::button, 240, 840, 1095, 450, "OK", {12, true}},
 };

@@ -24,15 +24,15 @@ RowField numberField(const char* fieldName, const aircraft::Landmarks& at);
 // The aircraft's name.
 RowField nameField(const aircraft::NameField& name);
 
-struct EditRowSpec {
-    ControlSpec caption, entry, display, done;
+struct EditRowControls {
+    ControlRow caption, entry, display, done;
     const char* what = nullptr; // the value's name in messages; the caption's words by default
 };
 
 // Caption, entry, red current-value display and DONE for one value.
 class EditRow {
 public:
-    EditRow(QWidget* page, const EditRowSpec& spec, RowField field, Navigator& navigator);
+    EditRow(QWidget* page, const EditRowControls& controls, RowField field, Navigator& navigator);
     EditRow(const EditRow&) = delete;
     EditRow& operator=(const EditRow&) = delete;
 

@@ -12,7 +12,7 @@ namespace {
 
 // The tables keep their hand-made layout.
 // clang-format off
-constexpr ControlSpec controls[] = {
+constexpr ControlRow controls[] = {
     {"picture", Kind::picture, 0, 0, 6000, 6930, ":/assets/welcome.svg"},
     {"Label1", Kind::label, 1920, 240, 7095, 615,
      " Choose the plane  to modify by Double-Clicking its file name in the    list below, or highlight the file name "
@@ -24,7 +24,7 @@ constexpr ControlSpec controls[] = {
     {"Command1", Kind::button, 7800, 5520, 1455, 495, "EXIT", {13.5, true}},
 };
 
-constexpr ControlSpec fileList = {"File1", Kind::label, 7560, 1560, 1815, 2760, "", {12, false}, Look::lightGrey};
+constexpr ControlRow fileList = {"File1", Kind::label, 7560, 1560, 1815, 2760, "", {12, false}, Look::lightGrey};
 // clang-format on
 
 } // namespace

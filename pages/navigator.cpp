@@ -269,7 +269,7 @@ void Navigator::showHelp()
 void createNavigationButtons(QWidget* page, Navigator& navigator, PageId id, std::span<const NavigationButton> buttons)
 {
     for (const NavigationButton& b : buttons) {
-        auto* button = static_cast<QPushButton*>(createControl(page, b.spec));
+        auto* button = static_cast<QPushButton*>(createControl(page, b.control));
         QObject::connect(button, &QPushButton::clicked, page,
                          [&navigator, id, trigger = b.trigger] { navigator.fire(id, trigger); });
     }
@@ -279,6 +279,6 @@ QStringList buttonNames(std::span<const NavigationButton> buttons)
 {
     QStringList names;
     for (const NavigationButton& b : buttons)
-        names << QString::fromLatin1(b.spec.name);
+        names << QString::fromLatin1(b.control.name);
     return names;
 }

@@ -74,7 +74,7 @@ private:
 
 // A button of a page that asks the Navigator for a transition.
 struct NavigationButton {
-    ControlSpec spec;
+    ControlRow control;
     Trigger trigger;
 };
 

@@ -18,7 +18,7 @@ int main(int argc, char** argv)
         std::filesystem::create_directories(folder);
         auto fleet = samples::sampleFleet();
         for (const samples::Sample& s : fleet)
-            samples::writeAircraft(folder / s.fileName, samples::buildAircraft(s.spec));
+            samples::writeAircraft(folder / s.fileName, samples::buildAircraft(s.plan));
         std::cout << "wrote " << fleet.size() << " aircraft files to " << folder.string() << "\n";
     } catch (const std::exception& e) {
         std::cerr << "make_samples: " << e.what() << "\n";

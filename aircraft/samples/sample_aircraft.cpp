@@ -176,57 +176,57 @@ void placeValue(Builder& b, std::int64_t p, std::int64_t v, int bytes, std::stri
     b.place(p, littleEndian(v, bytes), what);
 }
 
-void placeName(Builder& b, const SampleSpec& spec)
+void placeName(Builder& b, const SamplePlan& plan)
 {
-    if (spec.capacity < 0 || spec.capacity > 30)
-        refuse("a name capacity of " + std::to_string(spec.capacity) + " puts the terminator outside 9..40");
-    if (spec.name.size() > static_cast<std::size_t>(spec.capacity))
-        refuse("the name \"" + spec.name + "\" is longer than " + std::to_string(spec.capacity));
-    std::vector<std::uint8_t> field(static_cast<std::size_t>(spec.capacity), 0);
-    std::copy(spec.name.begin(), spec.name.end(), field.begin());
+    if (plan.capacity < 0 || plan.capacity > 30)
+        refuse("a name capacity of " + std::to_string(plan.capacity) + " puts the terminator outside 9..40");
+    if (plan.name.size() > static_cast<std::size_t>(plan.capacity))
+        refuse("the name \"" + plan.name + "\" is longer than " + std::to_string(plan.capacity));
+    std::vector<std::uint8_t> field(static_cast<std::size_t>(plan.capacity), 0);
+    std::copy(plan.name.begin(), plan.name.end(), field.begin());
     if (!field.empty())
         b.place(9, field, "name");
-    b.place(9 + spec.capacity, {nameTerminator.begin(), nameTerminator.end()}, "name terminator");
+    b.place(9 + plan.capacity, {nameTerminator.begin(), nameTerminator.end()}, "name terminator");
 }
 
-void placeFlightBlock(Builder& b, const SampleSpec& spec)
+void placeFlightBlock(Builder& b, const SamplePlan& plan)
 {
-    if (spec.flightBase < 1 || spec.flightBase > 2048)
-        refuse("flightBase " + std::to_string(spec.flightBase) + " lies outside 1..2048");
-    b.place(spec.flightBase, {flightMarker.begin(), flightMarker.end()}, "flight marker");
-    for (const auto& [name, v] : spec.values) {
+    if (plan.flightBase < 1 || plan.flightBase > 2048)
+        refuse("flightBase " + std::to_string(plan.flightBase) + " lies outside 1..2048");
+    b.place(plan.flightBase, {flightMarker.begin(), flightMarker.end()}, "flight marker");
+    for (const auto& [name, v] : plan.values) {
         if (name == "horsepower")
             continue;
         const FlightField& f = flightField(name);
-        placeValue(b, spec.flightBase + f.offset, v, f.bytes, f.name);
+        placeValue(b, plan.flightBase + f.offset, v, f.bytes, f.name);
     }
-    auto hp = spec.values.find("horsepower");
-    placeValue(b, spec.flightBase + horsepowerOffset(spec.horsepower), hp == spec.values.end() ? 0 : hp->second, 2,
+    auto hp = plan.values.find("horsepower");
+    placeValue(b, plan.flightBase + horsepowerOffset(plan.horsepower), hp == plan.values.end() ? 0 : hp->second, 2,
                "horsepower");
     // Fields left out are stored as 0, not left as filler.
     for (const FlightField& f : flightFields)
-        if (!spec.values.contains(f.name))
-            placeValue(b, spec.flightBase + f.offset, 0, f.bytes, f.name);
+        if (!plan.values.contains(f.name))
+            placeValue(b, plan.flightBase + f.offset, 0, f.bytes, f.name);
 }
 
-void placeColourTable(Builder& b, const SampleSpec& spec)
+void placeColourTable(Builder& b, const SamplePlan& plan)
 {
-    std::int64_t q = spec.colourMarkerAt;
+    std::int64_t q = plan.colourMarkerAt;
     if (q < 1 || q > 2000)
         refuse("the colour marker at " + std::to_string(q) + " lies outside 1..2000");
     b.place(q, {colourMarker.begin(), colourMarker.end()}, "colour marker");
-    for (std::size_t k = 0; k < spec.colourSlots.size(); ++k)
-        placeValue(b, q + 7 + 2 * static_cast<std::int64_t>(k), spec.colourSlots[k], 2,
+    for (std::size_t k = 0; k < plan.colourSlots.size(); ++k)
+        placeValue(b, q + 7 + 2 * static_cast<std::int64_t>(k), plan.colourSlots[k], 2,
                    std::string("colour slot ") + static_cast<char>('A' + k));
 }
 
 // Places the version text; returns where, or nothing for neither kind.
-std::optional<std::int64_t> placeHorsepowerText(Builder& b, const SampleSpec& spec)
+std::optional<std::int64_t> placeHorsepowerText(Builder& b, const SamplePlan& plan)
 {
-    if (spec.horsepower == HorsepowerKind::neither)
+    if (plan.horsepower == HorsepowerKind::neither)
         return std::nullopt;
-    std::string_view text = spec.horsepower == HorsepowerKind::sim4n ? sim4n : sim5n;
-    std::int64_t at = spec.horsepowerTextAt;
+    std::string_view text = plan.horsepower == HorsepowerKind::sim4n ? sim4n : sim5n;
+    std::int64_t at = plan.horsepowerTextAt;
     for (std::int64_t p = 1400; at == 0 && p >= 1; --p)
         if (b.isFree(p, text.size()))
             at = p;
@@ -288,19 +288,19 @@ std::int64_t horsepowerOffset(HorsepowerKind kind)
     return 2830;
 }
 
-std::vector<std::uint8_t> buildAircraft(const SampleSpec& spec)
+std::vector<std::uint8_t> buildAircraft(const SamplePlan& plan)
 {
-    Builder b(spec.length, spec.seed);
-    placeName(b, spec);
-    placeFlightBlock(b, spec);
-    placeColourTable(b, spec);
-    auto textAt = placeHorsepowerText(b, spec);
-    auto length = static_cast<std::int64_t>(spec.length);
-    bool isSim4n = spec.horsepower == HorsepowerKind::sim4n;
+    Builder b(plan.length, plan.seed);
+    placeName(b, plan);
+    placeFlightBlock(b, plan);
+    placeColourTable(b, plan);
+    auto textAt = placeHorsepowerText(b, plan);
+    auto length = static_cast<std::int64_t>(plan.length);
+    bool isSim4n = plan.horsepower == HorsepowerKind::sim4n;
     b.removeStrayLandmarks({
-        {"name terminator", {nameTerminator.begin(), nameTerminator.end()}, 9, 40, 9 + spec.capacity},
-        {"flight marker", {flightMarker.begin(), flightMarker.end()}, 1, 2051, spec.flightBase},
-        {"colour marker", {colourMarker.begin(), colourMarker.end()}, 1, 2003, spec.colourMarkerAt},
+        {"name terminator", {nameTerminator.begin(), nameTerminator.end()}, 9, 40, 9 + plan.capacity},
+        {"flight marker", {flightMarker.begin(), flightMarker.end()}, 1, 2051, plan.flightBase},
+        {"colour marker", {colourMarker.begin(), colourMarker.end()}, 1, 2003, plan.colourMarkerAt},
         {"sim4n", bytesOf(sim4n), 1, length, isSim4n ? textAt : std::nullopt},
         {"sim5n", bytesOf(sim5n), 1, length, isSim4n ? std::nullopt : textAt},
     });
@@ -310,12 +310,12 @@ std::vector<std::uint8_t> buildAircraft(const SampleSpec& spec)
 std::vector<Sample> sampleFleet()
 {
     std::vector<Sample> fleet;
-    auto add = [&](std::string fileName, SampleSpec spec) { fleet.push_back({std::move(fileName), std::move(spec)}); };
+    auto add = [&](std::string fileName, SamplePlan plan) { fleet.push_back({std::move(fileName), std::move(plan)}); };
 
     add("KESTREL.AIR", {.horsepower = HorsepowerKind::sim5n, .seed = 1});
 
     {
-        SampleSpec s{.name = "Osprey 40 Business Jet",
+        SamplePlan s{.name = "Osprey 40 Business Jet",
                      .flightBase = 333,
                      .colourMarkerAt = 1777,
                      .horsepower = HorsepowerKind::neither,
@@ -337,7 +337,7 @@ std::vector<Sample> sampleFleet()
         add("OSPREYJT.AIR", s);
     }
     {
-        SampleSpec s{.name = "Whisper Sailplane",
+        SamplePlan s{.name = "Whisper Sailplane",
                      .flightBase = 129,
                      .colourMarkerAt = 1500,
                      .horsepower = HorsepowerKind::sim4n,
@@ -358,7 +358,7 @@ std::vector<Sample> sampleFleet()
         add("whisper.air", s);
     }
     {
-        SampleSpec s{.name = "Dawn Patrol Biplane",
+        SamplePlan s{.name = "Dawn Patrol Biplane",
                      .capacity = 20,
                      .flightBase = 512,
                      .colourMarkerAt = 1900,
@@ -379,7 +379,7 @@ std::vector<Sample> sampleFleet()
     }
     {
         // The name fills its field exactly.
-        SampleSpec s{.name = "Skyline Twinjet Airliner",
+        SamplePlan s{.name = "Skyline Twinjet Airliner",
                      .flightBase = 1024,
                      .colourMarkerAt = 700,
                      .horsepower = HorsepowerKind::neither,
@@ -407,7 +407,7 @@ std::vector<Sample> sampleFleet()
         add("SKYLINE.AIR", s);
     }
     {
-        SampleSpec s{.name = "Vortex Aerobat",
+        SamplePlan s{.name = "Vortex Aerobat",
                      .flightBase = 65,
                      .colourMarkerAt = 1601,
                      .horsepower = HorsepowerKind::sim5n,
@@ -436,7 +436,7 @@ std::vector<Sample> sampleFleet()
         add("VORTEX.AIR", s);
     }
     {
-        SampleSpec s{.name = "Pelican Twin Tourer",
+        SamplePlan s{.name = "Pelican Twin Tourer",
                      .flightBase = 2000,
                      .colourMarkerAt = 401,
                      .horsepower = HorsepowerKind::sim4n,

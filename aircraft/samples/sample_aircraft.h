@@ -35,7 +35,7 @@ FieldValues trainerValues();
 // A colour slot's stored value for a chart colour (0 to 13).
 constexpr std::int16_t storedColour(int chartNumber) { return static_cast<std::int16_t>(chartNumber - 4096); }
 
-struct SampleSpec {
+struct SamplePlan {
     std::string name = "Kestrel Trainer"; // stored bytes (Windows-1252), zero padded
     int capacity = 24; // name bytes 9 to 8 + capacity; 1 to 30
     std::int64_t flightBase = 257; // 1 to 2048
@@ -48,16 +48,16 @@ struct SampleSpec {
     std::uint32_t seed = 1; // of the filler bytes
 };
 
-// The file's bytes. Throws std::invalid_argument for a spec whose parts
+// The file's bytes. Throws std::invalid_argument for a plan whose parts
 // overlap, lie outside their windows or do not fit the length.
-std::vector<std::uint8_t> buildAircraft(const SampleSpec& spec);
+std::vector<std::uint8_t> buildAircraft(const SamplePlan& plan);
 
 // Where each horsepower kind puts the horsepower, from flightBase.
 std::int64_t horsepowerOffset(HorsepowerKind kind);
 
 struct Sample {
     std::string fileName;
-    SampleSpec spec;
+    SamplePlan plan;
 };
 
 // The sample fleet: every horsepower kind, both gear types, a jet, a glider,

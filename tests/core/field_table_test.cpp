@@ -113,17 +113,17 @@ TEST(FieldTable, EveryRowLiesWhereTheLayoutSays)
     at.flight.horsepowerOffset = 34;
     at.colours.colourBase = 3000;
     std::set<std::string> seen;
-    for (const FieldSpec& spec : fieldSpecs) {
-        std::string name(spec.name);
+    for (const FieldSpec& field : fieldSpecs) {
+        std::string name(field.name);
         SCOPED_TRACE(name);
         ASSERT_TRUE(seen.insert(name).second) << "listed twice";
         const Expected& e = expected(name);
-        EXPECT_EQ(spec.width == Width::int16 ? 2 : 4, e.bytes);
-        EXPECT_EQ(spec.places, e.places);
-        EXPECT_EQ(spec.shown != Shown::notShown, e.shown);
+        EXPECT_EQ(field.width == Width::int16 ? 2 : 4, e.bytes);
+        EXPECT_EQ(field.places, e.places);
+        EXPECT_EQ(field.shown != Shown::notShown, e.shown);
         for (int place = 0; place < e.places; ++place)
-            EXPECT_EQ(fieldPosition(spec, at, place), expectedPosition(e, at, place)) << "place " << place;
-        EXPECT_EQ(&fieldSpec(name), &spec);
+            EXPECT_EQ(fieldPosition(field, at, place), expectedPosition(e, at, place)) << "place " << place;
+        EXPECT_EQ(&fieldSpec(name), &field);
     }
     EXPECT_EQ(seen.size(), expectedFields.size());
     EXPECT_THROW(fieldSpec("noSuchField"), std::out_of_range);
@@ -133,7 +133,7 @@ TEST(FieldTable, EveryRowLiesWhereTheLayoutSays)
 class SampleFile : public testing::Test {
 protected:
     SampleFile()
-        : before(samples::buildAircraft(spec))
+        : before(samples::buildAircraft(field))
     {
     }
 
@@ -149,7 +149,7 @@ protected:
     }
 
     TempFolder folder;
-    samples::SampleSpec spec;
+    samples::SamplePlan field;
     Bytes before;
     AircraftFile file;
     Landmarks at;
@@ -365,8 +365,8 @@ class HorsepowerOffset : public SampleFile, public testing::WithParamInterface<K
 
 TEST_P(HorsepowerOffset, HorsepowerIsReadAndWrittenAtTheProbedOffset)
 {
-    spec.horsepower = GetParam().kind;
-    before = samples::buildAircraft(spec);
+    field.horsepower = GetParam().kind;
+    before = samples::buildAircraft(field);
     open(before);
     ASSERT_EQ(at.flight.horsepowerOffset, GetParam().offset);
     EXPECT_EQ(showField(file, at, fieldSpec("horsepower")), " 160");
@@ -383,8 +383,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, HorsepowerOffset,
 
 TEST_F(SampleFile, AFlightMarkerAtPosition1PutsTheEngineCountAt205)
 {
-    spec.flightBase = 1;
-    before = samples::buildAircraft(spec);
+    field.flightBase = 1;
+    before = samples::buildAircraft(field);
     open(before);
     ASSERT_EQ(at.flight.flightBase, 1);
     Bytes wanted = before;

@@ -16,10 +16,10 @@ protected:
     // Builds and opens a sample whose name field holds these bytes.
     void openWith(const std::string& stored, int capacity)
     {
-        samples::SampleSpec spec;
-        spec.name = stored;
-        spec.capacity = capacity;
-        before = samples::buildAircraft(spec);
+        samples::SamplePlan plan;
+        plan.name = stored;
+        plan.capacity = capacity;
+        before = samples::buildAircraft(plan);
         reopen();
     }
     void reopen()

@@ -23,27 +23,27 @@ TEST(SampleFleet, TheCoreFindsWhatTheBuilderPlaced)
     TempFolder folder;
     for (const samples::Sample& s : samples::sampleFleet()) {
         SCOPED_TRACE(s.fileName);
-        const samples::SampleSpec& spec = s.spec;
+        const samples::SamplePlan& plan = s.plan;
         AircraftFile file;
-        file.open(folder.write(s.fileName, samples::buildAircraft(spec)));
+        file.open(folder.write(s.fileName, samples::buildAircraft(plan)));
         NameField name = NameField::locate(file);
-        EXPECT_EQ(name.capacity(), spec.capacity);
-        EXPECT_EQ(readName(file, name), spec.name);
+        EXPECT_EQ(name.capacity(), plan.capacity);
+        EXPECT_EQ(readName(file, name), plan.name);
         Landmarks at;
         at.flight.flightBase = FlightBlock::findFlightBase(file);
         at.flight.horsepowerOffset = FlightBlock::probeHorsepower(file);
         at.colours.colourBase = ColourTable::findColourBase(file);
-        EXPECT_EQ(at.flight.flightBase, spec.flightBase);
-        EXPECT_EQ(at.flight.horsepowerOffset, samples::horsepowerOffset(spec.horsepower));
-        EXPECT_EQ(at.colours.colourBase, spec.colourMarkerAt + 7);
+        EXPECT_EQ(at.flight.flightBase, plan.flightBase);
+        EXPECT_EQ(at.flight.horsepowerOffset, samples::horsepowerOffset(plan.horsepower));
+        EXPECT_EQ(at.colours.colourBase, plan.colourMarkerAt + 7);
         for (const FieldSpec& f : fieldSpecs) {
             if (f.shown == Shown::value) {
-                EXPECT_EQ(showField(file, at, f), ValueText(spec.values.at(std::string(f.name)))) << f.name;
+                EXPECT_EQ(showField(file, at, f), ValueText(plan.values.at(std::string(f.name)))) << f.name;
             }
         }
         EXPECT_EQ(showField(file, at, fieldSpec("mainFuel")),
-                  ValueText(spec.values.at("mainFuelA") + spec.values.at("mainFuelB")));
-        EXPECT_EQ(showField(file, at, fieldSpec("colourSlotA")), ValueText(std::int64_t{spec.colourSlots[0] + 4096}));
+                  ValueText(plan.values.at("mainFuelA") + plan.values.at("mainFuelB")));
+        EXPECT_EQ(showField(file, at, fieldSpec("colourSlotA")), ValueText(std::int64_t{plan.colourSlots[0] + 4096}));
     }
 }
 
@@ -55,15 +55,15 @@ TEST(SampleFleet, CoversEveryKindOfAircraftFile)
     bool lowerCase = false;
     bool jet = false;
     for (const samples::Sample& s : samples::sampleFleet()) {
-        kinds.insert(s.spec.horsepower);
-        gears.insert(s.spec.values.at("gearType"));
+        kinds.insert(s.plan.horsepower);
+        gears.insert(s.plan.values.at("gearType"));
         names.insert(s.fileName);
         std::string ext = s.fileName.substr(s.fileName.size() - 4);
         std::string upper = ext;
         std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
         EXPECT_EQ(upper, ".AIR") << s.fileName;
         lowerCase = lowerCase || ext == ".air";
-        jet = jet || s.spec.values.at("jetThrust") > 0;
+        jet = jet || s.plan.values.at("jetThrust") > 0;
     }
     EXPECT_EQ(kinds.size(), 3u);
     EXPECT_EQ(gears, (std::set<std::int64_t>{0, 256}));
@@ -74,40 +74,40 @@ TEST(SampleFleet, CoversEveryKindOfAircraftFile)
 
 TEST(SampleBuilder, IsDeterministic)
 {
-    samples::SampleSpec spec;
-    EXPECT_EQ(samples::buildAircraft(spec), samples::buildAircraft(spec));
-    spec.seed = 2;
-    EXPECT_NE(samples::buildAircraft(spec), samples::buildAircraft(samples::SampleSpec{}));
+    samples::SamplePlan plan;
+    EXPECT_EQ(samples::buildAircraft(plan), samples::buildAircraft(plan));
+    plan.seed = 2;
+    EXPECT_NE(samples::buildAircraft(plan), samples::buildAircraft(samples::SamplePlan{}));
 }
 
-TEST(SampleBuilder, RefusesSpecsThatCannotBeBuilt)
+TEST(SampleBuilder, RefusesPlansThatCannotBeBuilt)
 {
-    auto spec = [](auto change) {
-        samples::SampleSpec s;
+    auto plan = [](auto change) {
+        samples::SamplePlan s;
         change(s);
         return s;
     };
     // clang-format off
-    const samples::SampleSpec bad[] = {
-        spec([](auto& s) { s.colourMarkerAt = s.flightBase + 190; }), // slots over the engine count
-        spec([](auto& s) { s.name = std::string(25, 'N'); }),
-        spec([](auto& s) { s.capacity = 31; }),
-        spec([](auto& s) { s.flightBase = 2049; }),
-        spec([](auto& s) { s.colourMarkerAt = 2001; }),
-        spec([](auto& s) { s.length = 257 + 2842; }),
-        spec([](auto& s) { s.values["noSuchField"] = 1; }),
-        spec([](auto& s) { s.values["wingArea"] = 40000; }),
-        spec([](auto& s) {
+    const samples::SamplePlan bad[] = {
+        plan([](auto& s) { s.colourMarkerAt = s.flightBase + 190; }), // slots over the engine count
+        plan([](auto& s) { s.name = std::string(25, 'N'); }),
+        plan([](auto& s) { s.capacity = 31; }),
+        plan([](auto& s) { s.flightBase = 2049; }),
+        plan([](auto& s) { s.colourMarkerAt = 2001; }),
+        plan([](auto& s) { s.length = 257 + 2842; }),
+        plan([](auto& s) { s.values["noSuchField"] = 1; }),
+        plan([](auto& s) { s.values["wingArea"] = 40000; }),
+        plan([](auto& s) {
             s.horsepower = samples::HorsepowerKind::sim4n;
             s.horsepowerTextAt = 1501;
         }),
-        spec([](auto& s) {
+        plan([](auto& s) {
             s.horsepower = samples::HorsepowerKind::sim5n;
             s.horsepowerTextAt = 20; // inside the name
         }),
     };
     // clang-format on
-    for (const samples::SampleSpec& s : bad)
+    for (const samples::SamplePlan& s : bad)
         EXPECT_THROW(samples::buildAircraft(s), std::invalid_argument);
 }
 

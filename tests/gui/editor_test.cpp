@@ -28,15 +28,15 @@ namespace {
 
 using namespace guitest;
 using samples::HorsepowerKind;
-using samples::SampleSpec;
+using samples::SamplePlan;
 using enum PageId;
 
 // The trainer ("Kestrel Trainer" in a name field of 24 bytes, no version
 // text), with a gear type that is neither fixed nor retractable.
 constexpr std::int64_t firstBase = 257;
-SampleSpec firstAircraft()
+SamplePlan firstAircraft()
 {
-    SampleSpec s;
+    SamplePlan s;
     s.flightBase = firstBase;
     s.values["gearType"] = 512;
     return s;
@@ -44,9 +44,9 @@ SampleSpec firstAircraft()
 
 // Every value and landmark elsewhere than in the first.
 constexpr std::int64_t secondBase = 700;
-SampleSpec secondAircraft()
+SamplePlan secondAircraft()
 {
-    SampleSpec s{.name = "Second Plane",
+    SamplePlan s{.name = "Second Plane",
                  .capacity = 20,
                  .flightBase = secondBase,
                  .colourMarkerAt = 1800,
@@ -715,10 +715,10 @@ class HorsepowerPosition : public Editor, public testing::WithParamInterface<Pro
 
 TEST_P(HorsepowerPosition, isReadAndWrittenWhereTheVersionTextSays)
 {
-    SampleSpec spec = firstAircraft();
-    spec.horsepower = GetParam().kind;
-    spec.values["horsepower"] = 150;
-    const Bytes bytes = folder.write("FIRST.AIR", spec);
+    SamplePlan plan = firstAircraft();
+    plan.horsepower = GetParam().kind;
+    plan.values["horsepower"] = 150;
+    const Bytes bytes = folder.write("FIRST.AIR", plan);
     navigator.start();
     chooseByEnter("FIRST.AIR");
     EXPECT_EQ(shown("Label32"), " 150");

@@ -34,18 +34,18 @@ using guitest::sameBytes;
 // Where the sample's flight block starts; the field positions below follow from it.
 constexpr std::int64_t flightBase = 257;
 
-samples::SampleSpec sampleSpec(std::uint32_t seed = 1)
+samples::SamplePlan samplePlan(std::uint32_t seed = 1)
 {
-    samples::SampleSpec spec;
-    spec.flightBase = flightBase;
-    spec.seed = seed;
-    return spec;
+    samples::SamplePlan plan;
+    plan.flightBase = flightBase;
+    plan.seed = seed;
+    return plan;
 }
 
-Bytes withValue(samples::SampleSpec spec, const char* field, std::int64_t value)
+Bytes withValue(samples::SamplePlan plan, const char* field, std::int64_t value)
 {
-    spec.values[field] = value;
-    return samples::buildAircraft(spec);
+    plan.values[field] = value;
+    return samples::buildAircraft(plan);
 }
 
 struct Entry {
@@ -205,8 +205,8 @@ TEST_P(ChangedBeforeChoice, SaysSoAndStaysOnTheFileChoiceCreatingNothing)
     fs::permissions(root(),
                     fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec,
                     fs::perm_options::add);
-    const Bytes other = folder.write(QStringLiteral("A.AIR"), sampleSpec(2));
-    folder.write(QStringLiteral("B.AIR"), sampleSpec());
+    const Bytes other = folder.write(QStringLiteral("A.AIR"), samplePlan(2));
+    folder.write(QStringLiteral("B.AIR"), samplePlan());
     navigator.start();
     c.change(here("B.AIR"));
     const auto before = listing(root());
@@ -264,7 +264,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_P(TruncatedWhileOpen, DoneWritesNothingAndSaysSo)
 {
     const Truncation& t = GetParam();
-    folder.write(QStringLiteral("A.AIR"), sampleSpec());
+    folder.write(QStringLiteral("A.AIR"), samplePlan());
     navigator.start();
     ASSERT_TRUE(choose(QStringLiteral("A.AIR")));
     ASSERT_TRUE(shown(PageId::airpar));
@@ -322,9 +322,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_P(MovedWhileOpen, WritesStillGoToTheOpenedFile)
 {
     const Move& m = GetParam();
-    const samples::SampleSpec spec = sampleSpec();
-    folder.write(QStringLiteral("A.AIR"), spec);
-    const Bytes newcomer = samples::buildAircraft(sampleSpec(7));
+    const samples::SamplePlan plan = samplePlan();
+    folder.write(QStringLiteral("A.AIR"), plan);
+    const Bytes newcomer = samples::buildAircraft(samplePlan(7));
     navigator.start();
     ASSERT_TRUE(choose(QStringLiteral("A.AIR")));
     ASSERT_TRUE(shown(PageId::airpar));
@@ -334,7 +334,7 @@ TEST_P(MovedWhileOpen, WritesStillGoToTheOpenedFile)
 
     EXPECT_TRUE(messages.empty()) << firstMessage().toStdString();
     EXPECT_EQ(beeps, 1);
-    EXPECT_TRUE(sameBytes(folder.read(QStringLiteral("OPENED.AIR")), withValue(spec, "wingArea", 1234)));
+    EXPECT_TRUE(sameBytes(folder.read(QStringLiteral("OPENED.AIR")), withValue(plan, "wingArea", 1234)));
     if (m.newcomerAtOldName)
         EXPECT_TRUE(sameBytes(folder.read(QStringLiteral("A.AIR")), newcomer));
     else
@@ -398,15 +398,15 @@ int fill(const fs::path& path, std::size_t pageSize)
 TEST_F(FullFileSystem, RefusedWriteIsToldAndNotConfirmed)
 {
     const auto pageSize = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-    samples::SampleSpec spec = sampleSpec();
-    spec.flightBase = 1400;
-    spec.horsepower = samples::HorsepowerKind::neither;
-    const std::int64_t horsepowerAt = spec.flightBase + samples::horsepowerOffset(spec.horsepower);
+    samples::SamplePlan plan = samplePlan();
+    plan.flightBase = 1400;
+    plan.horsepower = samples::HorsepowerKind::neither;
+    const std::int64_t horsepowerAt = plan.flightBase + samples::horsepowerOffset(plan.horsepower);
     if (static_cast<std::size_t>(horsepowerAt) <= pageSize)
         GTEST_SKIP() << "the horsepower field (byte " << horsepowerAt << ") cannot lie in a hole on pages of "
                      << pageSize << " bytes";
     // The landmarks lie in the first page, the horsepower in the hole after it.
-    const Bytes full = samples::buildAircraft(spec);
+    const Bytes full = samples::buildAircraft(plan);
     const fs::path path = mountPoint() / "SPARSE.AIR";
     writeSparse(path, full, pageSize);
     struct stat st { };
@@ -459,9 +459,9 @@ TEST_F(FullFileSystem, RefusedWriteIsToldAndNotConfirmed)
 // program; and Return reaches the close, which syncs and closes the file.
 TEST_F(FaultTest, DoneIsSeenAtOnceAndReturnClosesTheFile)
 {
-    const samples::SampleSpec spec = sampleSpec();
-    folder.write(QStringLiteral("A.AIR"), spec);
-    const Bytes expected = withValue(spec, "wingArea", 1234);
+    const samples::SamplePlan plan = samplePlan();
+    folder.write(QStringLiteral("A.AIR"), plan);
+    const Bytes expected = withValue(plan, "wingArea", 1234);
     navigator.start();
     ASSERT_TRUE(choose(QStringLiteral("A.AIR")));
     done("Text9", "Command11", QStringLiteral("1234"));

@@ -56,9 +56,9 @@ public:
         samples::writeAircraft(path(name).toStdString(), bytes);
     }
     // Builds the aircraft, writes it and returns its bytes.
-    Bytes write(const QString& name, const samples::SampleSpec& spec) const
+    Bytes write(const QString& name, const samples::SamplePlan& plan) const
     {
-        Bytes bytes = samples::buildAircraft(spec);
+        Bytes bytes = samples::buildAircraft(plan);
         writeBytes(name, bytes);
         return bytes;
     }

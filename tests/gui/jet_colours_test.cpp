@@ -36,22 +36,22 @@ constexpr std::int64_t colourBase = colourMarkerAt + 7;
 const QString jetFile = QStringLiteral("JET.AIR");
 
 // Its stored values differ from every value the tests write.
-samples::SampleSpec jetSpec()
+samples::SamplePlan jetPlan()
 {
-    samples::SampleSpec spec{.flightBase = flightBase, .colourMarkerAt = colourMarkerAt};
-    spec.values["overspeedMach"] = 16384;
-    spec.values["overspeedMachB"] = 68000;
-    spec.values["jetFuelConsumption"] = 100;
-    spec.values["jetThrust"] = 50;
-    return spec;
+    samples::SamplePlan plan{.flightBase = flightBase, .colourMarkerAt = colourMarkerAt};
+    plan.values["overspeedMach"] = 16384;
+    plan.values["overspeedMachB"] = 68000;
+    plan.values["jetFuelConsumption"] = 100;
+    plan.values["jetThrust"] = 50;
+    return plan;
 }
 
 class JetColours : public guitest::GuiTest {
 protected:
     // Writes the aircraft and chooses it, as the file choice does.
-    Bytes choose(const samples::SampleSpec& spec = jetSpec(), const QString& name = jetFile)
+    Bytes choose(const samples::SamplePlan& plan = jetPlan(), const QString& name = jetFile)
     {
-        Bytes bytes = folder.write(name, spec);
+        Bytes bytes = folder.write(name, plan);
         if (navigator.state(PageId::filepick) == PageState::closed)
             navigator.start();
         navigator.chooseFile(name);
@@ -189,11 +189,11 @@ class JetDisplays : public JetColours, public testing::WithParamInterface<JetDis
 TEST_P(JetDisplays, ShowTheStoredValuesScaled)
 {
     const JetDisplayCase& c = GetParam();
-    samples::SampleSpec spec = jetSpec();
-    spec.values["overspeedMach"] = c.mach;
-    spec.values["jetFuelConsumption"] = c.fuelConsumption;
-    spec.values["jetThrust"] = c.thrust;
-    choose(spec);
+    samples::SamplePlan plan = jetPlan();
+    plan.values["overspeedMach"] = c.mach;
+    plan.values["jetFuelConsumption"] = c.fuelConsumption;
+    plan.values["jetThrust"] = c.thrust;
+    choose(plan);
     enter(PageId::airpar2);
 
     EXPECT_EQ(shown(PageId::airpar2, "Label2"), QString::fromLatin1(c.machShown));
@@ -212,10 +212,10 @@ INSTANTIATE_TEST_SUITE_P(JetPage, JetDisplays,
 
 TEST_F(JetColours, ColourSlotsShowTheStoredValuePlus4096AndBlankForZeroFromC)
 {
-    samples::SampleSpec spec = jetSpec();
-    spec.colourSlots = {0, 0, samples::storedColour(0), samples::storedColour(9)};
-    spec.colourSlots[10] = samples::storedColour(13);
-    choose(spec);
+    samples::SamplePlan plan = jetPlan();
+    plan.colourSlots = {0, 0, samples::storedColour(0), samples::storedColour(9)};
+    plan.colourSlots[10] = samples::storedColour(13);
+    choose(plan);
     enter(PageId::colpar);
 
     // clang-format off
@@ -248,7 +248,7 @@ TEST_F(JetColours, MorePreparesTheJetPageAfreshForEachFile)
     settle();
 
     // A second aircraft whose flight block lies elsewhere.
-    samples::SampleSpec second = jetSpec();
+    samples::SamplePlan second = jetPlan();
     second.flightBase = 700;
     second.values["overspeedMach"] = 20480;
     const QString secondFile = QStringLiteral("SECOND.AIR");
@@ -264,7 +264,7 @@ TEST_F(JetColours, MorePreparesTheJetPageAfreshForEachFile)
     guitest::put(expected, 700 + 290, 40960, 4);
     guitest::put(expected, 700 + 420, 170000, 4);
     EXPECT_TRUE(sameBytes(folder.read(secondFile), expected));
-    EXPECT_TRUE(sameBytes(folder.read(jetFile), samples::buildAircraft(jetSpec())));
+    EXPECT_TRUE(sameBytes(folder.read(jetFile), samples::buildAircraft(jetPlan())));
 }
 
 TEST_F(JetColours, ColorsPreparesTheColoursPageAfreshEachTime)

@@ -43,7 +43,7 @@ int main(int argc, char** argv)
     QTemporaryDir samples;
     for (const samples::Sample& sample : samples::sampleFleet())
         samples::writeAircraft(QDir(samples.path()).filePath(QString::fromStdString(sample.fileName)).toStdString(),
-                               samples::buildAircraft(sample.spec));
+                               samples::buildAircraft(sample.plan));
     QDir::setCurrent(samples.path());
 
     Navigator navigator;
