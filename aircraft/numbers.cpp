@@ -146,7 +146,12 @@ double roundHalfEven(double x)
 std::int16_t toInt16(double x) { return narrow<std::int16_t>(x); }
 std::int32_t toInt32(double x) { return narrow<std::int32_t>(x); }
 
-std::string ValueText(std::int64_t v) { return v < 0 ? std::to_string(v) : " " + std::to_string(v); }
+std::string ValueText(std::int64_t v)
+{
+    std::string digits = std::to_string(v);
+    // Inserted, not concatenated: GCC 12 at -O3 warns falsely about the sum.
+    return v < 0 ? digits : digits.insert(0, 1, ' ');
+}
 
 std::string ValueText(double v) { return realText(v, 15); }
 std::string ValueText(float v) { return realText(v, 7); }
