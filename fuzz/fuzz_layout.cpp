@@ -120,10 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     file.open(memory.name());
 
     NameField name = NameField::locate(file);
-    Landmarks at;
-    at.flight.flightBase = FlightBlock::findFlightBase(file);
-    at.flight.horsepowerOffset = FlightBlock::probeHorsepower(file);
-    at.colours.colourBase = ColourTable::findColourBase(file);
+    const Landmarks at = fuzz::locateAll(file);
     FUZZ_CHECK(name.nameEnd == expectedNameEnd(bytes));
     FUZZ_CHECK(at.flight.flightBase == expectedFlightBase(bytes));
     FUZZ_CHECK(at.flight.horsepowerOffset == expectedHorsepowerOffset(bytes));

@@ -1,8 +1,10 @@
 #pragma once
 
-// What the fuzz targets share: the check that stops a run, and an in-memory
-// file they hand to AircraftFile by name, so that every input goes through
-// the real open, reads and writes without touching the disk.
+// What the fuzz targets share: the check that stops a run, an in-memory file
+// they hand to AircraftFile by name, so that every input goes through the
+// real open, reads and writes without touching the disk, and the searches.
+
+#include "layout.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -70,5 +72,15 @@ public:
 private:
     int fd_;
 };
+
+// Every landmark of the file, as the pages between them find them.
+inline aircraft::Landmarks locateAll(const aircraft::AircraftFile& file)
+{
+    aircraft::Landmarks at;
+    at.flight.flightBase = aircraft::FlightBlock::findFlightBase(file);
+    at.flight.horsepowerOffset = aircraft::FlightBlock::probeHorsepower(file);
+    at.colours.colourBase = aircraft::ColourTable::findColourBase(file);
+    return at;
+}
 
 } // namespace fuzz

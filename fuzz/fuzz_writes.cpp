@@ -108,10 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     AircraftFile file;
     file.open(memory.name());
     NameField name = NameField::locate(file);
-    Landmarks at;
-    at.flight.flightBase = FlightBlock::findFlightBase(file);
-    at.flight.horsepowerOffset = FlightBlock::probeHorsepower(file);
-    at.colours.colourBase = ColourTable::findColourBase(file);
+    const Landmarks at = fuzz::locateAll(file);
 
     std::vector<std::uint8_t> before(in.file.begin(), in.file.end());
     for (const Write& w : in.writes) {

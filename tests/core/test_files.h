@@ -1,6 +1,7 @@
 #pragma once
 
-// Temporary folders and byte-level helpers shared by the core's tests.
+// Temporary folders and byte-level helpers shared by the core's tests;
+// the page tests use the byte helpers too.
 
 #include "sample_aircraft.h"
 
@@ -56,17 +57,15 @@ private:
     std::filesystem::path root_;
 };
 
-inline void put16(Bytes& b, std::int64_t p, std::int64_t v)
+// Stores a little-endian value of `bytes` bytes at a 1-based position.
+inline void put(Bytes& b, std::int64_t position, std::int64_t value, int bytes)
 {
-    b.at(p - 1) = static_cast<std::uint8_t>(v);
-    b.at(p) = static_cast<std::uint8_t>(v >> 8);
+    for (int i = 0; i < bytes; ++i)
+        b.at(static_cast<std::size_t>(position - 1 + i)) = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
-inline void put32(Bytes& b, std::int64_t p, std::int64_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        b.at(p - 1 + i) = static_cast<std::uint8_t>(v >> (8 * i));
-}
+inline void put16(Bytes& b, std::int64_t p, std::int64_t v) { put(b, p, v, 2); }
+inline void put32(Bytes& b, std::int64_t p, std::int64_t v) { put(b, p, v, 4); }
 
 inline void putText(Bytes& b, std::int64_t p, std::string_view text)
 {

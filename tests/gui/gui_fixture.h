@@ -7,6 +7,7 @@
 #include "controls.h"
 #include "navigator.h"
 #include "sample_aircraft.h"
+#include "test_files.h"
 
 #include <QApplication>
 #include <QDir>
@@ -23,7 +24,7 @@
 
 namespace guitest {
 
-using Bytes = std::vector<std::uint8_t>;
+using testfiles::Bytes;
 
 // The body of a page test program's main.
 inline int runTests(int argc, char** argv)
@@ -69,27 +70,8 @@ private:
     QString previous_;
 };
 
-// Stores a little-endian value of `bytes` bytes at a 1-based position.
-inline void put(Bytes& b, std::int64_t position, std::int64_t value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        b.at(static_cast<std::size_t>(position - 1 + i)) = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
-// Equal byte for byte; otherwise names the first positions (1-based) that differ.
-inline testing::AssertionResult sameBytes(const Bytes& actual, const Bytes& expected)
-{
-    if (actual.size() != expected.size())
-        return testing::AssertionFailure() << "length " << actual.size() << ", expected " << expected.size();
-    auto failure = testing::AssertionFailure();
-    int differences = 0;
-    for (std::size_t i = 0; i < actual.size() && differences < 8; ++i)
-        if (actual[i] != expected[i]) {
-            failure << "byte " << i + 1 << " is " << int(actual[i]) << ", expected " << int(expected[i]) << "; ";
-            ++differences;
-        }
-    return differences == 0 ? testing::AssertionSuccess() : failure;
-}
+using testfiles::put;
+using testfiles::sameBytes;
 
 struct Message {
     QPointer<QWidget> page;
