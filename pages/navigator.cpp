@@ -22,6 +22,8 @@
 
 namespace {
 
+constexpr PageId allPages[] = {PageId::filepick, PageId::airpar, PageId::airpar2, PageId::colpar, PageId::filmod3};
+
 // What the frame's own close control means on each page.
 Trigger frameClose(PageId id)
 {
@@ -102,7 +104,7 @@ void Navigator::fire(PageId page, Trigger trigger)
             for (const Step& step : steps)
                 run(step);
         } catch (const aircraft::AircraftError& e) {
-            report(this->page(page), QString::fromStdString(e.what()));
+            showMessage(this->page(page), QString::fromStdString(e.what()));
         }
         return;
     }
@@ -111,17 +113,13 @@ void Navigator::fire(PageId page, Trigger trigger)
 void Navigator::run(const Step& step)
 {
     switch (step.action) {
-    case Action::openChosenFile:
-        if (chosen_.isEmpty())
-            throw aircraft::AircraftError("No file is highlighted; highlight a file name first");
-        file_.open(QFile::encodeName(chosen_).toStdString());
-        break;
+    case Action::openChosenFile: file_.open(QFile::encodeName(chosen_).toStdString()); break;
     case Action::closeFiles: {
         // The file is closed whatever happens; a failed sync is still told.
         try {
             file_.closeAll();
         } catch (const aircraft::AircraftError& e) {
-            report(nullptr, QString::fromStdString(e.what()));
+            showMessage(nullptr, QString::fromStdString(e.what()));
         }
         break;
     }
@@ -141,17 +139,14 @@ bool Navigator::write(QWidget* page, const QString& what, const std::function<vo
     try {
         op(file_);
     } catch (const aircraft::AircraftError& e) {
-        report(page, what + QStringLiteral(": ") + QString::fromStdString(e.what()) + QLatin1Char('.'));
+        showMessage(page, what + QStringLiteral(": ") + QString::fromStdString(e.what()) + QLatin1Char('.'));
         return false;
     }
-    for (PageId id : {PageId::airpar, PageId::airpar2, PageId::colpar})
-        if (pages_[index(id)] == page)
-            fire(id, Trigger::write);
+    if (auto id = idOf(page))
+        fire(*id, Trigger::write);
     beep();
     return true;
 }
-
-void Navigator::report(QWidget* page, const QString& message) { showMessage(page, message); }
 
 void Navigator::show(PageId id)
 {
@@ -195,7 +190,7 @@ void Navigator::exitProgram()
         problem = QString::fromStdString(e.what());
     }
     help_.reset();
-    for (PageId id : {PageId::filepick, PageId::airpar, PageId::airpar2, PageId::colpar, PageId::filmod3})
+    for (PageId id : allPages)
         close(id);
     if (!problem.isEmpty())
         QMessageBox::critical(nullptr, QStringLiteral("vantorel4"), problem);
@@ -208,6 +203,14 @@ void Navigator::setHelpFile(const QString& name) { helpFile_ = name; }
 PageState Navigator::state(PageId id) const { return states_[index(id)]; }
 
 QWidget* Navigator::page(PageId id) const { return pages_[index(id)]; }
+
+std::optional<PageId> Navigator::idOf(const QObject* page) const
+{
+    for (PageId id : allPages)
+        if (page && pages_[index(id)] == page)
+            return id;
+    return std::nullopt;
+}
 
 QWidget* Navigator::create(PageId id)
 {
@@ -228,13 +231,10 @@ bool Navigator::eventFilter(QObject* watched, QEvent* event)
             showHelp();
         return true;
     }
-    if (event->type() == QEvent::Close) {
-        for (PageId id : {PageId::filepick, PageId::airpar, PageId::airpar2, PageId::colpar, PageId::filmod3})
-            if (pages_[index(id)] == watched) {
-                event->ignore();
-                fire(id, frameClose(id));
-                return true;
-            }
+    if (auto id = idOf(watched); id && event->type() == QEvent::Close) {
+        event->ignore();
+        fire(*id, frameClose(*id));
+        return true;
     }
     return false;
 }
@@ -261,9 +261,9 @@ void Navigator::showHelp()
         help_->activateWindow();
         return;
     }
-    report(QApplication::activeWindow(),
-           QStringLiteral("The help file \"%1\" was not found in the current folder, beside the program or in %2.")
-               .arg(helpFile_, dataFolder));
+    showMessage(QApplication::activeWindow(),
+                QStringLiteral("The help file \"%1\" was not found in the current folder, beside the program or in %2.")
+                    .arg(helpFile_, dataFolder));
 }
 
 void createNavigationButtons(QWidget* page, Navigator& navigator, PageId id, std::span<const NavigationButton> buttons)

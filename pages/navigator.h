@@ -9,6 +9,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 
 class QTextBrowser;
@@ -33,7 +34,6 @@ public:
     // Runs one write of a page and confirms it; a failure is reported on the
     // page instead and nothing is confirmed. Returns whether it wrote.
     bool write(QWidget* page, const QString& what, const std::function<void(aircraft::AircraftFile&)>& op);
-    void report(QWidget* page, const QString& message);
 
     void show(PageId id);
     void hide(PageId id);
@@ -61,6 +61,7 @@ private:
     };
     void run(const Step& step);
     QWidget* create(PageId id);
+    std::optional<PageId> idOf(const QObject* page) const;
     void showHelp();
     static std::size_t index(PageId id) { return static_cast<std::size_t>(id); }
 
