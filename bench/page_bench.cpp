@@ -79,7 +79,7 @@ QWidget* bareWindow(const PageCopy& copy)
         case Kind::label: w = new QLabel(c.text, window); break;
         case Kind::entry: w = new QLineEdit(window); break;
         case Kind::button: w = new QPushButton(c.text, window); break;
-        case Kind::picture: w = new QWidget(window); break; // the flight page has none
+        default: w = new QWidget(window); break; // pictures and lists: the flight page has none
         }
         w->setGeometry(c.geometry);
         w->setFont(c.font);

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QStyleOptionButton>
@@ -87,11 +88,8 @@ QLabel* createLabel(QWidget* page, const ControlRow& row)
     return label;
 }
 
-} // namespace
-
 // Our fonts run wider than the ones the layouts were drawn for: a text that
 // would not fit its box is set a little smaller rather than cut off.
-namespace {
 
 // The point size at which the text fits the room, or the font's own.
 double fittedPoints(const QFont& font, const QString& text, QSize room)
@@ -143,6 +141,7 @@ QWidget* createControl(QWidget* page, const ControlRow& row)
     case Kind::button: w = new WrappingButton(QString::fromUtf8(row.text), page); break;
     case Kind::entry: w = new QLineEdit(page); break;
     case Kind::picture: w = new SvgPicture(QString::fromLatin1(row.text), page); break;
+    case Kind::fileList: w = new QListWidget(page); break;
     }
     w->setObjectName(QString::fromLatin1(row.name));
     w->setGeometry(twipsRect(row.left, row.top, row.width, row.height));

@@ -18,7 +18,7 @@ constexpr int twipsPerPixel = 15;
 constexpr int px(int twips) { return (twips + twipsPerPixel / 2) / twipsPerPixel; }
 inline QRect twipsRect(int left, int top, int width, int height) { return {px(left), px(top), px(width), px(height)}; }
 
-enum class Kind { label, button, entry, picture };
+enum class Kind { label, button, entry, picture, fileList };
 
 // The colour pairs the pages use: text colour on a ground colour.
 enum class Look { standard, red, yellow, black, lightGrey, grey, lightCyan };

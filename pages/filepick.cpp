@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QListWidget>
-#include <QPushButton>
 
 namespace {
 
@@ -21,10 +20,12 @@ constexpr ControlRow controls[] = {
     {"Label3", Kind::label, 7560, 1320, 1815, 255, "FILES", {12, true}, Look::grey},
     {"Label2", Kind::label, 5880, 1560, 1575, 1815,
      "Sim1=Cessna Sim2=Lear   Sim3=Sailpln  Sim4=Sopw   Sim5=Extra     Sim6=737", {12, false}, Look::lightGrey},
-    {"Command1", Kind::button, 7800, 5520, 1455, 495, "EXIT", {13.5, true}},
+    {"File1", Kind::fileList, 7560, 1560, 1815, 2760, "", {12, false}, Look::lightGrey},
 };
 
-constexpr ControlRow fileList = {"File1", Kind::label, 7560, 1560, 1815, 2760, "", {12, false}, Look::lightGrey};
+constexpr NavigationButton navigationButtons[] = {
+    {{"Command1", Kind::button, 7800, 5520, 1455, 495, "EXIT", {13.5, true}}, Trigger::exitButton},
+};
 // clang-format on
 
 } // namespace
@@ -54,25 +55,18 @@ FilePick::FilePick(Navigator& navigator)
 
     createControls(this, controls);
 
-    list_ = new QListWidget(this);
-    list_->setObjectName(QString::fromLatin1(fileList.name));
-    list_->setGeometry(twipsRect(fileList.left, fileList.top, fileList.width, fileList.height));
-    list_->setFont(pageFont(fileList.font));
-    QPalette grey = list_->palette();
-    grey.setColor(QPalette::Base, QColor(192, 192, 192));
-    list_->setPalette(grey);
+    list_ = control<QListWidget>(this, "File1");
     list_->setAccessibleName(QStringLiteral("Aircraft files"));
     list_->addItems(aircraftFiles(QDir::currentPath()));
     // Room for the longest name beside the frame and item margins, any height.
     fitFont(list_, longestName(), {list_->width() - 2 * list_->frameWidth() - 8, 10000});
     list_->installEventFilter(this);
 
-    setFocusOrder(this, {QStringLiteral("File1"), QStringLiteral("Command1")});
+    createNavigationButtons(this, navigator_, PageId::filepick, navigationButtons);
+    setFocusOrder(this, QStringList{QStringLiteral("File1")} << buttonNames(navigationButtons));
     list_->setFocus();
 
     connect(list_, &QListWidget::itemDoubleClicked, this, [this] { chooseHighlighted(); });
-    connect(control<QPushButton>(this, "Command1"), &QPushButton::clicked, this,
-            [this] { navigator_.fire(PageId::filepick, Trigger::exitButton); });
 }
 
 QStringList FilePick::aircraftFiles(const QString& folder)
