@@ -1,107 +1,122 @@
 #include "aircraft_file.h"
 
 #include "error.h"
+#include "little_endian.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <utility>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace aircraft {
 namespace {
 
-std::string reason() { return std::strerror(errno); }
+std::string quoted(const std::string& name) { return "\"" + name + "\""; }
 
 [[noreturn]] void fail(const std::string& what, const std::string& name, const std::string& why)
 {
-    throw AircraftError(what + " \"" + name + "\": " + why);
+    throw AircraftError(what + " " + quoted(name) + ": " + why);
 }
 
-// Reads the whole range, going on after short reads; returns the bytes read.
-std::size_t readAt(int fd, std::uint8_t* out, std::size_t n, std::int64_t offset)
+std::string range(Position first, Position last)
 {
-    std::size_t done = 0;
-    while (done < n) {
-        ssize_t got = ::pread(fd, out + done, n - done, offset + static_cast<std::int64_t>(done));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        done += static_cast<std::size_t>(got);
-    }
-    return done;
+    return "bytes " + std::to_string(first) + " to " + std::to_string(last);
 }
 
 } // namespace
 
 AircraftFile::~AircraftFile()
 {
-    if (fd_ >= 0)
-        ::close(fd_);
+    if (isOpen())
+        sys::close(handle_);
 }
 
 void AircraftFile::open(const std::string& name)
 {
     if (isOpen())
-        throw AircraftError("Cannot open \"" + name + "\": \"" + name_ + "\" is still open");
+        throw AircraftError("Cannot open " + quoted(name) + ": " + quoted(name_) + " is still open");
     if (name.empty())
         throw AircraftError("Cannot open a file without a name");
-    // No O_CREAT: a vanished file is an error, never a new empty file.
-    int fd = ::open(name.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0)
-        fail("Cannot open", name, reason());
-    struct stat st { };
+    std::optional<sys::Handle> opened = sys::openReadWrite(name);
+    if (!opened)
+        fail("Cannot open", name, sys::lastError());
+    sys::FileStatus st;
     std::string problem;
-    if (::fstat(fd, &st) != 0)
-        problem = reason();
-    else if (!S_ISREG(st.st_mode))
+    if (!sys::status(*opened, st))
+        problem = sys::lastError();
+    else if (!st.regular)
         problem = "it is not a regular file";
-    else if (st.st_size == 0)
+    else if (st.size == 0)
         problem = "the file is empty";
-    if (!problem.empty()) {
-        ::close(fd);
-        fail("Cannot open", name, problem);
+    if (problem.empty()) {
+        handle_ = *opened;
+        name_ = name;
+        opened_ = st;
+        try {
+            loadHead(st.size);
+            return;
+        } catch (const AircraftError& e) {
+            problem = e.what();
+            handle_ = noHandle;
+            name_.clear();
+        }
     }
-    head_.resize(std::min<std::int64_t>(st.st_size, cachedBytes));
-    head_.resize(readAt(fd, head_.data(), head_.size(), 0));
-    fd_ = fd;
-    name_ = name;
+    sys::close(*opened);
+    fail("Cannot open", name, problem);
 }
 
 void AircraftFile::closeAll()
 {
     if (!isOpen())
         return;
-    int fd = fd_;
-    std::string name = name_;
-    fd_ = -1;
+    sys::Handle handle = std::exchange(handle_, noHandle);
+    std::string name = std::move(name_);
     name_.clear();
     head_.clear();
     // Nothing written since the open: nothing of ours to bring to disk.
-    bool synced = !std::exchange(written_, false) || ::fsync(fd) == 0;
-    std::string why = synced ? std::string() : reason();
-    bool closed = ::close(fd) == 0;
+    bool synced = !std::exchange(written_, false) || sys::sync(handle);
+    std::string why = synced ? std::string() : sys::lastError();
+    bool closed = sys::close(handle);
     if (!synced || !closed)
-        fail("Could not save everything to", name, synced ? reason() : why);
+        fail("Could not save everything to", name, synced ? sys::lastError() : why);
+}
+
+void AircraftFile::refresh()
+{
+    requireOpen();
+    loadHead(size());
+}
+
+void AircraftFile::loadHead(std::int64_t size)
+{
+    std::vector<std::uint8_t> head(static_cast<std::size_t>(std::min<std::int64_t>(size, cachedBytes)));
+    std::int64_t got = sys::readAt(handle_, head.data(), head.size(), 0);
+    if (got < 0)
+        fail("Cannot read", name_, sys::lastError());
+    head.resize(static_cast<std::size_t>(got));
+    head_ = std::move(head);
 }
 
 std::int64_t AircraftFile::size() const
 {
     requireOpen();
-    struct stat st { };
-    if (::fstat(fd_, &st) != 0)
-        fail("Cannot read", name_, reason());
-    return st.st_size;
+    sys::FileStatus st;
+    if (!sys::status(handle_, st))
+        fail("Cannot read", name_, sys::lastError());
+    return st.size;
 }
 
 void AircraftFile::requireOpen() const
 {
     if (!isOpen())
         throw AircraftError("No aircraft file is open");
+}
+
+void AircraftFile::requireSameFile() const
+{
+    sys::FileStatus now;
+    if (!sys::statusOf(name_, now) || !now.sameFile(opened_))
+        throw AircraftError("Another program replaced or removed " + quoted(name_)
+                            + " since it was opened, so nothing was written. Return and choose it again to see "
+                              "its current values.");
 }
 
 void AircraftFile::readInto(Position p, std::span<std::uint8_t> out) const
@@ -121,22 +136,22 @@ void AircraftFile::readInto(Position p, std::span<std::uint8_t> out) const
             out[i] = head_[offset + i];
         return;
     }
-    readAt(fd_, out.data(), out.size(), static_cast<std::int64_t>(offset));
+    if (sys::readAt(handle_, out.data(), out.size(), static_cast<std::int64_t>(offset)) < 0)
+        fail("Cannot read", name_, sys::lastError());
 }
 
 std::int16_t AircraftFile::readInt16(Position p) const
 {
     std::uint8_t b[2];
     readInto(p, b);
-    return static_cast<std::int16_t>(b[0] | (b[1] << 8));
+    return static_cast<std::int16_t>(readLittleEndian(b));
 }
 
 std::int32_t AircraftFile::readInt32(Position p) const
 {
     std::uint8_t b[4];
     readInto(p, b);
-    return static_cast<std::int32_t>(std::uint32_t(b[0]) | (std::uint32_t(b[1]) << 8) | (std::uint32_t(b[2]) << 16)
-                                     | (std::uint32_t(b[3]) << 24));
+    return readLittleEndian(b);
 }
 
 std::vector<std::uint8_t> AircraftFile::readBytes(Position p, std::size_t n) const
@@ -146,42 +161,105 @@ std::vector<std::uint8_t> AircraftFile::readBytes(Position p, std::size_t n) con
     return out;
 }
 
+// Writes the bytes at the position; returns how many went out before the
+// system refused the rest.
+std::size_t AircraftFile::put(std::span<const std::uint8_t> bytes, Position at)
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        std::int64_t n = sys::writeAt(handle_, bytes.data() + done, bytes.size() - done,
+                                      at - 1 + static_cast<std::int64_t>(done));
+        if (n <= 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    if (done > 0)
+        written_ = true;
+    return done;
+}
+
+void AircraftFile::keepInHead(std::span<const std::uint8_t> bytes, Position at)
+{
+    auto offset = static_cast<std::size_t>(at - 1);
+    for (std::size_t i = 0; i < bytes.size() && offset + i < head_.size(); ++i)
+        head_[offset + i] = bytes[i];
+}
+
+void AircraftFile::write(std::span<const Patch> patches)
+{
+    requireOpen();
+    if (patches.empty())
+        return;
+    Position first = patches[0].at;
+    Position last = first - 1;
+    for (const Patch& p : patches) {
+        first = std::min(first, p.at);
+        last = std::max(last, p.at - 1 + static_cast<Position>(p.bytes.size()));
+    }
+    requireSameFile();
+    const std::int64_t end = size();
+    if (first < 1 || last > end)
+        throw AircraftError(quoted(name_) + " is " + std::to_string(end) + " bytes long; " + range(first, last)
+                            + " lie past its end, so nothing was written");
+
+    // The span as the file holds it now, then with the patches in it.
+    const auto length = static_cast<std::size_t>(last - first + 1);
+    std::vector<std::uint8_t> old(length);
+    std::int64_t got = sys::readAt(handle_, old.data(), length, first - 1);
+    if (got < 0)
+        fail("Cannot read", name_, sys::lastError() + ", so nothing was written");
+    if (got < static_cast<std::int64_t>(length))
+        throw AircraftError(quoted(name_) + " was cut short by another program, so nothing was written");
+    std::vector<std::uint8_t> span = old;
+    for (const Patch& p : patches)
+        std::copy(p.bytes.begin(), p.bytes.end(), span.begin() + (p.at - first));
+
+    std::size_t done = put(span, first);
+    std::string why = done < length ? sys::lastError() : std::string();
+    // Another program may have cut the file short while it was written:
+    // what now lies past its end is lost, and writing there may have
+    // lengthened it.
+    sys::FileStatus after;
+    const bool cut = done == length && sys::status(handle_, after) && after.size < end && after.size <= last;
+    if (done == length && !cut) {
+        keepInHead(span, first);
+        return;
+    }
+    // Undo what went out, as far as the file still reaches.
+    const std::size_t undo = cut ? static_cast<std::size_t>(std::max<std::int64_t>(after.size - (first - 1), 0)) : done;
+    const bool undone = put(std::span(old).first(undo), first) == undo;
+    const std::string what = cut ? "Another program cut " + quoted(name_) + " short while the value was written"
+                                 : "Could not write to " + quoted(name_) + ": " + why;
+    if (!undone) {
+        try {
+            refresh(); // so that what is shown is what the file holds
+        } catch (const AircraftError&) {
+            // The message below is the one that matters.
+        }
+        throw AircraftError(what + "; " + range(first, first - 1 + static_cast<Position>(std::max(undo, done)))
+                            + " may now hold part of the new value");
+    }
+    throw AircraftError(what + ", so nothing was written");
+}
+
 void AircraftFile::writeInt16(Position p, std::int16_t v)
 {
-    auto u = static_cast<std::uint16_t>(v);
-    const std::uint8_t b[2] = {std::uint8_t(u & 0xFF), std::uint8_t(u >> 8)};
-    writeBytes(p, b);
+    Patch patch{p, std::vector<std::uint8_t>(2)};
+    putLittleEndian(patch.bytes, v);
+    write({&patch, 1});
 }
 
 void AircraftFile::writeInt32(Position p, std::int32_t v)
 {
-    auto u = static_cast<std::uint32_t>(v);
-    const std::uint8_t b[4] = {std::uint8_t(u), std::uint8_t(u >> 8), std::uint8_t(u >> 16), std::uint8_t(u >> 24)};
-    writeBytes(p, b);
+    Patch patch{p, std::vector<std::uint8_t>(4)};
+    putLittleEndian(patch.bytes, v);
+    write({&patch, 1});
 }
 
 void AircraftFile::writeBytes(Position p, std::span<const std::uint8_t> bytes)
 {
-    requireOpen();
-    std::int64_t end = size();
-    auto last = p - 1 + static_cast<std::int64_t>(bytes.size());
-    if (p < 1 || last > end)
-        throw AircraftError("\"" + name_ + "\" is " + std::to_string(end) + " bytes long; bytes " + std::to_string(p)
-                            + " to " + std::to_string(last) + " lie past its end, so nothing was written");
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t put = ::pwrite(fd_, bytes.data() + done, bytes.size() - done, p - 1 + static_cast<std::int64_t>(done));
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            fail("Could not write to", name_,
-                 (put < 0 ? reason() : std::string("the system took no bytes")) + "; the value was not written");
-        done += static_cast<std::size_t>(put);
-    }
-    written_ = true;
-    auto offset = static_cast<std::size_t>(p - 1);
-    for (std::size_t i = 0; i < bytes.size() && offset + i < head_.size(); ++i)
-        head_[offset + i] = bytes[i];
+    const Patch patch{p, {bytes.begin(), bytes.end()}};
+    write({&patch, 1});
 }
 
 } // namespace aircraft

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "system_file.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -11,9 +13,16 @@ namespace aircraft {
 // Position of a byte in an aircraft file; the first byte is position 1.
 using Position = std::int64_t;
 
+// Bytes to put at a position.
+struct Patch {
+    Position at;
+    std::vector<std::uint8_t> bytes;
+};
+
 // The one open aircraft file. Reads are served from a copy of the file's
-// first bytes (every landmark and field lies there); writes go straight to
-// the operating system and keep that copy equal to the file.
+// first bytes (every landmark and field lies there), taken at the open and
+// again at refresh(); writes go straight to the operating system and keep
+// that copy equal to the file.
 class AircraftFile {
 public:
     AircraftFile() = default;
@@ -25,23 +34,34 @@ public:
     // Never creates or truncates anything. Throws AircraftError.
     void open(const std::string& name);
     // Syncs what was written to disk and closes the file; does nothing when
-    // none is open.
-    // The file is closed even when the sync fails, which then throws.
+    // none is open. The file is closed even when the sync fails, which then
+    // throws.
     void closeAll();
+    // Reads the file's first bytes again, for a page that shows the file as
+    // it is now. Throws AircraftError when the read fails.
+    void refresh();
 
-    bool isOpen() const { return fd_ >= 0; }
-    const std::string& name() const { return name_; }
+    [[nodiscard]] bool isOpen() const { return handle_ != noHandle; }
+    // As chosen: a name relative to the current folder, in the system's bytes.
+    [[nodiscard]] const std::string& name() const { return name_; }
     // The file's length now, asked of the system (another program may
     // have changed it since it was opened).
-    std::int64_t size() const;
+    [[nodiscard]] std::int64_t size() const;
 
-    // Reads reaching past the end of the file yield zero bytes there.
-    std::int16_t readInt16(Position p) const;
-    std::int32_t readInt32(Position p) const;
-    std::vector<std::uint8_t> readBytes(Position p, std::size_t n) const;
+    // Reads reaching past the end of the file yield zero bytes there; a read
+    // the system refuses throws AircraftError.
+    [[nodiscard]] std::int16_t readInt16(Position p) const;
+    [[nodiscard]] std::int32_t readInt32(Position p) const;
+    [[nodiscard]] std::vector<std::uint8_t> readBytes(Position p, std::size_t n) const;
 
-    // A write that would reach past the current end of the file is refused
-    // whole. When a write returns, its bytes are with the operating system.
+    // Writes every patch, or none: all of them go out in one write over the
+    // span they cover, the bytes between them as the file holds them now.
+    // Refused whole, throwing AircraftError, when any byte lies past the
+    // file's current end, or when the name no longer leads to the file that
+    // was opened (deleted, or replaced by another). A write the system
+    // refuses part way, or a file cut short meanwhile, is undone; the error
+    // says whether that worked. Later patches win where they overlap.
+    void write(std::span<const Patch> patches);
     void writeInt16(Position p, std::int16_t v);
     void writeInt32(Position p, std::int32_t v);
     void writeBytes(Position p, std::span<const std::uint8_t> bytes);
@@ -50,10 +70,16 @@ public:
     static constexpr std::size_t cachedBytes = 8192;
 
 private:
-    void readInto(Position p, std::span<std::uint8_t> out) const;
+    static constexpr sys::Handle noHandle = -1;
     void requireOpen() const;
+    void requireSameFile() const;
+    void loadHead(std::int64_t size);
+    void readInto(Position p, std::span<std::uint8_t> out) const;
+    [[nodiscard]] std::size_t put(std::span<const std::uint8_t> bytes, Position at);
+    void keepInHead(std::span<const std::uint8_t> bytes, Position at);
 
-    int fd_ = -1;
+    sys::Handle handle_ = noHandle;
+    sys::FileStatus opened_; // the identity of the file the name led to at the open
     std::string name_;
     std::vector<std::uint8_t> head_; // the file's first bytes, at most cachedBytes
     bool written_ = false; // since the open

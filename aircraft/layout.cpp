@@ -1,69 +1,116 @@
 #include "layout.h"
 
+#include "cp1252.h"
 #include "error.h"
+#include "little_endian.h"
 #include "numbers.h"
 
 #include <algorithm>
-#include <array>
-#include <cstring>
-#include <stdexcept>
+#include <cmath>
+#include <limits>
 
 namespace aircraft {
 namespace {
 
-constexpr std::int16_t nameTerminator = 1024;
-constexpr std::int32_t flightMarker = 0x0C000003;
-constexpr std::int32_t colourMarker = 0x20000002;
-constexpr std::size_t shownNameBytes = 24;
-
+using namespace std::string_view_literals;
 using enum Anchor;
 using enum Width;
 using enum Shown;
 using enum Written;
+using F = FieldId;
 
+// clang-format off
 // Every field the editor knows. Rows with `with` set are written by the DONE
 // of the named row, after it.
 constexpr std::array fields = {
-    FieldSpec{"engineCount", flightBase, 204, 1, int16, value, x},
-    FieldSpec{"clearedWithEngines1", flightBase, 610, 1, int16, notShown, zero, "engineCount"},
-    FieldSpec{"clearedWithEngines2", flightBase, 616, 1, int16, notShown, zero, "engineCount"},
-    FieldSpec{"mainFuel", flightBase, 47, 2, int16, sumOfHalves, half},
-    FieldSpec{"auxFuel", flightBase, 51, 2, int16, sumOfHalves, half},
-    FieldSpec{"overspeedMach", flightBase, 290, 1, int32, per20480, times20480},
-    FieldSpec{"overspeedMachB", flightBase, 420, 1, int32, notShown, times85000, "overspeedMach"},
-    FieldSpec{"fuselageDrag", flightBase, 326, 1, int16, value, x},
-    FieldSpec{"flapsDrag", flightBase, 330, 1, int16, value, x},
-    FieldSpec{"gearDrag", flightBase, 332, 1, int16, value, x},
-    FieldSpec{"flapsLift", flightBase, 334, 1, int16, value, x},
-    FieldSpec{"spoilerDrag", flightBase, 336, 1, int16, value, x},
-    FieldSpec{"dryWeight", flightBase, 370, 1, int32, value, x},
-    FieldSpec{"gearType", flightBase, 374, 1, int16, gear, x},
-    FieldSpec{"wingArea", flightBase, 400, 1, int16, value, x},
-    FieldSpec{"crashResistance", flightBase, 416, 1, int16, value, x},
-    FieldSpec{"rollRate", flightBase, 424, 1, int16, value, x},
-    FieldSpec{"pitchRate", flightBase, 426, 1, int16, value, x},
-    FieldSpec{"yawRate", flightBase, 428, 1, int16, value, x},
-    FieldSpec{"jetThrust", flightBase, 2838, 1, int16, timesThrust, perThrust},
-    FieldSpec{"jetFuelConsumption", flightBase, 2842, 1, int16, per512Single, times512},
-    FieldSpec{"horsepower", horsepower, 0, 1, int16, value, x},
-    FieldSpec{"colourSlotA", colourBase, 0, 1, int16, colour, minus4096},
-    FieldSpec{"colourSlotB", colourBase, 2, 1, int16, colour, minus4096},
-    FieldSpec{"colourSlotC", colourBase, 4, 1, int16, colourOrBlank, minus4096},
-    FieldSpec{"colourSlotD", colourBase, 6, 1, int16, colourOrBlank, minus4096},
-    FieldSpec{"colourSlotE", colourBase, 8, 1, int16, colourOrBlank, minus4096},
-    FieldSpec{"colourSlotF", colourBase, 10, 1, int16, colourOrBlank, minus4096},
-    FieldSpec{"colourSlotG", colourBase, 12, 1, int16, colourOrBlank, minus4096},
-    FieldSpec{"colourSlotH", colourBase, 14, 1, int16, colourOrBlank, minus4096},
-    FieldSpec{"colourSlotI", colourBase, 16, 1, int16, colourOrBlank, minus4096},
-    FieldSpec{"colourSlotJ", colourBase, 18, 1, int16, colourOrBlank, minus4096},
-    FieldSpec{"colourSlotK", colourBase, 20, 1, int16, colourOrBlank, minus4096},
+    FieldSpec{F::engineCount, "engineCount", flightBase, 204, 1, int16, value, x},
+    FieldSpec{F::clearedWithEngines1, "clearedWithEngines1", flightBase, 610, 1, int16, notShown, zero, F::engineCount},
+    FieldSpec{F::clearedWithEngines2, "clearedWithEngines2", flightBase, 616, 1, int16, notShown, zero, F::engineCount},
+    FieldSpec{F::mainFuel, "mainFuel", flightBase, 47, 2, int16, sumOfHalves, half},
+    FieldSpec{F::auxFuel, "auxFuel", flightBase, 51, 2, int16, sumOfHalves, half},
+    FieldSpec{F::overspeedMach, "overspeedMach", flightBase, 290, 1, int32, per20480, times20480},
+    FieldSpec{F::overspeedMachB, "overspeedMachB", flightBase, 420, 1, int32, notShown, times85000, F::overspeedMach},
+    FieldSpec{F::fuselageDrag, "fuselageDrag", flightBase, 326, 1, int16, value, x},
+    FieldSpec{F::flapsDrag, "flapsDrag", flightBase, 330, 1, int16, value, x},
+    FieldSpec{F::gearDrag, "gearDrag", flightBase, 332, 1, int16, value, x},
+    FieldSpec{F::flapsLift, "flapsLift", flightBase, 334, 1, int16, value, x},
+    FieldSpec{F::spoilerDrag, "spoilerDrag", flightBase, 336, 1, int16, value, x},
+    FieldSpec{F::dryWeight, "dryWeight", flightBase, 370, 1, int32, value, x},
+    FieldSpec{F::gearType, "gearType", flightBase, 374, 1, int16, gear, x},
+    FieldSpec{F::wingArea, "wingArea", flightBase, 400, 1, int16, value, x},
+    FieldSpec{F::crashResistance, "crashResistance", flightBase, 416, 1, int16, value, x},
+    FieldSpec{F::rollRate, "rollRate", flightBase, 424, 1, int16, value, x},
+    FieldSpec{F::pitchRate, "pitchRate", flightBase, 426, 1, int16, value, x},
+    FieldSpec{F::yawRate, "yawRate", flightBase, 428, 1, int16, value, x},
+    FieldSpec{F::jetThrust, "jetThrust", flightBase, 2838, 1, int16, timesThrust, perThrust},
+    FieldSpec{F::jetFuelConsumption, "jetFuelConsumption", flightBase, 2842, 1, int16, per512Single, times512},
+    FieldSpec{F::horsepower, "horsepower", horsepower, 0, 1, int16, value, x},
+    FieldSpec{F::colourSlotA, "colourSlotA", colourBase, 0, 1, int16, colour, minus4096},
+    FieldSpec{F::colourSlotB, "colourSlotB", colourBase, 2, 1, int16, colour, minus4096},
+    FieldSpec{F::colourSlotC, "colourSlotC", colourBase, 4, 1, int16, colourOrBlank, minus4096},
+    FieldSpec{F::colourSlotD, "colourSlotD", colourBase, 6, 1, int16, colourOrBlank, minus4096},
+    FieldSpec{F::colourSlotE, "colourSlotE", colourBase, 8, 1, int16, colourOrBlank, minus4096},
+    FieldSpec{F::colourSlotF, "colourSlotF", colourBase, 10, 1, int16, colourOrBlank, minus4096},
+    FieldSpec{F::colourSlotG, "colourSlotG", colourBase, 12, 1, int16, colourOrBlank, minus4096},
+    FieldSpec{F::colourSlotH, "colourSlotH", colourBase, 14, 1, int16, colourOrBlank, minus4096},
+    FieldSpec{F::colourSlotI, "colourSlotI", colourBase, 16, 1, int16, colourOrBlank, minus4096},
+    FieldSpec{F::colourSlotJ, "colourSlotJ", colourBase, 18, 1, int16, colourOrBlank, minus4096},
+    FieldSpec{F::colourSlotK, "colourSlotK", colourBase, 20, 1, int16, colourOrBlank, minus4096},
 };
 
-std::int64_t widthBytes(Width w) { return w == int16 ? 2 : 4; }
+// The searches. Each steps one byte at a time from `first` to `last`
+// comparing the bytes there with its pattern. Rows of one landmark are tried
+// together, in table order at each position; the first position that matches
+// any of them decides, or with `lastWins` the last one. Found at p, the
+// landmark is p + add (or add alone when not `fromPosition`); found nowhere,
+// it is `fallback`.
+struct Search {
+    Landmark landmark;
+    std::string_view pattern;
+    Position first, last;
+    bool lastWins;
+    bool fromPosition;
+    std::int64_t add;
+    std::int64_t fallback;
+};
 
-std::int64_t readStored(const AircraftFile& file, Width w, Position p)
+constexpr Search searches[] = {
+    {Landmark::nameEnd,          "\x00\x04"sv,         9, 39,   true,  true,  -1,   0},
+    {Landmark::flightBase,       "\x03\x00\x00\x0C"sv, 1, 2048, false, true,  0,    2049},
+    {Landmark::horsepowerOffset, "sim4n"sv,            1, 1500, false, false, 2094, 2830},
+    {Landmark::horsepowerOffset, "sim5n"sv,            1, 1500, false, false, 34,   2830},
+    {Landmark::colourBase,       "\x02\x00\x00\x20"sv, 1, 2000, false, true,  7,    2001 + 7},
+};
+
+constexpr std::string_view landmarkNames[landmarkCount] = {"nameEnd", "flightBase", "horsepowerOffset", "colourBase"};
+// clang-format on
+
+constexpr std::size_t index(Landmark l) { return static_cast<std::size_t>(l); }
+
+// Runs the rows of one landmark over its window, read once.
+void search(const AircraftFile& file, Landmark landmark, Landmarks& out)
 {
-    return w == int16 ? file.readInt16(p) : file.readInt32(p);
+    std::vector<const Search*> rows;
+    for (const Search& s : searches)
+        if (s.landmark == landmark)
+            rows.push_back(&s);
+    const Search& window = *rows.front();
+    const auto bytes = file.readBytes(window.first, static_cast<std::size_t>(window.last - window.first) + 8);
+    out.at[index(landmark)] = window.fallback;
+    for (Position p = window.first; p <= window.last; ++p) {
+        for (const Search* s : rows) {
+            auto here = bytes.begin() + (p - window.first);
+            if (!std::equal(s->pattern.begin(), s->pattern.end(), here, [](char a, std::uint8_t b) {
+                    return static_cast<std::uint8_t>(a) == b;
+                }))
+                continue;
+            out.at[index(landmark)] = (s->fromPosition ? p : 0) + s->add;
+            out.found[index(landmark)] = true;
+            if (!s->lastWins)
+                return;
+            break;
+        }
+    }
 }
 
 double writtenValue(Written rule, double v)
@@ -81,261 +128,169 @@ double writtenValue(Written rule, double v)
     return v;
 }
 
-// One little-endian value ready to be written.
-struct Pending {
-    Position at;
-    std::int64_t bytes;
-    std::int32_t value;
-};
-
-std::string ruleText(Shown rule, std::int64_t stored, std::int64_t second)
+// How a refusal tells what the typed number became, before the result.
+std::string_view makes(const FieldSpec& f)
 {
-    switch (rule) {
-    case value: return ValueText(stored);
-    case sumOfHalves: return ValueText(stored + second);
-    case per20480: return ValueText(static_cast<double>(stored) / 20480);
-    case timesThrust: return ValueText(static_cast<double>(stored) * thrustScale);
-    case per512Single: return ValueText(static_cast<float>(stored) / 512.0f);
-    case colour: return ValueText(stored + 4096);
-    case colourOrBlank: return stored == 0 ? " " : ValueText(stored + 4096);
-    case gear: return stored == 0 ? "FIX" : stored == 256 ? "RET" : "";
-    case notShown: return "";
+    switch (f.written) {
+    case half: return "makes each half";
+    case times20480: return "times 20480 makes";
+    case times85000: return "times 85000 makes, for the second Mach field,";
+    case perThrust: return "divided by 13.67188 makes";
+    case times512: return "times 512 makes";
+    case minus4096: return "less 4096 makes";
+    case x:
+    case zero: break;
     }
-    return "";
+    return "makes";
+}
+
+std::string withoutBlank(std::string text) { return text[0] == ' ' ? text.substr(1) : text; }
+
+std::int32_t narrowed(const FieldSpec& f, double v, std::string_view typed)
+{
+    const double r = roundHalfEven(v);
+    const double lo = f.width == int16 ? std::numeric_limits<std::int16_t>::min() : std::numeric_limits<std::int32_t>::min();
+    const double hi = f.width == int16 ? std::numeric_limits<std::int16_t>::max() : std::numeric_limits<std::int32_t>::max();
+    if (r >= lo && r <= hi)
+        return static_cast<std::int32_t>(r);
+    const std::string result = std::isfinite(r) ? withoutBlank(ValueText(r)) : "a number beyond any field";
+    const std::string holder = f.places > 1 ? "a half" : "the field";
+    throw AircraftError("\"" + std::string(typed) + "\" " + std::string(makes(f)) + " " + result + ", but " + holder
+                        + " holds " + withoutBlank(ValueText(static_cast<std::int64_t>(lo))) + " to "
+                        + withoutBlank(ValueText(static_cast<std::int64_t>(hi))) + ", so nothing was written");
 }
 
 } // namespace
 
 const std::span<const FieldSpec> fieldSpecs{fields};
 
-const FieldSpec& fieldSpec(std::string_view name)
+Landmarks locate(const AircraftFile& file, std::initializer_list<Landmark> needed)
 {
-    for (const FieldSpec& f : fields)
-        if (f.name == name)
-            return f;
-    throw std::out_of_range("unknown field " + std::string(name));
+    Landmarks out;
+    for (Landmark l : needed)
+        search(file, l, out);
+    return out;
 }
 
-namespace {
+std::string_view landmarkName(Landmark l) { return landmarkNames[index(l)]; }
 
-// The searches read their window once and step through it in memory.
-std::int32_t int32At(const std::vector<std::uint8_t>& bytes, std::size_t i)
+const FieldSpec& fieldSpec(FieldId id) { return fields[static_cast<std::size_t>(id)]; }
+
+const FieldSpec* findField(std::string_view name)
 {
-    return static_cast<std::int32_t>(std::uint32_t(bytes[i]) | (std::uint32_t(bytes[i + 1]) << 8)
-                                     | (std::uint32_t(bytes[i + 2]) << 16) | (std::uint32_t(bytes[i + 3]) << 24));
-}
-
-std::int16_t int16At(const std::vector<std::uint8_t>& bytes, std::size_t i)
-{
-    return static_cast<std::int16_t>(bytes[i] | (bytes[i + 1] << 8));
-}
-
-// The first position from 1 to `last` holding the 32-bit marker, or 0.
-Position findMarker(const AircraftFile& file, std::int32_t marker, Position last)
-{
-    const auto window = file.readBytes(1, static_cast<std::size_t>(last) + 3);
-    for (std::size_t i = 0; i < static_cast<std::size_t>(last); ++i)
-        if (int32At(window, i) == marker)
-            return static_cast<Position>(i) + 1;
-    return 0;
-}
-
-} // namespace
-
-NameField NameField::locate(const AircraftFile& file)
-{
-    NameField field;
-    const auto window = file.readBytes(9, 39 - 9 + 2);
-    // No early exit: the last terminator in the window wins.
-    for (Position p = 9; p <= 39; ++p)
-        if (int16At(window, static_cast<std::size_t>(p - 9)) == nameTerminator)
-            field.nameEnd = p - 1;
-    return field;
-}
-
-Position FlightBlock::findFlightBase(const AircraftFile& file)
-{
-    Position p = findMarker(file, flightMarker, 2048);
-    return p ? p : 2049;
-}
-
-std::int64_t FlightBlock::probeHorsepower(const AircraftFile& file)
-{
-    const auto window = file.readBytes(1, 1500 + 4);
-    auto at = [&](std::size_t i, const char* text) { return std::memcmp(window.data() + i, text, 5) == 0; };
-    for (std::size_t i = 0; i < 1500; ++i) {
-        if (at(i, "sim4n"))
-            return 2094;
-        if (at(i, "sim5n"))
-            return 34;
-    }
-    return 2830;
-}
-
-Position ColourTable::findColourBase(const AircraftFile& file)
-{
-    Position q = findMarker(file, colourMarker, 2000);
-    return (q ? q : 2001) + 7;
+    auto found = std::find_if(fields.begin(), fields.end(), [&](const FieldSpec& f) { return f.name == name; });
+    return found == fields.end() ? nullptr : &*found;
 }
 
 Position fieldPosition(const FieldSpec& field, const Landmarks& at, int place)
 {
     Position base = 0;
     switch (field.anchor) {
-    case flightBase: base = at.flight.flightBase; break;
-    case horsepower: base = at.flight.flightBase + at.flight.horsepowerOffset; break;
-    case colourBase: base = at.colours.colourBase; break;
+    case flightBase: base = at[Landmark::flightBase]; break;
+    case horsepower: base = at[Landmark::flightBase] + at[Landmark::horsepowerOffset]; break;
+    case colourBase: base = at[Landmark::colourBase]; break;
     }
     return base + field.offset + place * widthBytes(field.width);
 }
 
-std::string showField(const AircraftFile& file, const Landmarks& at, const FieldSpec& field)
+std::vector<std::int64_t> storedValues(const AircraftFile& file, const Landmarks& at, const FieldSpec& field)
 {
-    std::int64_t stored = readStored(file, field.width, fieldPosition(field, at));
-    std::int64_t second = field.places > 1 ? readStored(file, field.width, fieldPosition(field, at, 1)) : 0;
-    return ruleText(field.shown, stored, second);
+    std::vector<std::int64_t> out;
+    for (int place = 0; place < field.places; ++place) {
+        Position p = fieldPosition(field, at, place);
+        out.push_back(field.width == int16 ? file.readInt16(p) : file.readInt32(p));
+    }
+    return out;
 }
 
-void writeField(AircraftFile& file, const Landmarks& at, const FieldSpec& field, double x)
+std::string shownText(const FieldSpec& field, std::span<const std::int64_t> stored)
 {
-    std::vector<Pending> writes;
+    const std::int64_t v = stored.empty() ? 0 : stored[0];
+    switch (field.shown) {
+    case value: return ValueText(v);
+    case sumOfHalves: return ValueText(v + (stored.size() > 1 ? stored[1] : 0));
+    case per20480: return ValueText(static_cast<double>(v) / 20480);
+    case timesThrust: return ValueText(static_cast<double>(v) * thrustScale);
+    case per512Single: return ValueText(static_cast<float>(v) / 512.0f);
+    case colour: return ValueText(v + 4096);
+    case colourOrBlank: return v == 0 ? " " : ValueText(v + 4096);
+    case gear: return v == 0 ? "FIX" : v == 256 ? "RET" : "";
+    case notShown: return "";
+    }
+    return "";
+}
+
+std::string showField(const AircraftFile& file, const Landmarks& at, const FieldSpec& field)
+{
+    return shownText(field, storedValues(file, at, field));
+}
+
+std::vector<Patch> planField(const FieldSpec& field, const Landmarks& at, double x, std::string_view typed)
+{
+    std::vector<Patch> out;
     auto add = [&](const FieldSpec& f) {
-        double v = writtenValue(f.written, x);
-        std::int32_t narrowed = 0;
-        try {
-            narrowed = f.width == int16 ? toInt16(v) : toInt32(v);
-        } catch (const AircraftError& e) {
-            throw AircraftError(std::string(e.what()) + ", so nothing was written");
+        const std::int32_t v = narrowed(f, writtenValue(f.written, x), typed);
+        for (int place = 0; place < f.places; ++place) {
+            Patch& p = out.emplace_back(Patch{fieldPosition(f, at, place), std::vector<std::uint8_t>(
+                                                                               static_cast<std::size_t>(widthBytes(f.width)))});
+            putLittleEndian(p.bytes, v);
         }
-        for (int place = 0; place < f.places; ++place)
-            writes.push_back({fieldPosition(f, at, place), widthBytes(f.width), narrowed});
     };
     add(field);
     for (const FieldSpec& f : fields)
-        if (f.with == field.name)
+        if (f.with == field.id)
             add(f);
-
-    std::int64_t end = file.size();
-    for (const Pending& w : writes)
-        if (w.at < 1 || w.at - 1 + w.bytes > end)
-            throw AircraftError("\"" + file.name() + "\" is " + std::to_string(end) + " bytes long; the field at byte "
-                                + std::to_string(w.at) + " lies past its end, so nothing was written");
-    for (const Pending& w : writes) {
-        if (w.bytes == 2)
-            file.writeInt16(w.at, static_cast<std::int16_t>(w.value));
-        else
-            file.writeInt32(w.at, w.value);
-    }
+    return out;
 }
 
-void writeEntry(AircraftFile& file, const Landmarks& at, const FieldSpec& field, std::string_view text)
+std::vector<Patch> planEntry(const FieldSpec& field, const Landmarks& at, std::string_view text)
 {
     double x = 0;
     try {
         x = parseEntry(text);
     } catch (const AircraftError& e) {
-        throw AircraftError(std::string(e.what()) + ", so nothing was written");
+        throw AircraftError("\"" + std::string(text) + "\": " + e.what() + ", so nothing was written");
     }
-    writeField(file, at, field, x);
+    return planField(field, at, x, text);
+}
+
+void writeField(AircraftFile& file, const Landmarks& at, const FieldSpec& field, double x)
+{
+    file.write(planField(field, at, x, withoutBlank(ValueText(x))));
+}
+
+void writeEntry(AircraftFile& file, const Landmarks& at, const FieldSpec& field, std::string_view text)
+{
+    file.write(planEntry(field, at, text));
 }
 
 std::string readName(const AircraftFile& file, const NameField& field)
 {
+    constexpr std::int64_t shownNameBytes = 24;
     auto n = static_cast<std::size_t>(std::clamp<std::int64_t>(field.capacity(), 0, shownNameBytes));
     auto bytes = file.readBytes(NameField::start, n);
     auto zero = std::find(bytes.begin(), bytes.end(), std::uint8_t{0});
     return fromCp1252(std::string(bytes.begin(), zero));
 }
 
-void writeName(AircraftFile& file, const NameField& field, std::string_view utf8)
+Patch planName(const AircraftFile& file, const NameField& field, std::string_view utf8)
 {
     if (field.nameEnd == 0)
         throw AircraftError("No name field was found in \"" + file.name() + "\", so the name was not written");
     std::string bytes = toCp1252(utf8);
-    auto capacity = static_cast<std::size_t>(field.capacity());
+    auto capacity = static_cast<std::size_t>(std::max<std::int64_t>(field.capacity(), 0));
     if (bytes.size() > capacity)
-        throw AircraftError("The name has " + std::to_string(bytes.size()) + " characters but only "
-                            + std::to_string(capacity) + " fit, so it was not written");
+        throw AircraftError("\"" + std::string(utf8) + "\" has " + std::to_string(bytes.size())
+                            + " characters but only " + std::to_string(capacity)
+                            + " fit, so the name was not written");
     bytes.resize(capacity, ' ');
-    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
-    file.writeBytes(NameField::start, {data, bytes.size()});
+    return {NameField::start, {bytes.begin(), bytes.end()}};
 }
 
-} // namespace aircraft
-
-namespace aircraft {
-namespace {
-
-// Code points of the bytes 0x80 to 0x9F; the five bytes Windows-1252 leaves
-// unassigned keep their own value so that they read back unchanged.
-constexpr std::array<char32_t, 32> cp1252High = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
-char32_t fromByte(std::uint8_t b) { return b >= 0x80 && b <= 0x9F ? cp1252High[b - 0x80] : b; }
-
-char toByte(char32_t c)
+void writeName(AircraftFile& file, const NameField& field, std::string_view utf8)
 {
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
-        return static_cast<char>(c);
-    auto found = std::find(cp1252High.begin(), cp1252High.end(), c);
-    return found == cp1252High.end() ? '?' : static_cast<char>(0x80 + (found - cp1252High.begin()));
-}
-
-void appendUtf8(std::string& out, char32_t c)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-// Decodes one UTF-8 sequence at s[i], advancing i; a malformed one yields
-// a character no 8-bit set holds.
-char32_t nextCodePoint(std::string_view s, std::size_t& i)
-{
-    constexpr char32_t invalid = 0xFFFD;
-    auto lead = static_cast<std::uint8_t>(s[i++]);
-    if (lead < 0x80)
-        return lead;
-    int more = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
-    if (more < 0 || lead > 0xF4)
-        return invalid;
-    char32_t c = lead & (0x3F >> more);
-    for (int k = 0; k < more; ++k) {
-        if (i >= s.size() || (static_cast<std::uint8_t>(s[i]) & 0xC0) != 0x80)
-            return invalid;
-        c = (c << 6) | (static_cast<std::uint8_t>(s[i++]) & 0x3F);
-    }
-    // An overlong form would smuggle in a byte its short form does not give.
-    constexpr char32_t shortest[] = {0, 0x80, 0x800, 0x10000};
-    return c < shortest[more] ? invalid : c;
-}
-
-} // namespace
-
-std::string toCp1252(std::string_view utf8)
-{
-    std::string out;
-    for (std::size_t i = 0; i < utf8.size();)
-        out += toByte(nextCodePoint(utf8, i));
-    return out;
-}
-
-std::string fromCp1252(std::string_view bytes)
-{
-    std::string out;
-    for (char b : bytes)
-        appendUtf8(out, fromByte(static_cast<std::uint8_t>(b)));
-    return out;
+    const Patch patch = planName(file, field, utf8);
+    file.write({&patch, 1});
 }
 
 } // namespace aircraft

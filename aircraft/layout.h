@@ -2,40 +2,73 @@
 
 #include "aircraft_file.h"
 
+#include <array>
 #include <cstdint>
+#include <initializer_list>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace aircraft {
+
+// The positions the searches find; a page asks for the ones it needs.
+enum class Landmark { nameEnd, flightBase, horsepowerOffset, colourBase };
+inline constexpr std::size_t landmarkCount = 4;
+
+struct Landmarks {
+    std::array<Position, landmarkCount> at{};
+    std::array<bool, landmarkCount> found{}; // false: the search fell back to its default
+    [[nodiscard]] Position operator[](Landmark l) const { return at[static_cast<std::size_t>(l)]; }
+    [[nodiscard]] bool wasFound(Landmark l) const { return found[static_cast<std::size_t>(l)]; }
+};
+
+// Runs the searches for the landmarks asked for; the others stay 0.
+[[nodiscard]] Landmarks locate(const AircraftFile& file, std::initializer_list<Landmark> needed);
+[[nodiscard]] std::string_view landmarkName(Landmark l);
 
 // The aircraft's display name: bytes 9 to nameEnd.
 struct NameField {
     static constexpr Position start = 9;
     Position nameEnd = 0; // 0: no name terminator was found
-    std::int64_t capacity() const { return nameEnd - (start - 1); }
-    static NameField locate(const AircraftFile& file);
+    [[nodiscard]] std::int64_t capacity() const { return nameEnd - (start - 1); }
 };
 
-// The flight model, found by its marker; the horsepower field moves with
-// the simulator version the file was made for.
-struct FlightBlock {
-    Position flightBase = 0;
-    std::int64_t horsepowerOffset = 0;
-    static Position findFlightBase(const AircraftFile& file);
-    static std::int64_t probeHorsepower(const AircraftFile& file);
-};
-
-// Eleven colour slots, found by their marker.
-struct ColourTable {
-    Position colourBase = 0;
-    static Position findColourBase(const AircraftFile& file);
-};
-
-// What a page has located; a page fills only the parts it searched for.
-struct Landmarks {
-    FlightBlock flight;
-    ColourTable colours;
+enum class FieldId {
+    engineCount,
+    clearedWithEngines1,
+    clearedWithEngines2,
+    mainFuel,
+    auxFuel,
+    overspeedMach,
+    overspeedMachB,
+    fuselageDrag,
+    flapsDrag,
+    gearDrag,
+    flapsLift,
+    spoilerDrag,
+    dryWeight,
+    gearType,
+    wingArea,
+    crashResistance,
+    rollRate,
+    pitchRate,
+    yawRate,
+    jetThrust,
+    jetFuelConsumption,
+    horsepower,
+    colourSlotA,
+    colourSlotB,
+    colourSlotC,
+    colourSlotD,
+    colourSlotE,
+    colourSlotF,
+    colourSlotG,
+    colourSlotH,
+    colourSlotI,
+    colourSlotJ,
+    colourSlotK,
 };
 
 enum class Anchor { flightBase, horsepower, colourBase };
@@ -59,9 +92,10 @@ enum class Written { x, zero, half, times20480, times85000, perThrust, times512,
 
 inline constexpr double thrustScale = 13.67188;
 
-// One row of the field table. A row with `with` set is written whenever the
-// row of that name is, from the same x, after it.
+// One row of the field table. A row with `with` set is written whenever that
+// row is, from the same x, after it.
 struct FieldSpec {
+    FieldId id;
     std::string_view name;
     Anchor anchor;
     int offset;
@@ -69,36 +103,43 @@ struct FieldSpec {
     Width width;
     Shown shown;
     Written written;
-    std::string_view with = {};
+    std::optional<FieldId> with = {};
 };
 
 extern const std::span<const FieldSpec> fieldSpecs;
 
-// The row of that name; throws std::out_of_range for an unknown one.
-const FieldSpec& fieldSpec(std::string_view name);
+[[nodiscard]] const FieldSpec& fieldSpec(FieldId id);
+// The row of that name, or null.
+[[nodiscard]] const FieldSpec* findField(std::string_view name);
+[[nodiscard]] constexpr int widthBytes(Width w) { return w == Width::int16 ? 2 : 4; }
 
-Position fieldPosition(const FieldSpec& field, const Landmarks& at, int place = 0);
-
+[[nodiscard]] Position fieldPosition(const FieldSpec& field, const Landmarks& at, int place = 0);
+// The field's places as stored.
+[[nodiscard]] std::vector<std::int64_t> storedValues(const AircraftFile& file, const Landmarks& at,
+                                                     const FieldSpec& field);
+// What a display shows for these stored places.
+[[nodiscard]] std::string shownText(const FieldSpec& field, std::span<const std::int64_t> stored);
 // Reads the field and formats it for its display.
-std::string showField(const AircraftFile& file, const Landmarks& at, const FieldSpec& field);
+[[nodiscard]] std::string showField(const AircraftFile& file, const Landmarks& at, const FieldSpec& field);
 
-// Writes x into the field and into every row written with it. Every value is
-// rounded, narrowed and checked against the file's end before the first byte
-// is written; any failure throws AircraftError and leaves the file untouched.
+// The bytes a DONE writes for x: the field's places and those of every row
+// written with it. Every value is rounded and narrowed first; one that does
+// not fit throws AircraftError naming `typed` (the entry's text).
+[[nodiscard]] std::vector<Patch> planField(const FieldSpec& field, const Landmarks& at, double x,
+                                           std::string_view typed);
+// parseEntry, then planField.
+[[nodiscard]] std::vector<Patch> planEntry(const FieldSpec& field, const Landmarks& at, std::string_view text);
+// Writes them all or nothing; see AircraftFile::write.
 void writeField(AircraftFile& file, const Landmarks& at, const FieldSpec& field, double x);
-// parseEntry, then writeField.
 void writeEntry(AircraftFile& file, const Landmarks& at, const FieldSpec& field, std::string_view text);
 
 // The shown name (UTF-8): at most 24 bytes from position 9 to nameEnd, cut at
 // the first zero byte.
-std::string readName(const AircraftFile& file, const NameField& field);
-// Writes the name (UTF-8, stored as Windows-1252) from position 9 and pads
-// with spaces up to nameEnd. Refused when no name field was found or the name
-// is longer than the capacity.
+[[nodiscard]] std::string readName(const AircraftFile& file, const NameField& field);
+// The name (UTF-8, stored as Windows-1252) from position 9, padded with
+// spaces up to nameEnd. Refused when no name field was found or the name is
+// longer than the capacity.
+[[nodiscard]] Patch planName(const AircraftFile& file, const NameField& field, std::string_view utf8);
 void writeName(AircraftFile& file, const NameField& field, std::string_view utf8);
-
-// Windows-1252 conversions; a character without a counterpart becomes '?'.
-std::string toCp1252(std::string_view utf8);
-std::string fromCp1252(std::string_view bytes);
 
 } // namespace aircraft

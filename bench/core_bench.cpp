@@ -30,11 +30,9 @@ std::size_t locateAndReadAll(const std::string& path)
 {
     AircraftFile file;
     file.open(path);
-    NameField name = NameField::locate(file);
-    Landmarks at;
-    at.flight.flightBase = FlightBlock::findFlightBase(file);
-    at.flight.horsepowerOffset = FlightBlock::probeHorsepower(file);
-    at.colours.colourBase = ColourTable::findColourBase(file);
+    using enum Landmark;
+    const Landmarks at = locate(file, {nameEnd, flightBase, horsepowerOffset, colourBase});
+    const NameField name{at[nameEnd]};
     std::size_t chars = readName(file, name).size() + ValueText(name.capacity()).size();
     for (const FieldSpec& f : fieldSpecs)
         if (f.shown != Shown::notShown)

@@ -7,6 +7,7 @@
 #include "aircraft_file.h"
 #include "error.h"
 #include "fuzz_support.h"
+#include "cp1252.h"
 #include "layout.h"
 
 #include <algorithm>
@@ -119,12 +120,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     file.open(memory.name());
 
-    NameField name = NameField::locate(file);
     const Landmarks at = fuzz::locateAll(file);
+    const NameField name{at[Landmark::nameEnd]};
     FUZZ_CHECK(name.nameEnd == expectedNameEnd(bytes));
-    FUZZ_CHECK(at.flight.flightBase == expectedFlightBase(bytes));
-    FUZZ_CHECK(at.flight.horsepowerOffset == expectedHorsepowerOffset(bytes));
-    FUZZ_CHECK(at.colours.colourBase == expectedColourBase(bytes));
+    FUZZ_CHECK(at[Landmark::flightBase] == expectedFlightBase(bytes));
+    FUZZ_CHECK(at[Landmark::horsepowerOffset] == expectedHorsepowerOffset(bytes));
+    FUZZ_CHECK(at[Landmark::colourBase] == expectedColourBase(bytes));
 
     for (const FieldSpec& field : fieldSpecs)
         checkField(file, bytes, at, field);

@@ -76,11 +76,8 @@ private:
 // Every landmark of the file, as the pages between them find them.
 inline aircraft::Landmarks locateAll(const aircraft::AircraftFile& file)
 {
-    aircraft::Landmarks at;
-    at.flight.flightBase = aircraft::FlightBlock::findFlightBase(file);
-    at.flight.horsepowerOffset = aircraft::FlightBlock::probeHorsepower(file);
-    at.colours.colourBase = aircraft::ColourTable::findColourBase(file);
-    return at;
+    using enum aircraft::Landmark;
+    return aircraft::locate(file, {nameEnd, flightBase, horsepowerOffset, colourBase});
 }
 
 } // namespace fuzz

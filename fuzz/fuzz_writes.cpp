@@ -66,7 +66,7 @@ std::vector<Range> covered(const FieldSpec& field, const Landmarks& at)
     };
     add(field);
     for (const FieldSpec& f : fieldSpecs)
-        if (f.with == field.name)
+        if (f.with == field.id)
             add(f);
     return out;
 }
@@ -107,8 +107,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     AircraftFile file;
     file.open(memory.name());
-    NameField name = NameField::locate(file);
     const Landmarks at = fuzz::locateAll(file);
+    const NameField name{at[Landmark::nameEnd]};
 
     std::vector<std::uint8_t> before(in.file.begin(), in.file.end());
     for (const Write& w : in.writes) {

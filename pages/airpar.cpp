@@ -125,13 +125,13 @@ AirPar::AirPar(Navigator& navigator)
     // Preparation, in this order: help, name, flight block and its values.
     navigator_.setHelpFile(QStringLiteral("vantorel4.hlp"));
     const aircraft::AircraftFile& file = navigator_.file();
-    name_ = aircraft::NameField::locate(file);
+    using enum aircraft::Landmark;
+    landmarks_ = aircraft::locate(file, {nameEnd, flightBase, horsepowerOffset});
+    name_.nameEnd = landmarks_[nameEnd];
     createNameRow();
-    landmarks_.flight.flightBase = aircraft::FlightBlock::findFlightBase(file);
-    landmarks_.flight.horsepowerOffset = aircraft::FlightBlock::probeHorsepower(file);
     createRows();
     control<QLabel>(this, "Label5")
-        ->setText(QString::fromStdString(aircraft::showField(file, landmarks_, aircraft::fieldSpec("gearType"))));
+        ->setText(QString::fromStdString(aircraft::showField(file, landmarks_, aircraft::fieldSpec(aircraft::FieldId::gearType))));
 
     createButtons();
     setFocusOrder(this, focusOrder());
@@ -161,7 +161,7 @@ void AirPar::createButtons()
     for (const GearButton& g : gearButtons)
         connect(control<QPushButton>(this, g.name), &QPushButton::clicked, this, [this, g] {
             navigator_.write(this, QStringLiteral("Gear type"), [this, g](aircraft::AircraftFile& file) {
-                aircraft::writeField(file, landmarks_, aircraft::fieldSpec("gearType"), g.stored);
+                aircraft::writeField(file, landmarks_, aircraft::fieldSpec(aircraft::FieldId::gearType), g.stored);
                 control<QLabel>(this, "Label5")->setText(QString::fromLatin1(g.shown));
             });
         });

@@ -73,7 +73,7 @@ AirPar2::AirPar2(Navigator& navigator)
 
     // Preparation, in this order: help, flight block, the three values.
     navigator_.setHelpFile(QStringLiteral("vantorel4.hlp"));
-    landmarks_.flight.flightBase = aircraft::FlightBlock::findFlightBase(navigator_.file());
+    landmarks_ = aircraft::locate(navigator_.file(), {aircraft::Landmark::flightBase});
     for (const Row& r : rows) {
         auto& row = rows_.emplace_back(
             std::make_unique<EditRow>(this, rowControls(r), numberField(r.field, landmarks_), navigator_));

@@ -190,7 +190,7 @@ ColPar::ColPar(Navigator& navigator)
     createControls(this, legends);
 
     // Preparation: the colour table, then the eleven slots.
-    landmarks_.colours.colourBase = aircraft::ColourTable::findColourBase(navigator_.file());
+    landmarks_ = aircraft::locate(navigator_.file(), {aircraft::Landmark::colourBase});
     for (int k = 0; k < std::ssize(colourSlots); ++k) {
         const Slot& s = colourSlots[k];
         auto& row = rows_.emplace_back(

@@ -8,7 +8,7 @@
 
 RowField numberField(const char* fieldName, const aircraft::Landmarks& at)
 {
-    const aircraft::FieldSpec& field = aircraft::fieldSpec(fieldName);
+    const aircraft::FieldSpec& field = *aircraft::findField(fieldName);
     return {
         [&field, &at](const aircraft::AircraftFile& file) {
             return QString::fromStdString(aircraft::showField(file, at, field));

@@ -75,9 +75,9 @@ const Expected& expected(const std::string& name)
 
 Position expectedPosition(const Expected& e, const Landmarks& at, int place = 0)
 {
-    Position base = e.base == Base::flight       ? at.flight.flightBase
-                    : e.base == Base::horsepower ? at.flight.flightBase + at.flight.horsepowerOffset
-                                                 : at.colours.colourBase;
+    Position base = e.base == Base::flight       ? at[Landmark::flightBase]
+                    : e.base == Base::horsepower ? at[Landmark::flightBase] + at[Landmark::horsepowerOffset]
+                                                 : at[Landmark::colourBase];
     return base + e.offset + place * e.bytes;
 }
 
@@ -97,21 +97,9 @@ std::int64_t getField(const Bytes& b, const Expected& e, const Landmarks& at, in
     return static_cast<std::int32_t>(b.at(p - 1) | (b.at(p) << 8) | (b.at(p + 1) << 16) | (b.at(p + 2) << 24));
 }
 
-Landmarks locate(const AircraftFile& file)
-{
-    Landmarks at;
-    at.flight.flightBase = FlightBlock::findFlightBase(file);
-    at.flight.horsepowerOffset = FlightBlock::probeHorsepower(file);
-    at.colours.colourBase = ColourTable::findColourBase(file);
-    return at;
-}
-
 TEST(FieldTable, EveryRowLiesWhereTheLayoutSays)
 {
-    Landmarks at;
-    at.flight.flightBase = 1000;
-    at.flight.horsepowerOffset = 34;
-    at.colours.colourBase = 3000;
+    const Landmarks at = landmarksAt(1000, 34, 3000);
     std::set<std::string> seen;
     for (const FieldSpec& field : fieldSpecs) {
         std::string name(field.name);
@@ -123,10 +111,11 @@ TEST(FieldTable, EveryRowLiesWhereTheLayoutSays)
         EXPECT_EQ(field.shown != Shown::notShown, e.shown);
         for (int place = 0; place < e.places; ++place)
             EXPECT_EQ(fieldPosition(field, at, place), expectedPosition(e, at, place)) << "place " << place;
-        EXPECT_EQ(&fieldSpec(name), &field);
+        EXPECT_EQ(findField(name), &field);
+        EXPECT_EQ(&fieldSpec(field.id), &field);
     }
     EXPECT_EQ(seen.size(), expectedFields.size());
-    EXPECT_THROW(fieldSpec("noSuchField"), std::out_of_range);
+    EXPECT_EQ(findField("noSuchField"), nullptr);
 }
 
 // A default sample, to be changed and opened by each test.
@@ -140,7 +129,7 @@ protected:
     void open(const Bytes& bytes)
     {
         file.open(folder.write("T.AIR", bytes));
-        at = locate(file);
+        at = locateAll(file);
     }
     Bytes afterClosing()
     {
@@ -154,13 +143,7 @@ protected:
     AircraftFile file;
     Landmarks at;
     // Where the default sample puts its landmarks.
-    Landmarks sampleAt = [] {
-        Landmarks l;
-        l.flight.flightBase = 257;
-        l.flight.horsepowerOffset = 2830;
-        l.colours.colourBase = 1208;
-        return l;
-    }();
+    Landmarks sampleAt = landmarksAt(257, 2830, 1208);
 };
 
 struct ShowCase {
@@ -180,7 +163,7 @@ TEST_P(ShownRule, FormatsTheStoredValue)
     for (int place = 0; place < e.places; ++place)
         putField(before, e, sampleAt, place, c.stored.at(place));
     open(before);
-    EXPECT_EQ(showField(file, at, fieldSpec(c.field)), c.text);
+    EXPECT_EQ(showField(file, at, byName(c.field)), c.text);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -215,7 +198,7 @@ TEST_F(SampleFile, EveryColourSlotShowsItsChartNumber)
         putField(before, expected(std::string("colourSlot") + char('A' + k)), sampleAt, 0, -4096 + k + 2);
     open(before);
     for (int k = 0; k < 11; ++k)
-        EXPECT_EQ(showField(file, at, fieldSpec(std::string("colourSlot") + char('A' + k))),
+        EXPECT_EQ(showField(file, at, byName(std::string("colourSlot") + char('A' + k))),
                   ValueText(std::int64_t{k + 2}))
             << "slot " << char('A' + k);
 }
@@ -247,7 +230,7 @@ TEST_P(WrittenRule, ChangesExactlyTheBytesOfItsFields)
         putField(wanted, e, sampleAt, s.place, s.value);
     }
     open(before);
-    writeEntry(file, at, fieldSpec(c.field), c.entry);
+    writeEntry(file, at, byName(c.field), c.entry);
     EXPECT_TRUE(sameBytes(afterClosing(), wanted));
 }
 
@@ -292,7 +275,7 @@ class Overflow : public SampleFile, public testing::WithParamInterface<OverflowC
 TEST_P(Overflow, IsRefusedAndLeavesTheFileAsItWas)
 {
     open(before);
-    EXPECT_THROW(writeEntry(file, at, fieldSpec(GetParam().field), GetParam().entry), AircraftError);
+    EXPECT_THROW(writeEntry(file, at, byName(GetParam().field), GetParam().entry), AircraftError);
     EXPECT_TRUE(sameBytes(afterClosing(), before));
 }
 
@@ -320,9 +303,9 @@ class ShortFile : public SampleFile, public testing::WithParamInterface<ShortFil
 
 TEST_P(ShortFile, AWriteReachingPastTheEndIsRefusedWhole)
 {
-    before.resize(static_cast<std::size_t>(sampleAt.flight.flightBase + GetParam().lengthFromBase - 1));
+    before.resize(static_cast<std::size_t>(sampleAt[Landmark::flightBase] + GetParam().lengthFromBase - 1));
     open(before);
-    EXPECT_THROW(writeEntry(file, at, fieldSpec(GetParam().field), GetParam().entry), AircraftError);
+    EXPECT_THROW(writeEntry(file, at, byName(GetParam().field), GetParam().entry), AircraftError);
     EXPECT_TRUE(sameBytes(afterClosing(), before));
 }
 
@@ -337,7 +320,7 @@ TEST_F(SampleFile, FixedGearAfterAnUnknownGearType)
 {
     putField(before, expected("gearType"), sampleAt, 0, 512);
     open(before);
-    const FieldSpec& gear = fieldSpec("gearType");
+    const FieldSpec& gear = byName("gearType");
     EXPECT_EQ(showField(file, at, gear), "");
     writeField(file, at, gear, 0);
     EXPECT_EQ(showField(file, at, gear), "FIX");
@@ -348,10 +331,10 @@ TEST_F(SampleFile, FixedGearAfterAnUnknownGearType)
 TEST_F(SampleFile, AReadAfterAWriteShowsTheWrittenValue)
 {
     open(before);
-    writeEntry(file, at, fieldSpec("mainFuel"), "21");
-    EXPECT_EQ(showField(file, at, fieldSpec("mainFuel")), " 20");
-    writeEntry(file, at, fieldSpec("overspeedMach"), ".8");
-    EXPECT_EQ(showField(file, at, fieldSpec("overspeedMach")), " .8");
+    writeEntry(file, at, byName("mainFuel"), "21");
+    EXPECT_EQ(showField(file, at, byName("mainFuel")), " 20");
+    writeEntry(file, at, byName("overspeedMach"), ".8");
+    EXPECT_EQ(showField(file, at, byName("overspeedMach")), " .8");
 }
 
 struct KindCase {
@@ -368,11 +351,11 @@ TEST_P(HorsepowerOffset, HorsepowerIsReadAndWrittenAtTheProbedOffset)
     field.horsepower = GetParam().kind;
     before = samples::buildAircraft(field);
     open(before);
-    ASSERT_EQ(at.flight.horsepowerOffset, GetParam().offset);
-    EXPECT_EQ(showField(file, at, fieldSpec("horsepower")), " 160");
+    ASSERT_EQ(at[Landmark::horsepowerOffset], GetParam().offset);
+    EXPECT_EQ(showField(file, at, byName("horsepower")), " 160");
     Bytes wanted = before;
     put16(wanted, 257 + GetParam().offset, 185);
-    writeEntry(file, at, fieldSpec("horsepower"), "185");
+    writeEntry(file, at, byName("horsepower"), "185");
     EXPECT_TRUE(sameBytes(afterClosing(), wanted));
 }
 
@@ -386,12 +369,12 @@ TEST_F(SampleFile, AFlightMarkerAtPosition1PutsTheEngineCountAt205)
     field.flightBase = 1;
     before = samples::buildAircraft(field);
     open(before);
-    ASSERT_EQ(at.flight.flightBase, 1);
+    ASSERT_EQ(at[Landmark::flightBase], 1);
     Bytes wanted = before;
     put16(wanted, 205, 2);
     put16(wanted, 611, 0);
     put16(wanted, 617, 0);
-    writeEntry(file, at, fieldSpec("engineCount"), "2");
+    writeEntry(file, at, byName("engineCount"), "2");
     EXPECT_TRUE(sameBytes(afterClosing(), wanted));
 }
 
@@ -399,12 +382,12 @@ TEST_F(SampleFile, WithoutAFlightMarkerFieldsLieFrom2049)
 {
     before[257 - 1] = 0x04; // the marker's first byte
     open(before);
-    ASSERT_EQ(at.flight.flightBase, 2049);
+    ASSERT_EQ(at[Landmark::flightBase], 2049);
     Bytes wanted = before;
     put16(wanted, 2049 + 204, 2);
     put16(wanted, 2049 + 610, 0);
     put16(wanted, 2049 + 616, 0);
-    writeEntry(file, at, fieldSpec("engineCount"), "2");
+    writeEntry(file, at, byName("engineCount"), "2");
     EXPECT_TRUE(sameBytes(afterClosing(), wanted));
 }
 
@@ -412,10 +395,10 @@ TEST_F(SampleFile, WithoutAColourMarkerSlotsLieFrom2008)
 {
     before[1201 - 1] = 0x03;
     open(before);
-    ASSERT_EQ(at.colours.colourBase, 2008);
+    ASSERT_EQ(at[Landmark::colourBase], 2008);
     Bytes wanted = before;
     put16(wanted, 2008 + 6, -4096 + 5);
-    writeEntry(file, at, fieldSpec("colourSlotD"), "5");
+    writeEntry(file, at, byName("colourSlotD"), "5");
     EXPECT_TRUE(sameBytes(afterClosing(), wanted));
 }
 

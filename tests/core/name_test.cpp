@@ -1,4 +1,5 @@
 #include "error.h"
+#include "cp1252.h"
 #include "layout.h"
 #include "test_files.h"
 
@@ -25,7 +26,7 @@ protected:
     void reopen()
     {
         file.open(folder.write("N.AIR", before));
-        field = NameField::locate(file);
+        field.nameEnd = locate(file, {Landmark::nameEnd})[Landmark::nameEnd];
     }
     Bytes afterClosing()
     {

@@ -26,24 +26,22 @@ TEST(SampleFleet, TheCoreFindsWhatTheBuilderPlaced)
         const samples::SamplePlan& plan = s.plan;
         AircraftFile file;
         file.open(folder.write(s.fileName, samples::buildAircraft(plan)));
-        NameField name = NameField::locate(file);
+        const Landmarks at = locate(file, {Landmark::nameEnd, Landmark::flightBase, Landmark::horsepowerOffset,
+                                           Landmark::colourBase});
+        const NameField name{at[Landmark::nameEnd]};
         EXPECT_EQ(name.capacity(), plan.capacity);
         EXPECT_EQ(readName(file, name), plan.name);
-        Landmarks at;
-        at.flight.flightBase = FlightBlock::findFlightBase(file);
-        at.flight.horsepowerOffset = FlightBlock::probeHorsepower(file);
-        at.colours.colourBase = ColourTable::findColourBase(file);
-        EXPECT_EQ(at.flight.flightBase, plan.flightBase);
-        EXPECT_EQ(at.flight.horsepowerOffset, samples::horsepowerOffset(plan.horsepower));
-        EXPECT_EQ(at.colours.colourBase, plan.colourMarkerAt + 7);
+        EXPECT_EQ(at[Landmark::flightBase], plan.flightBase);
+        EXPECT_EQ(at[Landmark::horsepowerOffset], samples::horsepowerOffset(plan.horsepower));
+        EXPECT_EQ(at[Landmark::colourBase], plan.colourMarkerAt + 7);
         for (const FieldSpec& f : fieldSpecs) {
             if (f.shown == Shown::value) {
                 EXPECT_EQ(showField(file, at, f), ValueText(plan.values.at(std::string(f.name)))) << f.name;
             }
         }
-        EXPECT_EQ(showField(file, at, fieldSpec("mainFuel")),
+        EXPECT_EQ(showField(file, at, testfiles::byName("mainFuel")),
                   ValueText(plan.values.at("mainFuelA") + plan.values.at("mainFuelB")));
-        EXPECT_EQ(showField(file, at, fieldSpec("colourSlotA")), ValueText(std::int64_t{plan.colourSlots[0] + 4096}));
+        EXPECT_EQ(showField(file, at, testfiles::byName("colourSlotA")), ValueText(std::int64_t{plan.colourSlots[0] + 4096}));
     }
 }
 

@@ -39,6 +39,8 @@ protected:
         return file_;
     }
 
+    Position found(Landmark l) { return locate(openCase(), {l})[l]; }
+
 private:
     TempFolder folder_;
     AircraftFile file_;
@@ -52,7 +54,7 @@ class NameEndSearch : public Search { };
 
 TEST_P(NameEndSearch, LastTerminatorIn9To39Wins)
 {
-    EXPECT_EQ(NameField::locate(openCase()).nameEnd, GetParam().expected);
+    EXPECT_EQ(found(Landmark::nameEnd), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -71,7 +73,7 @@ class FlightMarkerSearch : public Search { };
 
 TEST_P(FlightMarkerSearch, FirstMarkerIn1To2048Else2049)
 {
-    EXPECT_EQ(FlightBlock::findFlightBase(openCase()), GetParam().expected);
+    EXPECT_EQ(found(Landmark::flightBase), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FlightMarkerSearch,
@@ -90,7 +92,7 @@ class HorsepowerProbe : public Search { };
 
 TEST_P(HorsepowerProbe, FirstTextIn1To1500DecidesTheOffset)
 {
-    EXPECT_EQ(FlightBlock::probeHorsepower(openCase()), GetParam().expected);
+    EXPECT_EQ(found(Landmark::horsepowerOffset), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -110,7 +112,7 @@ class ColourMarkerSearch : public Search { };
 
 TEST_P(ColourMarkerSearch, FirstMarkerIn1To2000ElseQ2001)
 {
-    EXPECT_EQ(ColourTable::findColourBase(openCase()), GetParam().expected);
+    EXPECT_EQ(found(Landmark::colourBase), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ColourMarkerSearch,

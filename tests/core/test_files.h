@@ -3,6 +3,7 @@
 // Temporary folders and byte-level helpers shared by the core's tests;
 // the page tests use the byte helpers too.
 
+#include "layout.h"
 #include "sample_aircraft.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -86,6 +88,31 @@ inline testing::AssertionResult sameBytes(const Bytes& actual, const Bytes& expe
             ++shown;
         }
     return shown == 0 ? testing::AssertionSuccess() : failure;
+}
+
+// The field table's row of that name; tests speak of fields by name.
+inline const aircraft::FieldSpec& byName(std::string_view name)
+{
+    const aircraft::FieldSpec* field = aircraft::findField(name);
+    if (!field)
+        throw std::out_of_range("no field " + std::string(name));
+    return *field;
+}
+
+// Landmarks as a test sets them.
+inline aircraft::Landmarks landmarksAt(aircraft::Position flightBase, std::int64_t horsepowerOffset,
+                                       aircraft::Position colourBase)
+{
+    aircraft::Landmarks at;
+    at.at = {0, flightBase, horsepowerOffset, colourBase};
+    return at;
+}
+
+// Every landmark but the name's, as the pages between them find them.
+inline aircraft::Landmarks locateAll(const aircraft::AircraftFile& file)
+{
+    using enum aircraft::Landmark;
+    return aircraft::locate(file, {nameEnd, flightBase, horsepowerOffset, colourBase});
 }
 
 } // namespace testfiles

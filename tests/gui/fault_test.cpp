@@ -285,12 +285,12 @@ TEST_P(TruncatedWhileOpen, DoneWritesNothingAndSaysSo)
 }
 
 // ---------------------------------------------------------------------------
-// A file renamed or replaced by another program while it is open.
+// A file renamed, deleted or replaced by another program while it is open:
+// the name no longer leads to the opened file, so a DONE writes nowhere.
 
 struct Move {
     const char* what;
-    // Moves the open file aside to OPENED.AIR (or keeps it reachable there)
-    // and may put a file of the same name in its place.
+    // Changes what the name A.AIR leads to; may put a newcomer there.
     void (*change)(const fs::path& folder, const Bytes& newcomer);
     bool newcomerAtOldName;
 };
@@ -303,6 +303,7 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, MovedWhileOpen,
     testing::Values(Move{"Renamed", [](const fs::path& d, const Bytes&) { fs::rename(d / "A.AIR", d / "OPENED.AIR"); },
                          false},
+                    Move{"Deleted", [](const fs::path& d, const Bytes&) { fs::remove(d / "A.AIR"); }, false},
                     Move{"RenamedAndANewFileOfTheOldName",
                          [](const fs::path& d, const Bytes& newcomer) {
                              fs::rename(d / "A.AIR", d / "OPENED.AIR");
@@ -312,29 +313,36 @@ INSTANTIATE_TEST_SUITE_P(
                     // As editors save: a new file renamed over the old name.
                     Move{"ReplacedOverTheOldName",
                          [](const fs::path& d, const Bytes& newcomer) {
-                             fs::create_hard_link(d / "A.AIR", d / "OPENED.AIR");
                              samples::writeAircraft(d / "A.AIR.new", newcomer);
                              fs::rename(d / "A.AIR.new", d / "A.AIR");
                          },
                          true}),
     caseName<Move>);
 
-TEST_P(MovedWhileOpen, WritesStillGoToTheOpenedFile)
+TEST_P(MovedWhileOpen, DoneWritesNowhereAndSaysHowToSeeTheFileNow)
 {
     const Move& m = GetParam();
-    const samples::SamplePlan plan = samplePlan();
-    folder.write(QStringLiteral("A.AIR"), plan);
+    const Bytes opened = folder.write(QStringLiteral("A.AIR"), samplePlan());
     const Bytes newcomer = samples::buildAircraft(samplePlan(7));
     navigator.start();
     ASSERT_TRUE(choose(QStringLiteral("A.AIR")));
     ASSERT_TRUE(shown(PageId::airpar));
 
     m.change(root(), newcomer);
+    const auto before = listing(root());
     done("Text9", "Command11", QStringLiteral("1234"));
 
-    EXPECT_TRUE(messages.empty()) << firstMessage().toStdString();
-    EXPECT_EQ(beeps, 1);
-    EXPECT_TRUE(sameBytes(folder.read(QStringLiteral("OPENED.AIR")), withValue(plan, "wingArea", 1234)));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(mentions(firstMessage(), "\"A.AIR\"")) << firstMessage().toStdString();
+    EXPECT_TRUE(mentions(firstMessage(), "replaced or removed")) << firstMessage().toStdString();
+    EXPECT_TRUE(mentions(firstMessage(), "nothing was written")) << firstMessage().toStdString();
+    EXPECT_TRUE(mentions(firstMessage(), "Return and choose it again")) << firstMessage().toStdString();
+    EXPECT_EQ(beeps, 0);
+    EXPECT_NE(navigator.state(PageId::filmod3), PageState::shown);
+    EXPECT_EQ(listing(root()), before);
+    if (fs::exists(here("OPENED.AIR"))) {
+        EXPECT_TRUE(sameBytes(folder.read(QStringLiteral("OPENED.AIR")), opened));
+    }
     if (m.newcomerAtOldName)
         EXPECT_TRUE(sameBytes(folder.read(QStringLiteral("A.AIR")), newcomer));
     else
@@ -433,7 +441,7 @@ TEST_F(FullFileSystem, RefusedWriteIsToldAndNotConfirmed)
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_TRUE(mentions(firstMessage(), "SPARSE.AIR")) << firstMessage().toStdString();
     EXPECT_TRUE(mentions(firstMessage(), systemSays(ENOSPC))) << firstMessage().toStdString();
-    EXPECT_TRUE(mentions(firstMessage(), "not written")) << firstMessage().toStdString();
+    EXPECT_TRUE(mentions(firstMessage(), "nothing was written")) << firstMessage().toStdString();
     EXPECT_EQ(beeps, 0);
     EXPECT_NE(navigator.state(PageId::filmod3), PageState::shown);
     EXPECT_TRUE(shown(PageId::airpar));

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace aircraft {
+
+// The simulator stores names one byte per character in Windows-1252; the
+// rest of the program speaks UTF-8. A character without a byte, and a
+// malformed UTF-8 sequence, become '?'. The five bytes Windows-1252 leaves
+// unassigned read as their own code points, so they write back unchanged.
+[[nodiscard]] std::string toCp1252(std::string_view utf8);
+[[nodiscard]] std::string fromCp1252(std::string_view bytes);
+
+} // namespace aircraft

@@ -1,0 +1,45 @@
+#pragma once
+
+// The operating system's file calls, and the only ones the core makes; one
+// implementation per platform. Each call that can fail returns false, an
+// empty optional or -1, and lastError() then says why in the system's words.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace aircraft::sys {
+
+// A file descriptor, or a Windows handle.
+using Handle = std::intptr_t;
+
+struct FileStatus {
+    std::int64_t size = 0;
+    bool regular = false;
+    // Which file this is on its file system: another file put in place of
+    // the name has another identity.
+    std::uint64_t device = 0;
+    std::uint64_t file = 0;
+    [[nodiscard]] bool sameFile(const FileStatus& other) const
+    {
+        return device == other.device && file == other.file;
+    }
+};
+
+// Opens an existing file for reading and writing; never creates one.
+[[nodiscard]] std::optional<Handle> openReadWrite(const std::string& name);
+[[nodiscard]] bool status(Handle handle, FileStatus& out);
+// The status of whatever the name leads to now.
+[[nodiscard]] bool statusOf(const std::string& name, FileStatus& out);
+// Reads up to n bytes at the offset, going on after partial reads; fewer
+// only at the end of the file.
+[[nodiscard]] std::int64_t readAt(Handle handle, std::uint8_t* out, std::size_t n, std::int64_t offset);
+// One write call: it may take fewer bytes than given.
+[[nodiscard]] std::int64_t writeAt(Handle handle, const std::uint8_t* bytes, std::size_t n, std::int64_t offset);
+[[nodiscard]] bool sync(Handle handle);
+bool close(Handle handle);
+
+[[nodiscard]] std::string lastError();
+
+} // namespace aircraft::sys
