@@ -46,21 +46,20 @@ void AircraftFile::open(const std::string& name)
         problem = "it is not a regular file";
     else if (st.size == 0)
         problem = "the file is empty";
-    if (problem.empty()) {
-        handle_ = *opened;
-        name_ = name;
-        opened_ = st;
-        try {
-            loadHead(st.size);
-            return;
-        } catch (const AircraftError& e) {
-            problem = e.what();
-            handle_ = noHandle;
-            name_.clear();
-        }
+    if (!problem.empty()) {
+        sys::close(*opened);
+        fail("Cannot open", name, problem);
     }
-    sys::close(*opened);
-    fail("Cannot open", name, problem);
+    handle_ = *opened;
+    name_ = name;
+    opened_ = st;
+    try {
+        loadHead(st.size);
+    } catch (const AircraftError&) {
+        sys::close(std::exchange(handle_, noHandle));
+        name_.clear();
+        throw;
+    }
 }
 
 void AircraftFile::closeAll()
@@ -185,11 +184,37 @@ void AircraftFile::keepInHead(std::span<const std::uint8_t> bytes, Position at)
         head_[offset + i] = bytes[i];
 }
 
+namespace {
+
+// Keeps other programs from writing to or cutting the file while it is held.
+class WritersHeldOff {
+public:
+    explicit WritersHeldOff(sys::Handle handle)
+        : handle_(handle)
+        , held_(sys::holdWriters(handle))
+    {
+    }
+    ~WritersHeldOff()
+    {
+        if (held_)
+            sys::releaseWriters(handle_);
+    }
+    WritersHeldOff(const WritersHeldOff&) = delete;
+    WritersHeldOff& operator=(const WritersHeldOff&) = delete;
+
+private:
+    sys::Handle handle_;
+    bool held_;
+};
+
+} // namespace
+
 void AircraftFile::write(std::span<const Patch> patches)
 {
     requireOpen();
     if (patches.empty())
         return;
+    const WritersHeldOff held(handle_);
     Position first = patches[0].at;
     Position last = first - 1;
     for (const Patch& p : patches) {
@@ -197,7 +222,10 @@ void AircraftFile::write(std::span<const Patch> patches)
         last = std::max(last, p.at - 1 + static_cast<Position>(p.bytes.size()));
     }
     requireSameFile();
-    const std::int64_t end = size();
+    sys::FileStatus before;
+    if (!sys::status(handle_, before))
+        fail("Cannot read", name_, sys::lastError() + ", so nothing was written");
+    const std::int64_t end = before.size;
     if (first < 1 || last > end)
         throw AircraftError(quoted(name_) + " is " + std::to_string(end) + " bytes long; " + range(first, last)
                             + " lie past its end, so nothing was written");

@@ -38,6 +38,12 @@ struct FileStatus {
 // One write call: it may take fewer bytes than given.
 [[nodiscard]] std::int64_t writeAt(Handle handle, const std::uint8_t* bytes, std::size_t n, std::int64_t offset);
 [[nodiscard]] bool sync(Handle handle);
+// While held, another program that opens the file for writing or cuts it
+// short waits until it is released (a write lease, where the system grants
+// one: the file is ours and no one else has it open). Returns whether it is
+// held; without it, the caller's checks still stand, one call wide.
+[[nodiscard]] bool holdWriters(Handle handle);
+void releaseWriters(Handle handle);
 bool close(Handle handle);
 
 [[nodiscard]] std::string lastError();

@@ -1,6 +1,7 @@
 #include "system_file.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
 #include <fcntl.h>
@@ -97,6 +98,16 @@ bool sync(Handle handle)
     }
     return true;
 }
+
+bool holdWriters(Handle handle)
+{
+    // The system tells the holder that someone waits with a signal, SIGIO
+    // unless told otherwise, whose default ends the process; the wait is
+    // over within microseconds anyway, so the signal is one that is ignored.
+    return ::fcntl(fd(handle), F_SETSIG, SIGURG) == 0 && ::fcntl(fd(handle), F_SETLEASE, F_WRLCK) == 0;
+}
+
+void releaseWriters(Handle handle) { ::fcntl(fd(handle), F_SETLEASE, F_UNLCK); }
 
 bool close(Handle handle)
 {
