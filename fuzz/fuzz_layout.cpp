@@ -23,48 +23,6 @@ namespace {
 
 using Bytes = std::span<const std::uint8_t>;
 
-// The 0-based index of the first start of `pattern` at 0-based 0 to last,
-// or nothing.
-std::optional<std::size_t> firstAt(Bytes data, std::string_view pattern, std::size_t last)
-{
-    auto window = data.first(std::min(data.size(), last + pattern.size()));
-    auto found = std::search(window.begin(), window.end(), pattern.begin(), pattern.end(),
-                             [](std::uint8_t b, char c) { return b == static_cast<std::uint8_t>(c); });
-    if (found == window.end())
-        return std::nullopt;
-    return static_cast<std::size_t>(found - window.begin());
-}
-
-Position expectedNameEnd(Bytes data)
-{
-    Position end = 0;
-    for (std::size_t i = 8; i <= 38 && i + 1 < data.size(); ++i)
-        if (data[i] == 0x00 && data[i + 1] == 0x04)
-            end = static_cast<Position>(i); // the name ends on the byte before, at 1-based i
-    return end;
-}
-
-Position expectedFlightBase(Bytes data)
-{
-    auto at = firstAt(data, std::string_view("\x03\x00\x00\x0C", 4), 2047);
-    return at ? static_cast<Position>(*at + 1) : 2049;
-}
-
-std::int64_t expectedHorsepowerOffset(Bytes data)
-{
-    auto sim4 = firstAt(data, "sim4n", 1499);
-    auto sim5 = firstAt(data, "sim5n", 1499);
-    if (sim4 && (!sim5 || *sim4 < *sim5))
-        return 2094;
-    return sim5 ? 34 : 2830;
-}
-
-Position expectedColourBase(Bytes data)
-{
-    auto at = firstAt(data, std::string_view("\x02\x00\x00\x20", 4), 1999);
-    return (at ? static_cast<Position>(*at + 1) : 2001) + 7;
-}
-
 // The bytes at 1-based p to p + n - 1, zero past the end.
 std::vector<std::uint8_t> expectedBytes(Bytes data, Position p, std::size_t n)
 {
@@ -96,7 +54,7 @@ void checkField(const AircraftFile& file, Bytes data, const Landmarks& at, const
             FUZZ_CHECK(file.readInt32(p) == static_cast<std::int32_t>(u));
     }
     if (field.shown != Shown::notShown)
-        showField(file, at, field);
+        [[maybe_unused]] const std::string shown = showField(file, at, field);
 }
 
 } // namespace
@@ -122,10 +80,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const Landmarks at = fuzz::locateAll(file);
     const NameField name{at[Landmark::nameEnd]};
-    FUZZ_CHECK(name.nameEnd == expectedNameEnd(bytes));
-    FUZZ_CHECK(at[Landmark::flightBase] == expectedFlightBase(bytes));
-    FUZZ_CHECK(at[Landmark::horsepowerOffset] == expectedHorsepowerOffset(bytes));
-    FUZZ_CHECK(at[Landmark::colourBase] == expectedColourBase(bytes));
+    FUZZ_CHECK(name.nameEnd == fuzz::expectedNameEnd(bytes));
+    FUZZ_CHECK(at[Landmark::flightBase] == fuzz::expectedFlightBase(bytes));
+    FUZZ_CHECK(at[Landmark::horsepowerOffset] == fuzz::expectedHorsepowerOffset(bytes));
+    FUZZ_CHECK(at[Landmark::colourBase] == fuzz::expectedColourBase(bytes));
 
     for (const FieldSpec& field : fieldSpecs)
         checkField(file, bytes, at, field);

@@ -6,10 +6,13 @@
 
 #include "layout.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <sys/mman.h>
@@ -72,6 +75,52 @@ public:
 private:
     int fd_;
 };
+
+// What each search should find, by a plain scan of the bytes, written apart
+// from the core's table of searches so that each checks the other.
+using Bytes = std::span<const std::uint8_t>;
+
+// The 0-based index of the first start of `pattern` at 0-based 0 to last,
+// or nothing.
+inline std::optional<std::size_t> firstAt(Bytes data, std::string_view pattern, std::size_t last)
+{
+    auto window = data.first(std::min(data.size(), last + pattern.size()));
+    auto found = std::search(window.begin(), window.end(), pattern.begin(), pattern.end(),
+                             [](std::uint8_t b, char c) { return b == static_cast<std::uint8_t>(c); });
+    if (found == window.end())
+        return std::nullopt;
+    return static_cast<std::size_t>(found - window.begin());
+}
+
+inline aircraft::Position expectedNameEnd(Bytes data)
+{
+    aircraft::Position end = 0;
+    for (std::size_t i = 8; i <= 38 && i + 1 < data.size(); ++i)
+        if (data[i] == 0x00 && data[i + 1] == 0x04)
+            end = static_cast<aircraft::Position>(i); // the name ends on the byte before, at 1-based i
+    return end;
+}
+
+inline aircraft::Position expectedFlightBase(Bytes data)
+{
+    auto at = firstAt(data, std::string_view("\x03\x00\x00\x0C", 4), 2047);
+    return at ? static_cast<aircraft::Position>(*at + 1) : 2049;
+}
+
+inline std::int64_t expectedHorsepowerOffset(Bytes data)
+{
+    auto sim4 = firstAt(data, "sim4n", 1499);
+    auto sim5 = firstAt(data, "sim5n", 1499);
+    if (sim4 && (!sim5 || *sim4 < *sim5))
+        return 2094;
+    return sim5 ? 34 : 2830;
+}
+
+inline aircraft::Position expectedColourBase(Bytes data)
+{
+    auto at = firstAt(data, std::string_view("\x02\x00\x00\x20", 4), 1999);
+    return (at ? static_cast<aircraft::Position>(*at + 1) : 2001) + 7;
+}
 
 // Every landmark of the file, as the pages between them find them.
 inline aircraft::Landmarks locateAll(const aircraft::AircraftFile& file)

@@ -5,15 +5,23 @@
 //   the selector modulo (rows + 1) picks a field row, or the name after the last row.
 //
 // The landmarks are located once, as a page does when it is prepared. After
-// each write, the file keeps its length and every byte outside the places
-// that write covers is unchanged; a write that raises AircraftError changes
-// nothing at all; and what the core reads is what the file holds.
+// each write the file holds exactly what an oracle of this file's own says:
+// the places, scales and ranges of the file layout written out again here,
+// apart from the core's field table, so that each checks the other. A write
+// the oracle refuses changes nothing, and one it takes changes only its
+// places; what the core reads is what the file holds.
 
 #include "aircraft_file.h"
+#include "cp1252.h"
 #include "error.h"
 #include "fuzz_support.h"
 #include "layout.h"
+#include "numbers.h"
 
+#include <cfenv>
+#include <cmath>
+#include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -49,50 +57,118 @@ Input decode(std::span<const std::uint8_t> data)
     return in;
 }
 
-// 1-based first and last positions a write may change.
-struct Range {
-    Position first, last;
+// The oracle's layout: where each row's DONE writes, and what.
+enum class From { flight, horsepower, colour };
+
+struct Place {
+    From from;
+    int offset;
+    int bytes;
+    double (*value)(double x);
 };
 
-std::vector<Range> covered(const FieldSpec& field, const Landmarks& at)
+double same(double x) { return x; }
+double nothing(double) { return 0; }
+double halved(double x) { return x / 2; }
+
+// clang-format off
+const std::map<std::string_view, std::vector<Place>> layout = {
+    {"engineCount", {{From::flight, 204, 2, same}, {From::flight, 610, 2, nothing}, {From::flight, 616, 2, nothing}}},
+    {"clearedWithEngines1", {{From::flight, 610, 2, nothing}}},
+    {"clearedWithEngines2", {{From::flight, 616, 2, nothing}}},
+    {"mainFuel", {{From::flight, 47, 2, halved}, {From::flight, 49, 2, halved}}},
+    {"auxFuel", {{From::flight, 51, 2, halved}, {From::flight, 53, 2, halved}}},
+    {"overspeedMach", {{From::flight, 290, 4, [](double x) { return x * 20480; }},
+                       {From::flight, 420, 4, [](double x) { return x * 85000; }}}},
+    {"overspeedMachB", {{From::flight, 420, 4, [](double x) { return x * 85000; }}}},
+    {"fuselageDrag", {{From::flight, 326, 2, same}}},
+    {"flapsDrag", {{From::flight, 330, 2, same}}},
+    {"gearDrag", {{From::flight, 332, 2, same}}},
+    {"flapsLift", {{From::flight, 334, 2, same}}},
+    {"spoilerDrag", {{From::flight, 336, 2, same}}},
+    {"dryWeight", {{From::flight, 370, 4, same}}},
+    {"gearType", {{From::flight, 374, 2, same}}},
+    {"wingArea", {{From::flight, 400, 2, same}}},
+    {"crashResistance", {{From::flight, 416, 2, same}}},
+    {"rollRate", {{From::flight, 424, 2, same}}},
+    {"pitchRate", {{From::flight, 426, 2, same}}},
+    {"yawRate", {{From::flight, 428, 2, same}}},
+    {"jetThrust", {{From::flight, 2838, 2, [](double x) { return x / 13.67188; }}}},
+    {"jetFuelConsumption", {{From::flight, 2842, 2, [](double x) { return x * 512; }}}},
+    {"horsepower", {{From::horsepower, 0, 2, same}}},
+};
+// clang-format on
+
+std::vector<Place> placesOf(std::string_view row)
 {
-    std::vector<Range> out;
-    auto add = [&](const FieldSpec& f) {
-        Position width = f.width == Width::int16 ? 2 : 4;
-        for (int place = 0; place < f.places; ++place) {
-            Position p = fieldPosition(f, at, place);
-            out.push_back({p, p + width - 1});
-        }
-    };
-    add(field);
-    for (const FieldSpec& f : fieldSpecs)
-        if (f.with == field.id)
-            add(f);
-    return out;
+    if (row.starts_with("colourSlot"))
+        return {{From::colour, 2 * (row.back() - 'A'), 2, [](double x) { return x - 4096; }}};
+    return layout.at(row);
 }
 
-// Applies the write; returns the places it may have changed, or nothing
-// when it was refused.
-std::vector<Range> apply(AircraftFile& file, const NameField& name, const Landmarks& at, const Write& w)
+struct Where {
+    Position flightBase, horsepowerOffset, colourBase, nameEnd;
+};
+
+// The file after the write as the oracle sees it, or nothing when it refuses.
+std::optional<std::vector<std::uint8_t>> expectedAfter(std::vector<std::uint8_t> file, const Where& at,
+                                                       const Write& w)
+{
+    auto fits = [&](Position first, std::size_t n) {
+        return first >= 1 && first - 1 + static_cast<Position>(n) <= static_cast<Position>(file.size());
+    };
+    if (w.row == fieldSpecs.size()) {
+        if (at.nameEnd == 0)
+            return std::nullopt;
+        std::string bytes = toCp1252(w.text);
+        auto capacity = static_cast<std::size_t>(at.nameEnd - 8);
+        if (bytes.size() > capacity || !fits(9, capacity))
+            return std::nullopt;
+        bytes.resize(capacity, ' ');
+        std::copy(bytes.begin(), bytes.end(), file.begin() + 8);
+        return file;
+    }
+    double x = 0;
+    try {
+        x = parseEntry(w.text);
+    } catch (const AircraftError&) {
+        return std::nullopt;
+    }
+    std::vector<std::pair<Position, std::vector<std::uint8_t>>> puts;
+    for (const Place& p : placesOf(fieldSpecs[w.row].name)) {
+        const double v = std::nearbyint(p.value(x)); // halfway to even, in the default rounding mode
+        const double limit = p.bytes == 2 ? 32768.0 : 2147483648.0;
+        if (!(v >= -limit && v < limit))
+            return std::nullopt;
+        const Position base = p.from == From::flight       ? at.flightBase
+                              : p.from == From::horsepower ? at.flightBase + at.horsepowerOffset
+                                                           : at.colourBase;
+        const Position first = base + p.offset;
+        if (!fits(first, static_cast<std::size_t>(p.bytes)))
+            return std::nullopt;
+        auto u = static_cast<std::uint32_t>(static_cast<std::int64_t>(v));
+        std::vector<std::uint8_t> little;
+        for (int i = 0; i < p.bytes; ++i)
+            little.push_back(static_cast<std::uint8_t>(u >> (8 * i)));
+        puts.emplace_back(first, little);
+    }
+    for (const auto& [first, little] : puts)
+        std::copy(little.begin(), little.end(), file.begin() + (first - 1));
+    return file;
+}
+
+// Applies the write; returns whether the core took it.
+bool apply(AircraftFile& file, const NameField& name, const Landmarks& at, const Write& w)
 {
     try {
-        if (w.row == fieldSpecs.size()) {
+        if (w.row == fieldSpecs.size())
             writeName(file, name, w.text);
-            return {{NameField::start, name.nameEnd}};
-        }
-        writeEntry(file, at, fieldSpecs[w.row], w.text);
-        return covered(fieldSpecs[w.row], at);
+        else
+            writeEntry(file, at, fieldSpecs[w.row], w.text);
+        return true;
     } catch (const AircraftError&) {
-        return {};
+        return false;
     }
-}
-
-bool inside(const std::vector<Range>& ranges, Position p)
-{
-    for (const Range& r : ranges)
-        if (p >= r.first && p <= r.last)
-            return true;
-    return false;
 }
 
 } // namespace
@@ -109,18 +185,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     file.open(memory.name());
     const Landmarks at = fuzz::locateAll(file);
     const NameField name{at[Landmark::nameEnd]};
+    const Where where{fuzz::expectedFlightBase(in.file), fuzz::expectedHorsepowerOffset(in.file),
+                      fuzz::expectedColourBase(in.file), fuzz::expectedNameEnd(in.file)};
 
-    std::vector<std::uint8_t> before(in.file.begin(), in.file.end());
+    std::vector<std::uint8_t> now(in.file.begin(), in.file.end());
     for (const Write& w : in.writes) {
-        std::vector<Range> changed = apply(file, name, at, w);
+        const auto expected = expectedAfter(now, where, w);
+        const bool taken = apply(file, name, at, w);
         std::vector<std::uint8_t> after = memory.contents();
-        FUZZ_CHECK(after.size() == before.size());
-        for (std::size_t i = 0; i < after.size(); ++i)
-            FUZZ_CHECK(after[i] == before[i] || inside(changed, static_cast<Position>(i) + 1));
+        FUZZ_CHECK(taken == expected.has_value());
+        FUZZ_CHECK(after == (expected ? *expected : now));
         FUZZ_CHECK(file.readBytes(1, after.size()) == after);
-        before = std::move(after);
+        now = std::move(after);
     }
     file.closeAll();
-    FUZZ_CHECK(memory.contents() == before);
+    FUZZ_CHECK(memory.contents() == now);
     return 0;
 }

@@ -73,6 +73,7 @@ AirPar2::AirPar2(Navigator& navigator)
 
     // Preparation, in this order: help, flight block, the three values.
     navigator_.setHelpFile(QStringLiteral("vantorel4.hlp"));
+    navigator_.file().refresh(); // as the file is now, not as it was opened
     landmarks_ = aircraft::locate(navigator_.file(), {aircraft::Landmark::flightBase});
     for (const Row& r : rows) {
         auto& row = rows_.emplace_back(

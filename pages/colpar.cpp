@@ -190,6 +190,7 @@ ColPar::ColPar(Navigator& navigator)
     createControls(this, legends);
 
     // Preparation: the colour table, then the eleven slots.
+    navigator_.file().refresh(); // as the file is now, not as it was opened
     landmarks_ = aircraft::locate(navigator_.file(), {aircraft::Landmark::colourBase});
     for (int k = 0; k < std::ssize(colourSlots); ++k) {
         const Slot& s = colourSlots[k];

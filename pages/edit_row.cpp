@@ -1,5 +1,6 @@
 #include "edit_row.h"
 
+#include "error.h"
 #include "navigator.h"
 
 #include <QLabel>
@@ -42,11 +43,22 @@ EditRow::EditRow(QWidget* page, const EditRowControls& controls, RowField field,
     entry_->setAccessibleName(what);
     QObject::connect(entry_, &QLineEdit::textChanged, display_, [this](const QString& text) { showText(text); });
     QObject::connect(done, &QPushButton::clicked, page, [this, page, what, &navigator] {
-        navigator.write(page, what, [this](aircraft::AircraftFile& file) { field_.write(file, entry_->text()); });
+        // A refused value is not left in red as if it were in the file.
+        if (!navigator.write(page, what, [this](aircraft::AircraftFile& file) { field_.write(file, entry_->text()); }))
+            refill(navigator.file());
     });
 }
 
 void EditRow::fill(const aircraft::AircraftFile& file) { showText(field_.show(file)); }
+
+void EditRow::refill(const aircraft::AircraftFile& file)
+{
+    try {
+        fill(file);
+    } catch (const aircraft::AircraftError&) {
+        showText(QString()); // nothing that was not read
+    }
+}
 
 void EditRow::showText(const QString& text)
 {

@@ -38,6 +38,8 @@ public:
 
     // Shows the value in the file.
     void fill(const aircraft::AircraftFile& file);
+    // The same, after a refused DONE; a read that fails leaves it empty.
+    void refill(const aircraft::AircraftFile& file);
 
     QLineEdit* entry() const { return entry_; }
     QLabel* display() const { return display_; }

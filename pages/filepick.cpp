@@ -3,9 +3,14 @@
 #include "controls.h"
 #include "navigator.h"
 
-#include <QDir>
+#include <QFile>
 #include <QKeyEvent>
 #include <QListWidget>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <string_view>
 
 namespace {
 
@@ -27,6 +32,15 @@ constexpr NavigationButton navigationButtons[] = {
     {{"Command1", Kind::button, 7800, 5520, 1455, 495, "EXIT", {13.5, true}}, Trigger::exitButton},
 };
 // clang-format on
+
+// *.AIR in any letter case.
+bool isAircraftName(std::string_view name)
+{
+    constexpr std::string_view extension = ".air";
+    return name.size() > extension.size()
+           && std::equal(extension.begin(), extension.end(), name.end() - extension.size(),
+                         [](char e, char c) { return e == std::tolower(static_cast<unsigned char>(c)); });
+}
 
 } // namespace
 
@@ -57,7 +71,10 @@ FilePick::FilePick(Navigator& navigator)
 
     list_ = control<QListWidget>(this, "File1");
     list_->setAccessibleName(QStringLiteral("Aircraft files"));
-    list_->addItems(aircraftFiles(QDir::currentPath()));
+    for (const Listed& file : aircraftFiles(".")) {
+        auto* item = new QListWidgetItem(file.shown, list_);
+        item->setData(Qt::UserRole, QByteArray::fromStdString(file.name));
+    }
     // Room for the longest name beside the frame and item margins, any height.
     fitFont(list_, longestName(), {list_->width() - 2 * list_->frameWidth() - 8, 10000});
     list_->installEventFilter(this);
@@ -69,14 +86,22 @@ FilePick::FilePick(Navigator& navigator)
     connect(list_, &QListWidget::itemDoubleClicked, this, [this] { chooseHighlighted(); });
 }
 
-QStringList FilePick::aircraftFiles(const QString& folder)
+std::vector<FilePick::Listed> FilePick::aircraftFiles(const std::string& folder)
 {
-    QDir dir(folder);
-    dir.setFilter(QDir::Files | QDir::NoDotAndDotDot);
-    dir.setNameFilters({QStringLiteral("*.AIR")});
-    dir.setSorting(QDir::Name | QDir::IgnoreCase);
-    // Name filters match without regard to case unless told otherwise.
-    return dir.entryList();
+    // The system's own listing: Qt's leaves out names that are not UTF-8.
+    std::vector<Listed> files;
+    std::error_code unreadable;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, unreadable)) {
+        std::string name = entry.path().filename().string();
+        std::error_code vanished;
+        if (name.starts_with('.') || !isAircraftName(name) || !entry.is_regular_file(vanished))
+            continue;
+        files.push_back({QFile::decodeName(QByteArray::fromStdString(name)), std::move(name)});
+    }
+    std::sort(files.begin(), files.end(), [](const Listed& a, const Listed& b) {
+        return a.shown.compare(b.shown, Qt::CaseInsensitive) < 0;
+    });
+    return files;
 }
 
 bool FilePick::eventFilter(QObject* watched, QEvent* event)
@@ -96,5 +121,5 @@ void FilePick::chooseHighlighted()
     // Nothing highlighted: there is nothing to open.
     QListWidgetItem* item = list_->currentItem();
     if (item && item->isSelected())
-        navigator_.chooseFile(item->text());
+        navigator_.chooseFile(item->data(Qt::UserRole).toByteArray().toStdString());
 }

@@ -2,6 +2,9 @@
 
 #include <QWidget>
 
+#include <string>
+#include <vector>
+
 class Navigator;
 class QListWidget;
 
@@ -11,9 +14,13 @@ class FilePick : public QWidget {
 public:
     explicit FilePick(Navigator& navigator);
 
+    struct Listed {
+        QString shown; // with replacement characters where the name is not UTF-8
+        std::string name; // the name's own bytes, to open it by
+    };
     // Regular, visible files of the folder named *.AIR in any letter case,
     // sorted by name without regard to case.
-    static QStringList aircraftFiles(const QString& folder);
+    static std::vector<Listed> aircraftFiles(const std::string& folder);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

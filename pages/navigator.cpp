@@ -38,6 +38,7 @@ void showMessageBox(QWidget* page, const QString& message)
 {
     // Not modal: the user can go on, or leave with EXIT, while it shows.
     auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("vantorel4"), message, QMessageBox::Ok, page);
+    box->setTextFormat(Qt::PlainText); // file names and typed text are never markup
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
     box->show();
@@ -45,11 +46,28 @@ void showMessageBox(QWidget* page, const QString& message)
     box->activateWindow();
 }
 
+// The last word before the program ends: it waits to be read.
+void showLastMessage(const QString& message)
+{
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("vantorel4"), message, QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+// The program's own help: installed, or beside the program in a build.
+QStringList programHelpFolders()
+{
+    const QString programFolder = QCoreApplication::applicationDirPath();
+    return {programFolder, QDir::cleanPath(QDir(programFolder).filePath(QStringLiteral(VANTOREL4_DATADIR)))};
+}
+
 } // namespace
 
 Navigator::Navigator()
     : beep([] { QApplication::beep(); })
     , showMessage(showMessageBox)
+    , tellBeforeExit(showLastMessage)
+    , helpFolders(programHelpFolders())
 {
     qApp->installEventFilter(this);
 }
@@ -70,7 +88,7 @@ Navigator::~Navigator()
 
 void Navigator::start() { show(PageId::filepick); }
 
-void Navigator::chooseFile(const QString& name)
+void Navigator::chooseFile(const std::string& name)
 {
     chosen_ = name;
     fire(PageId::filepick, Trigger::fileChosen);
@@ -104,6 +122,9 @@ void Navigator::fire(PageId page, Trigger trigger)
             for (const Step& step : steps)
                 run(step);
         } catch (const aircraft::AircraftError& e) {
+            // A file whose flight page could not be prepared is not kept open.
+            if (trigger == Trigger::fileChosen)
+                file_.closeAll();
             showMessage(this->page(page), QString::fromStdString(e.what()));
         }
         return;
@@ -113,7 +134,7 @@ void Navigator::fire(PageId page, Trigger trigger)
 void Navigator::run(const Step& step)
 {
     switch (step.action) {
-    case Action::openChosenFile: file_.open(QFile::encodeName(chosen_).toStdString()); break;
+    case Action::openChosenFile: file_.open(chosen_); break;
     case Action::closeFiles: {
         // The file is closed whatever happens; a failed sync is still told.
         try {
@@ -193,7 +214,7 @@ void Navigator::exitProgram()
     for (PageId id : allPages)
         close(id);
     if (!problem.isEmpty())
-        QMessageBox::critical(nullptr, QStringLiteral("vantorel4"), problem);
+        tellBeforeExit(problem);
     // exit, not quit: quit would ask the pages, whose frame close means Return.
     QCoreApplication::exit(0);
 }
@@ -241,10 +262,7 @@ bool Navigator::eventFilter(QObject* watched, QEvent* event)
 
 void Navigator::showHelp()
 {
-    const QString programFolder = QCoreApplication::applicationDirPath();
-    const QString dataFolder = QDir::cleanPath(QDir(programFolder).filePath(QStringLiteral(VANTOREL4_DATADIR)));
-    const QStringList folders = {QDir::currentPath(), programFolder, dataFolder};
-    for (const QString& folder : folders) {
+    for (const QString& folder : helpFolders) {
         QFileInfo info(QDir(folder), helpFile_);
         if (!info.isFile())
             continue;
@@ -252,7 +270,12 @@ void Navigator::showHelp()
             help_ = std::make_unique<QTextBrowser>();
             help_->setObjectName(QStringLiteral("help"));
             help_->setWindowTitle(QStringLiteral("vantorel4 Help"));
-            help_->setOpenExternalLinks(false);
+            // Links within the help only: nothing outside it is opened.
+            help_->setOpenLinks(false);
+            connect(help_.get(), &QTextBrowser::anchorClicked, help_.get(), [this](const QUrl& link) {
+                if (link.isRelative() && link.path().isEmpty())
+                    help_->scrollToAnchor(link.fragment());
+            });
             help_->resize(640, 560);
         }
         help_->setSource(QUrl::fromLocalFile(info.absoluteFilePath()), QTextDocument::HtmlResource);
@@ -261,9 +284,8 @@ void Navigator::showHelp()
         help_->activateWindow();
         return;
     }
-    showMessage(QApplication::activeWindow(),
-                QStringLiteral("The help file \"%1\" was not found in the current folder, beside the program or in %2.")
-                    .arg(helpFile_, dataFolder));
+    showMessage(QApplication::activeWindow(), QStringLiteral("The help file \"%1\" was not found in %2.")
+                                                  .arg(helpFile_, helpFolders.join(QStringLiteral(" or "))));
 }
 
 void createNavigationButtons(QWidget* page, Navigator& navigator, PageId id, std::span<const NavigationButton> buttons)

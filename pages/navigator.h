@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 
 class QTextBrowser;
 class QWidget;
@@ -30,7 +31,8 @@ public:
     // Carries out the transition the trigger asks for on that page.
     void fire(PageId page, Trigger trigger);
     // The file-choice trigger, for the named file of the current folder.
-    void chooseFile(const QString& name);
+    // The name is the file's own bytes, which need not be valid UTF-8.
+    void chooseFile(const std::string& name);
     // Runs one write of a page and confirms it; a failure is reported on the
     // page instead and nothing is confirmed. Returns whether it wrote.
     bool write(QWidget* page, const QString& what, const std::function<void(aircraft::AircraftFile&)>& op);
@@ -49,6 +51,9 @@ public:
     // Seams, so that tests neither block on a message box nor need a speaker.
     std::function<void()> beep;
     std::function<void(QWidget* page, const QString& message)> showMessage;
+    std::function<void(const QString& message)> tellBeforeExit;
+    // Where F1 looks for the help file.
+    QStringList helpFolders;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -68,7 +73,7 @@ private:
     std::array<QWidget*, 5> pages_{}; // null while closed
     std::array<PageState, 5> states_{};
     aircraft::AircraftFile file_;
-    QString chosen_;
+    std::string chosen_;
     QString helpFile_;
     std::unique_ptr<QTextBrowser> help_;
 };

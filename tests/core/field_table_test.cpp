@@ -266,6 +266,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct OverflowCase {
     std::string field;
     std::string entry;
+    std::string says = {}; // part of the refusal: what the entry became and why it does not fit
 };
 
 void PrintTo(const OverflowCase& c, std::ostream* os) { *os << c.field << " \"" << c.entry << "\""; }
@@ -275,21 +276,30 @@ class Overflow : public SampleFile, public testing::WithParamInterface<OverflowC
 TEST_P(Overflow, IsRefusedAndLeavesTheFileAsItWas)
 {
     open(before);
-    EXPECT_THROW(writeEntry(file, at, byName(GetParam().field), GetParam().entry), AircraftError);
+    try {
+        writeEntry(file, at, byName(GetParam().field), GetParam().entry);
+        ADD_FAILURE() << "no refusal";
+    } catch (const AircraftError& e) {
+        const std::string message = e.what();
+        EXPECT_NE(message.find("\"" + GetParam().entry + "\""), std::string::npos) << message;
+        EXPECT_NE(message.find(GetParam().says), std::string::npos) << message;
+        EXPECT_NE(message.find("nothing was written"), std::string::npos) << message;
+    }
     EXPECT_TRUE(sameBytes(afterClosing(), before));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Overflow,
-                         testing::Values(OverflowCase{"wingArea", "32767.5"}, OverflowCase{"wingArea", "-32769"},
-                                         OverflowCase{"mainFuel", "65535"},
+                         testing::Values(OverflowCase{"wingArea", "32767.5", "makes 32768, but the field holds -32768 to 32767"},
+                                         OverflowCase{"wingArea", "-32769"},
+                                         OverflowCase{"mainFuel", "65535", "makes each half 32768, but a half holds -32768 to 32767"},
                                          // 30000 × 20480 fits 32 bits, 30000 × 85000 does not: neither is written.
-                                         OverflowCase{"overspeedMach", "30000"},
+                                         OverflowCase{"overspeedMach", "30000", "85000 makes, for the second Mach field, 2550000000"},
                                          OverflowCase{"overspeedMach", "-104858"},
                                          OverflowCase{"jetFuelConsumption", "64"}, OverflowCase{"jetThrust", "448000"},
                                          // The fields cleared with the engine count stay as they were too.
                                          OverflowCase{"engineCount", "40000"}, OverflowCase{"dryWeight", "2147483648"},
                                          OverflowCase{"colourSlotA", "-28673"}, OverflowCase{"colourSlotC", "36864"},
-                                         OverflowCase{"horsepower", "1e309"}));
+                                         OverflowCase{"horsepower", "1e309", "beyond the range of real numbers"}));
 
 struct ShortFileCase {
     std::int64_t lengthFromBase; // the file ends at flightBase + this - 1

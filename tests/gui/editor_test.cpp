@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTemporaryDir>
 #include <QTextBrowser>
 
 #include <sys/stat.h>
@@ -168,15 +169,19 @@ protected:
     void type(const char* entry, const QString& text) { QTest::keyClicks(find<QLineEdit>(airpar, entry), text); }
     QString shown(const char* label) const { return find<QLabel>(airpar, label)->text(); }
 
-    void writeHelp() const
+    // Writes a help file into a folder of its own and makes it the one F1 finds.
+    void writeHelp()
     {
-        QFile help(folder.path(QStringLiteral("vantorel4.hlp")));
+        navigator.helpFolders = {helpFolder.path()};
+        QFile help(helpFolder.filePath(QStringLiteral("vantorel4.hlp")));
         if (!help.open(QIODevice::WriteOnly))
             throw std::runtime_error("cannot write the help file");
         help.write("<html><body><h1>Help</h1><p>");
         help.write(helpSentence.data(), static_cast<qint64>(helpSentence.size()));
         help.write("</p></body></html>");
     }
+
+    QTemporaryDir helpFolder;
 
     static void deleteClosedPages() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
@@ -931,9 +936,51 @@ TEST_F(Editor, f1OnceTheFlightPageWasPreparedOpensTheHelpOnAnyPage)
     EXPECT_TRUE(visibleWindows().isEmpty());
 }
 
+TEST_F(Editor, theHelpFollowsNoLinkOutOfIt)
+{
+    folder.write("FIRST.AIR", firstAircraft());
+    writeHelp();
+    navigator.start();
+    chooseByEnter("FIRST.AIR");
+    QTest::keyClick(find(airpar, "Text1"), Qt::Key_F1);
+    QTextBrowser* help = navigator.helpViewer();
+    ASSERT_NE(help, nullptr);
+    const QUrl source = help->source();
+
+    for (const char* link : {"file:///etc/passwd", "http://example.org/", "other.html", "#contents"}) {
+        SCOPED_TRACE(link);
+        emit help->anchorClicked(QUrl(QString::fromLatin1(link)));
+        EXPECT_EQ(help->source(), source);
+        EXPECT_TRUE(help->toPlainText().contains(QString::fromUtf8(helpSentence)));
+    }
+}
+
+TEST_F(Editor, f1NeverShowsAHelpFileFromTheAircraftFolder)
+{
+    folder.write("FIRST.AIR", firstAircraft());
+    QFile planted(folder.path(QStringLiteral("vantorel4.hlp")));
+    ASSERT_TRUE(planted.open(QIODevice::WriteOnly));
+    planted.write("<p>Planted</p><a href=\"file:///etc/passwd\">x</a>");
+    planted.close();
+    navigator.start();
+    chooseByEnter("FIRST.AIR");
+    ASSERT_FALSE(navigator.helpFolders.contains(QDir::currentPath()));
+
+    QTest::keyClick(find(airpar, "Text1"), Qt::Key_F1);
+    if (navigator.helpViewer()) {
+        EXPECT_FALSE(navigator.helpViewer()->toPlainText().contains(QStringLiteral("Planted")));
+    }
+    writeHelp();
+    QTest::keyClick(find(airpar, "Text1"), Qt::Key_F1);
+    ASSERT_NE(navigator.helpViewer(), nullptr);
+    EXPECT_FALSE(navigator.helpViewer()->toPlainText().contains(QStringLiteral("Planted")));
+    EXPECT_TRUE(navigator.helpViewer()->toPlainText().contains(QString::fromUtf8(helpSentence)));
+}
+
 TEST_F(Editor, f1WithoutTheHelpFileSaysSo)
 {
     folder.write("FIRST.AIR", firstAircraft());
+    navigator.helpFolders = {helpFolder.path()};
     navigator.start();
     chooseByEnter("FIRST.AIR");
 
@@ -968,6 +1015,7 @@ TEST_F(Editor, theRealBeepAndMessageBoxServeTheEditor)
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_TRUE(boxes[0]->text().contains(QStringLiteral("Wing Area"))) << boxes[0]->text().toStdString();
     EXPECT_TRUE(boxes[0]->text().contains(QStringLiteral("nothing was written")));
+    EXPECT_EQ(boxes[0]->textFormat(), Qt::PlainText);
     EXPECT_EQ(boxes[0]->windowModality(), Qt::NonModal);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 

@@ -1,9 +1,12 @@
 // Faults from outside the program, met through the real pages: files that
 // other programs change between the list and the choice or while they are
 // open, and writes the system refuses.
+#include "fault_injection.h"
 #include "gui_fixture.h"
 
+#include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -483,6 +486,153 @@ TEST_F(FaultTest, DoneIsSeenAtOnceAndReturnClosesTheFile)
     EXPECT_FALSE(navigator.file().isOpen());
     EXPECT_EQ(descriptorsOn(here("A.AIR")), 0);
     EXPECT_TRUE(sameBytes(readNow(here("A.AIR")), expected));
+}
+
+// ---------------------------------------------------------------------------
+// Reads the system refuses, and the sync that Return and EXIT make.
+
+class SystemCalls : public FaultTest {
+protected:
+    void TearDown() override { faults::disarm(); }
+    void arm(std::vector<faults::Fault> plan) { faults::arm(here("A.AIR").string(), std::move(plan)); }
+};
+
+TEST_F(SystemCalls, AFileThatCannotBeReadIsRefusedOnTheWelcomePage)
+{
+    folder.write(QStringLiteral("A.AIR"), samplePlan());
+    navigator.start();
+    arm({{faults::Call::read, 1, faults::Act::fail, EIO}});
+    ASSERT_TRUE(choose(QStringLiteral("A.AIR")));
+
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(mentions(firstMessage(), "\"A.AIR\"")) << firstMessage().toStdString();
+    EXPECT_TRUE(mentions(firstMessage(), systemSays(EIO))) << firstMessage().toStdString();
+    EXPECT_TRUE(shown(PageId::filepick));
+    EXPECT_EQ(navigator.state(PageId::airpar), PageState::closed);
+    EXPECT_FALSE(navigator.file().isOpen());
+}
+
+TEST_F(SystemCalls, AReadThatFailsLaterIsToldAndShowsNoValue)
+{
+    folder.write(QStringLiteral("A.AIR"), samplePlan());
+    navigator.start();
+    ASSERT_TRUE(choose(QStringLiteral("A.AIR")));
+    arm({{faults::Call::read, 1, faults::Act::fail, EIO}});
+    click(PageId::airpar, "Command22"); // More: the jet page reads the file afresh
+
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(mentions(firstMessage(), systemSays(EIO))) << firstMessage().toStdString();
+    EXPECT_EQ(navigator.state(PageId::airpar2), PageState::closed);
+    EXPECT_TRUE(shown(PageId::airpar));
+    EXPECT_TRUE(navigator.file().isOpen());
+}
+
+TEST_F(SystemCalls, ReturnSyncsWhatWasWrittenAndTellsAFailedSync)
+{
+    for (bool syncFails : {false, true}) {
+        SCOPED_TRACE(syncFails ? "the sync fails" : "the sync works");
+        messages.clear();
+        folder.write(QStringLiteral("A.AIR"), samplePlan());
+        if (navigator.state(PageId::filepick) == PageState::closed)
+            navigator.start();
+        ASSERT_TRUE(choose(QStringLiteral("A.AIR")));
+        arm(syncFails ? std::vector<faults::Fault>{{faults::Call::sync, 1, faults::Act::fail, EIO}}
+                      : std::vector<faults::Fault>{});
+        done("Text9", "Command11", QStringLiteral("1234"));
+        EXPECT_EQ(faults::count(faults::Call::sync), 0) << "a DONE hands its bytes over without waiting for the disk";
+        click(PageId::airpar, "Command5"); // Return
+
+        EXPECT_EQ(faults::count(faults::Call::sync), 1);
+        EXPECT_TRUE(shown(PageId::filepick));
+        EXPECT_FALSE(navigator.file().isOpen());
+        if (syncFails) {
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_TRUE(mentions(firstMessage(), "\"A.AIR\"")) << firstMessage().toStdString();
+            EXPECT_TRUE(mentions(firstMessage(), systemSays(EIO))) << firstMessage().toStdString();
+        } else {
+            EXPECT_TRUE(messages.empty()) << firstMessage().toStdString();
+        }
+    }
+}
+
+TEST_F(SystemCalls, ExitSyncsAndTellsAFailedSyncBeforeItEnds)
+{
+    QStringList lastWords;
+    navigator.tellBeforeExit = [&](const QString& text) { lastWords << text; };
+    folder.write(QStringLiteral("A.AIR"), samplePlan());
+    navigator.start();
+    ASSERT_TRUE(choose(QStringLiteral("A.AIR")));
+    arm({{faults::Call::sync, 1, faults::Act::fail, EIO}});
+    done("Text9", "Command11", QStringLiteral("1234"));
+    click(PageId::airpar, "Command1"); // EXIT
+
+    EXPECT_EQ(faults::count(faults::Call::sync), 1);
+    ASSERT_EQ(lastWords.size(), 1);
+    EXPECT_TRUE(lastWords[0].contains(QString::fromStdString(systemSays(EIO)))) << lastWords[0].toStdString();
+    EXPECT_FALSE(navigator.file().isOpen());
+}
+
+// A refusal quotes what was typed and why it does not fit; the red display
+// shows the file's value again, not the refused one.
+TEST_F(FaultTest, ARefusedDoneSaysWhyAndShowsTheFileValueAgain)
+{
+    samples::SamplePlan plan = samplePlan();
+    plan.values["mainFuelA"] = 10;
+    plan.values["mainFuelB"] = 12;
+    const Bytes bytes = folder.write(QStringLiteral("A.AIR"), plan);
+    navigator.start();
+    ASSERT_TRUE(choose(QStringLiteral("A.AIR")));
+    done("Text13", "Command15", QStringLiteral("65535"));
+
+    ASSERT_EQ(messages.size(), 1u);
+    for (const char* part : {"Main Fuel Tanks", "\"65535\"", "each half 32768", "-32768 to 32767", "nothing was written"})
+        EXPECT_TRUE(mentions(firstMessage(), part)) << part << " in " << firstMessage().toStdString();
+    EXPECT_EQ(find<QLabel>(PageId::airpar, "Label29")->text(), QStringLiteral(" 22"));
+    EXPECT_EQ(beeps, 0);
+    EXPECT_TRUE(sameBytes(folder.read(QStringLiteral("A.AIR")), bytes));
+}
+
+// ---------------------------------------------------------------------------
+// Names that are not what they seem: markup, and bytes that are not UTF-8.
+
+TEST_F(FaultTest, MarkupInAFileNameIsShownAsItIs)
+{
+    navigator.showMessage = realShowMessage;
+    const QString names[] = {QStringLiteral("<b>B.AIR"), QStringLiteral("<a href=\"mailto:pilot@example.org\">X.AIR")};
+    for (const QString& name : names)
+        folder.writeBytes(name, {}); // empty, so that choosing it is refused
+    navigator.start();
+
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_TRUE(choose(name)); // listed under its own name
+        QMessageBox* box = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible())
+                box = b;
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->textFormat(), Qt::PlainText);
+        EXPECT_TRUE(box->text().contains(QLatin1Char('"') + name + QLatin1Char('"'))) << box->text().toStdString();
+        box->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+TEST_F(FaultTest, ANameThatIsNotUtf8IsListedOpenedAndWrittenByItsBytes)
+{
+    const std::string bad = "BAD\xff.AIR";
+    const samples::SamplePlan plan = samplePlan();
+    samples::writeAircraft(root() / bad, samples::buildAircraft(plan));
+    navigator.start();
+    const QString shownName = QStringLiteral("BAD\uFFFD.AIR");
+    ASSERT_TRUE(choose(shownName));
+    ASSERT_TRUE(shown(PageId::airpar)) << firstMessage().toStdString();
+    EXPECT_EQ(navigator.file().name(), bad);
+    done("Text9", "Command11", QStringLiteral("1234"));
+
+    EXPECT_TRUE(messages.empty()) << firstMessage().toStdString();
+    EXPECT_TRUE(sameBytes(samples::readWholeFile(root() / bad), withValue(plan, "wingArea", 1234)));
+    EXPECT_EQ(listing(root()).size(), 1u);
 }
 
 } // namespace

@@ -54,7 +54,7 @@ protected:
         Bytes bytes = folder.write(name, plan);
         if (navigator.state(PageId::filepick) == PageState::closed)
             navigator.start();
-        navigator.chooseFile(name);
+        navigator.chooseFile(QFile::encodeName(name).toStdString());
         return bytes;
     }
 

@@ -50,7 +50,7 @@ int main(int argc, char** argv)
     navigator.beep = [] {};
     navigator.start();
     bool ok = save(navigator.page(PageId::filepick), output, "filepick");
-    navigator.chooseFile(QStringLiteral("KESTREL.AIR"));
+    navigator.chooseFile("KESTREL.AIR");
     QWidget* airpar = navigator.page(PageId::airpar);
     QTest::keyClicks(control<QLineEdit>(airpar, "Text9"), QStringLiteral("175"));
     ok = save(airpar, output, "airpar") && ok;
@@ -61,7 +61,7 @@ int main(int argc, char** argv)
     click(navigator.page(PageId::colpar), "Command13");
     // The jet page on the jet of the fleet.
     click(airpar, "Command5");
-    navigator.chooseFile(QStringLiteral("OSPREYJT.AIR"));
+    navigator.chooseFile("OSPREYJT.AIR");
     click(navigator.page(PageId::airpar), "Command22");
     ok = save(navigator.page(PageId::airpar2), output, "airpar2") && ok;
     std::printf("screenshots: wrote the five pages into %s\n", qPrintable(output));
