@@ -1,29 +1,22 @@
 #pragma once
 
 #include "edit_row.h"
-#include "layout.h"
+#include "page.h"
 
 #include <QWidget>
 
-#include <memory>
+#include <optional>
 #include <vector>
 
-class Navigator;
-
-// The flight parameters page: fifteen flight-model values, the gear type and
-// the aircraft's name, with the ways to the jet and colours pages.
+// airpar: the flight parameters page: fifteen flight-model values, the gear
+// type and the aircraft's name, with the ways to the jet and colours pages.
 class AirPar : public QWidget {
 public:
-    explicit AirPar(Navigator& navigator);
+    explicit AirPar(const PageLinks& links);
+
+    // Every editable row, in focus order.
+    [[nodiscard]] static std::vector<RowSpec> rows();
 
 private:
-    void createRows();
-    void createNameRow();
-    void createButtons();
-
-    Navigator& navigator_;
-    // Located once, when the page is prepared; every DONE uses them.
-    aircraft::NameField name_;
-    aircraft::Landmarks landmarks_;
-    std::vector<std::unique_ptr<EditRow>> rows_;
+    std::optional<EditRows> rows_;
 };

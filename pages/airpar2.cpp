@@ -1,8 +1,8 @@
 #include "airpar2.h"
 
-#include "navigator.h"
-
 namespace {
+
+using aircraft::FieldId;
 
 // The tables keep their hand-made layout.
 // clang-format off
@@ -16,20 +16,20 @@ struct Row {
     Place captionPlace;
     Place displayPlace;
     int entryTop; // of the entry and its DONE
-    const char* field;
+    FieldId field;
     const char* captionControl;
     const char* display;
     const char* entry;
     const char* done;
 };
 
-constexpr Row rows[] = {
-    {"Max Mach (Overspeed)", {240, 240, 2415, 255}, {240, 480, 2535, 255}, 720, "overspeedMach", "Label1", "Label2",
-     "Text1", "Command2"},
-    {"Fuel Consump (Jets Only)", {240, 1320, 2655, 255}, {240, 1560, 2535, 255}, 1800, "jetFuelConsumption", "Label3",
-     "Label4", "Text2", "Command3"},
-    {"Thrust (Jets Only)", {240, 2400, 1935, 255}, {240, 2640, 2535, 255}, 2880, "jetThrust", "Label5", "Label6",
-     "Text3", "Command4"},
+constexpr Row jetRows[] = {
+    {"Max Mach (Overspeed)", {240, 240, 2415, 255}, {240, 480, 2535, 255}, 720, FieldId::overspeedMach, "Label1",
+     "Label2", "Text1", "Command2"},
+    {"Fuel Consump (Jets Only)", {240, 1320, 2655, 255}, {240, 1560, 2535, 255}, 1800, FieldId::jetFuelConsumption,
+     "Label3", "Label4", "Text2", "Command3"},
+    {"Thrust (Jets Only)", {240, 2400, 1935, 255}, {240, 2640, 2535, 255}, 2880, FieldId::jetThrust, "Label5",
+     "Label6", "Text3", "Command4"},
 };
 
 constexpr int entryLeft = 240, entryWidth = 735;
@@ -42,46 +42,38 @@ constexpr NavigationButton navigationButtons[] = {
 };
 // clang-format on
 
-EditRowControls rowControls(const Row& r)
+RowSpec jetRow(const Row& r)
 {
     const Place& c = r.captionPlace;
     const Place& d = r.displayPlace;
     return {
-        {r.captionControl, Kind::label, c.left, c.top, c.width, c.height, r.caption},
-        {r.entry, Kind::entry, entryLeft, r.entryTop, entryWidth, rowHeight},
+        r.field,
+        ControlRow{r.captionControl, Kind::label, c.left, c.top, c.width, c.height, r.caption},
+        ControlRow{r.entry, Kind::entry, entryLeft, r.entryTop, entryWidth, rowHeight},
         {r.display, Kind::label, d.left, d.top, d.width, d.height, "", {}, Look::red},
-        {r.done, Kind::button, doneLeft, r.entryTop, doneWidth, rowHeight, "DONE"},
+        {{{r.done, Kind::button, doneLeft, r.entryTop, doneWidth, rowHeight, "DONE"}}},
+        {},
     };
-}
-
-QStringList focusOrder()
-{
-    QStringList order;
-    for (const Row& r : rows)
-        order << QString::fromLatin1(r.entry) << QString::fromLatin1(r.done);
-    return order << buttonNames(navigationButtons);
 }
 
 } // namespace
 
-AirPar2::AirPar2(Navigator& navigator)
-    : navigator_(navigator)
+std::vector<RowSpec> AirPar2::rows()
+{
+    std::vector<RowSpec> out;
+    for (const Row& r : jetRows)
+        out.push_back(jetRow(r));
+    return out;
+}
+
+AirPar2::AirPar2(const PageLinks& links)
 {
     setUpPage(this, twipsRect(45, 315, 9495, 6405),
               QStringLiteral(
                   "   Enter a change then click the nearest DONE button  (current values in RED)  [ HELP = F1 ]  "));
-
-    // Preparation, in this order: help, flight block, the three values.
-    navigator_.setHelpFile(QStringLiteral("vantorel4.hlp"));
-    navigator_.file().refresh(); // as the file is now, not as it was opened
-    landmarks_ = aircraft::locate(navigator_.file(), {aircraft::Landmark::flightBase});
-    for (const Row& r : rows) {
-        auto& row = rows_.emplace_back(
-            std::make_unique<EditRow>(this, rowControls(r), numberField(r.field, landmarks_), navigator_));
-        row->fill(navigator_.file());
-    }
-
-    createNavigationButtons(this, navigator_, PageId::airpar2, navigationButtons);
-    setFocusOrder(this, focusOrder());
+    const std::vector<RowSpec> specs = rows();
+    rows_.emplace(this, links, std::initializer_list{aircraft::Landmark::flightBase}, specs);
+    createNavigationButtons(this, links, navigationButtons);
+    setFocusOrder(this, rows_->focusOrder() << buttonNames(navigationButtons));
     control(this, "Text1")->setFocus();
 }

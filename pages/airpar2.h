@@ -1,23 +1,21 @@
 #pragma once
 
 #include "edit_row.h"
-#include "layout.h"
+#include "page.h"
 
 #include <QWidget>
 
-#include <memory>
+#include <optional>
 #include <vector>
 
-class Navigator;
-
-// The jet parameters page: overspeed Mach, jet fuel consumption and thrust.
+// airpar2: the jet parameters page: overspeed Mach, jet fuel consumption and thrust.
 class AirPar2 : public QWidget {
 public:
-    explicit AirPar2(Navigator& navigator);
+    explicit AirPar2(const PageLinks& links);
+
+    // Every editable row, in focus order.
+    [[nodiscard]] static std::vector<RowSpec> rows();
 
 private:
-    Navigator& navigator_;
-    // Located when the page is prepared; every DONE uses it.
-    aircraft::Landmarks landmarks_;
-    std::vector<std::unique_ptr<EditRow>> rows_;
+    std::optional<EditRows> rows_;
 };

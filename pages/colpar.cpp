@@ -1,6 +1,5 @@
 #include "colpar.h"
 
-#include "navigator.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -11,6 +10,8 @@
 #include <utility>
 
 namespace {
+
+using aircraft::FieldId;
 
 // The tables keep their hand-made layout.
 // clang-format off
@@ -98,36 +99,38 @@ struct Slot {
     const char* entry;
     const char* display;
     const char* done;
-    const char* field;
+    FieldId field;
 };
 
 // Slot k (0 for A) stands at y = 1080 + 480 k.
 constexpr Slot colourSlots[] = {
-    {"Color A", "Label2", "Text1", "Label3", "Command2", "colourSlotA"},
-    {"Color B", "Label4", "Text2", "Label13", "Command3", "colourSlotB"},
-    {"Color C", "Label5", "Text3", "Label14", "Command4", "colourSlotC"},
-    {"Color D", "Label6", "Text4", "Label15", "Command5", "colourSlotD"},
-    {"Color E", "Label7", "Text5", "Label16", "Command6", "colourSlotE"},
-    {"Color F", "Label8", "Text6", "Label17", "Command7", "colourSlotF"},
-    {"Color G", "Label9", "Text7", "Label18", "Command8", "colourSlotG"},
-    {"Color H", "Label10", "Text8", "Label19", "Command9", "colourSlotH"},
-    {"Color I", "Label11", "Text9", "Label20", "Command10", "colourSlotI"},
-    {"Color J", "Label12", "Text10", "Label21", "Command11", "colourSlotJ"},
-    {"Color K", "Label27", "Text11", "Label28", "Command12", "colourSlotK"},
+    {"Color A", "Label2", "Text1", "Label3", "Command2", FieldId::colourSlotA},
+    {"Color B", "Label4", "Text2", "Label13", "Command3", FieldId::colourSlotB},
+    {"Color C", "Label5", "Text3", "Label14", "Command4", FieldId::colourSlotC},
+    {"Color D", "Label6", "Text4", "Label15", "Command5", FieldId::colourSlotD},
+    {"Color E", "Label7", "Text5", "Label16", "Command6", FieldId::colourSlotE},
+    {"Color F", "Label8", "Text6", "Label17", "Command7", FieldId::colourSlotF},
+    {"Color G", "Label9", "Text7", "Label18", "Command8", FieldId::colourSlotG},
+    {"Color H", "Label10", "Text8", "Label19", "Command9", FieldId::colourSlotH},
+    {"Color I", "Label11", "Text9", "Label20", "Command10", FieldId::colourSlotI},
+    {"Color J", "Label12", "Text10", "Label21", "Command11", FieldId::colourSlotJ},
+    {"Color K", "Label27", "Text11", "Label28", "Command12", FieldId::colourSlotK},
 };
 
 constexpr int firstSlotTop = 1080, slotPitch = 480;
 constexpr Font plain = {9.75, false};
 // clang-format on
 
-EditRowControls slotControls(const Slot& s, int k)
+RowSpec slotRow(const Slot& s, int k)
 {
     const int top = firstSlotTop + slotPitch * k;
     return {
-        {s.captionControl, Kind::label, 480, top, 735, 255, s.caption, plain},
-        {s.entry, Kind::entry, 1320, top, 615, 360, "", plain},
+        s.field,
+        ControlRow{s.captionControl, Kind::label, 480, top, 735, 255, s.caption, plain},
+        ControlRow{s.entry, Kind::entry, 1320, top, 615, 360, "", plain},
         {s.display, Kind::label, 2040, top, 375, 375, "", plain, Look::red},
-        {s.done, Kind::button, 2520, top, 735, 375, "DONE", plain},
+        {{{s.done, Kind::button, 2520, top, 735, 375, "DONE", plain}}},
+        {},
     };
 }
 
@@ -169,18 +172,17 @@ constexpr NavigationButton navigationButtons[] = {
 };
 // clang-format on
 
-QStringList focusOrder()
-{
-    QStringList order;
-    for (const Slot& s : colourSlots)
-        order << QString::fromLatin1(s.entry) << QString::fromLatin1(s.done);
-    return order << buttonNames(navigationButtons);
-}
-
 } // namespace
 
-ColPar::ColPar(Navigator& navigator)
-    : navigator_(navigator)
+std::vector<RowSpec> ColPar::rows()
+{
+    std::vector<RowSpec> out;
+    for (int k = 0; k < std::ssize(colourSlots); ++k)
+        out.push_back(slotRow(colourSlots[k], k));
+    return out;
+}
+
+ColPar::ColPar(const PageLinks& links)
 {
     setUpPage(this, twipsRect(45, 345, 9495, 6375),
               QStringLiteral("   Enter a new color then click the nearest DONE button  (current colors in RED)"));
@@ -189,17 +191,9 @@ ColPar::ColPar(Navigator& navigator)
     new ChartNumbers(this, numbers);
     createControls(this, legends);
 
-    // Preparation: the colour table, then the eleven slots.
-    navigator_.file().refresh(); // as the file is now, not as it was opened
-    landmarks_ = aircraft::locate(navigator_.file(), {aircraft::Landmark::colourBase});
-    for (int k = 0; k < std::ssize(colourSlots); ++k) {
-        const Slot& s = colourSlots[k];
-        auto& row = rows_.emplace_back(
-            std::make_unique<EditRow>(this, slotControls(s, k), numberField(s.field, landmarks_), navigator_));
-        row->fill(navigator_.file());
-    }
-
-    createNavigationButtons(this, navigator_, PageId::colpar, navigationButtons);
-    setFocusOrder(this, focusOrder());
+    const std::vector<RowSpec> specs = rows();
+    rows_.emplace(this, links, std::initializer_list{aircraft::Landmark::colourBase}, specs);
+    createNavigationButtons(this, links, navigationButtons);
+    setFocusOrder(this, rows_->focusOrder() << buttonNames(navigationButtons));
     control(this, "Text1")->setFocus();
 }

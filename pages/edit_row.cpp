@@ -1,63 +1,83 @@
 #include "edit_row.h"
 
 #include "error.h"
-#include "navigator.h"
+#include "numbers.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
-RowField numberField(const char* fieldName, const aircraft::Landmarks& at)
+EditRow::EditRow(QWidget* page, const RowSpec& spec, const PageLinks& links, const aircraft::Landmarks& at)
+    : field_(spec.field)
+    , what_(spec.what)
+    , links_(links)
+    , at_(at)
+    , displayFont_(pageFont(spec.display.font))
 {
-    const aircraft::FieldSpec& field = *aircraft::findField(fieldName);
-    return {
-        [&field, &at](const aircraft::AircraftFile& file) {
-            return QString::fromStdString(aircraft::showField(file, at, field));
-        },
-        [&field, &at](aircraft::AircraftFile& file, const QString& entry) {
-            aircraft::writeEntry(file, at, field, entry.toStdString());
-        },
-    };
+    if (spec.caption) {
+        auto* caption = static_cast<QLabel*>(createControl(page, *spec.caption));
+        if (what_.isEmpty())
+            what_ = caption->text().simplified();
+    }
+    display_ = static_cast<QLabel*>(createControl(page, spec.display));
+    if (spec.entry) {
+        entry_ = static_cast<QLineEdit*>(createControl(page, *spec.entry));
+        entry_->setAccessibleName(what_);
+        QObject::connect(entry_, &QLineEdit::textChanged, display_, [this](const QString& text) { showText(text); });
+    }
+    for (const WriteButton& b : spec.buttons) {
+        auto* button = static_cast<QPushButton*>(createControl(page, b.control));
+        QObject::connect(button, &QPushButton::clicked, page, [this, value = b.value] { write(value); });
+    }
+    if (!field_ && entry_) {
+        // The name can never reach the terminator or the bytes after it.
+        const aircraft::NameField name{at_[aircraft::Landmark::nameEnd]};
+        entry_->setMaxLength(static_cast<int>(std::max<std::int64_t>(name.capacity(), 0)));
+    }
 }
 
-RowField nameField(const aircraft::NameField& name)
-{
-    return {
-        [&name](const aircraft::AircraftFile& file) { return QString::fromStdString(aircraft::readName(file, name)); },
-        [&name](aircraft::AircraftFile& file, const QString& entry) {
-            aircraft::writeName(file, name, entry.toStdString());
-        },
-    };
-}
-
-EditRow::EditRow(QWidget* page, const EditRowControls& controls, RowField field, Navigator& navigator)
-    : field_(std::move(field))
-    , displayFont_(pageFont(controls.display.font))
-{
-    auto* caption = static_cast<QLabel*>(createControl(page, controls.caption));
-    entry_ = static_cast<QLineEdit*>(createControl(page, controls.entry));
-    display_ = static_cast<QLabel*>(createControl(page, controls.display));
-    auto* done = static_cast<QPushButton*>(createControl(page, controls.done));
-
-    QString what = controls.what ? QString::fromUtf8(controls.what) : caption->text().simplified();
-    entry_->setAccessibleName(what);
-    QObject::connect(entry_, &QLineEdit::textChanged, display_, [this](const QString& text) { showText(text); });
-    QObject::connect(done, &QPushButton::clicked, page, [this, page, what, &navigator] {
-        // A refused value is not left in red as if it were in the file.
-        if (!navigator.write(page, what, [this](aircraft::AircraftFile& file) { field_.write(file, entry_->text()); }))
-            refill(navigator.file());
-    });
-}
-
-void EditRow::fill(const aircraft::AircraftFile& file) { showText(field_.show(file)); }
-
-void EditRow::refill(const aircraft::AircraftFile& file)
+void EditRow::fill()
 {
     try {
-        fill(file);
+        const aircraft::AircraftFile& file = links_.file;
+        showText(QString::fromStdString(
+            field_ ? aircraft::showField(file, at_, aircraft::fieldSpec(*field_))
+                   : aircraft::readName(file, aircraft::NameField{at_[aircraft::Landmark::nameEnd]})));
     } catch (const aircraft::AircraftError&) {
         showText(QString()); // nothing that was not read
+        throw;
     }
+}
+
+std::vector<aircraft::Patch> EditRow::plan(std::optional<double> value) const
+{
+    const std::string text = entry_ ? entry_->text().toStdString() : std::string();
+    if (!field_)
+        return {aircraft::planName(links_.file, aircraft::NameField{at_[aircraft::Landmark::nameEnd]}, text)};
+    const aircraft::FieldSpec& field = aircraft::fieldSpec(*field_);
+    return value ? aircraft::planField(field, at_, *value, aircraft::ValueText(*value))
+                 : aircraft::planEntry(field, at_, text);
+}
+
+void EditRow::write(std::optional<double> value)
+{
+    try {
+        links_.file.write(plan(value));
+    } catch (const aircraft::AircraftError& e) {
+        links_.tell(what_ + QStringLiteral(": ") + QString::fromStdString(e.what()) + QLatin1Char('.'));
+        // A refused value is not left in red as if it were in the file.
+        try {
+            fill();
+        } catch (const aircraft::AircraftError&) {
+        }
+        return;
+    }
+    // A button of its own value shows what it wrote; DONE keeps the echo.
+    if (value) {
+        const std::int64_t stored[] = {static_cast<std::int64_t>(*value)};
+        showText(QString::fromStdString(aircraft::shownText(aircraft::fieldSpec(*field_), stored)));
+    }
+    links_.fire(Trigger::write);
 }
 
 void EditRow::showText(const QString& text)
@@ -69,32 +89,18 @@ void EditRow::showText(const QString& text)
     fitFont(display_, text, display_->size());
 }
 
-namespace {
-
-// The tables keep their hand-made layout.
-// clang-format off
-constexpr ControlRow noticeControls[] = {
-    {"Label1", Kind::label, 0, 360, 1575, 375, "  FILE MODIFIED", {9.75, false}, Look::grey},
-    {"Command1", Kind::button, 240, 840, 1095, 450, "OK", {12, true}},
-};
-// clang-format on
-
-} // namespace
-
-FilMod3::FilMod3(Navigator& navigator)
+EditRows::EditRows(QWidget* page, const PageLinks& links, std::initializer_list<aircraft::Landmark> needed,
+                   std::span<const RowSpec> rows)
+    : links_(links)
 {
-    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-    setGeometry(twipsRect(3930, 2745, 1590, 1665));
-    setAutoFillBackground(true);
-    QPalette grey = palette();
-    grey.setColor(QPalette::Window, QColor(128, 128, 128));
-    setPalette(grey);
-    createControls(this, noticeControls);
-    auto* ok = control<QPushButton>(this, "Command1");
-    setFocusOrder(this, {QStringLiteral("Command1")});
-    // Enter as well as the space bar dismisses the notice; outside a dialog
-    // a button takes Enter only when told to.
-    ok->setAutoDefault(true);
-    ok->setFocus();
-    QObject::connect(ok, &QPushButton::clicked, this, [&navigator] { navigator.fire(PageId::filmod3, Trigger::ok); });
+    links_.file.refresh(); // as the file is now, not as it was opened
+    landmarks_ = aircraft::locate(links_.file, needed);
+    for (const RowSpec& spec : rows) {
+        rows_.push_back(std::make_unique<EditRow>(page, spec, links_, landmarks_));
+        rows_.back()->fill();
+        if (spec.entry)
+            focusOrder_ << QString::fromLatin1(spec.entry->name);
+        for (const WriteButton& b : spec.buttons)
+            focusOrder_ << QString::fromLatin1(b.control.name);
+    }
 }

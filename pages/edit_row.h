@@ -2,59 +2,76 @@
 
 #include "controls.h"
 #include "layout.h"
+#include "page.h"
 
 #include <QFont>
-#include <QWidget>
 
-#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
 
-class Navigator;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 
-// What a row shows from the file and how it writes its entry's text.
-struct RowField {
-    std::function<QString(const aircraft::AircraftFile&)> show;
-    std::function<void(aircraft::AircraftFile&, const QString& entry)> write;
+// A button of a row that writes: DONE writes the entry's text, the gear
+// buttons a value of their own.
+struct WriteButton {
+    ControlRow control;
+    std::optional<double> value = std::nullopt;
 };
 
-// A number field of the field table, at the positions the page located.
-RowField numberField(const char* fieldName, const aircraft::Landmarks& at);
-// The aircraft's name.
-RowField nameField(const aircraft::NameField& name);
-
-struct EditRowControls {
-    ControlRow caption, entry, display, done;
-    const char* what = nullptr; // the value's name in messages; the caption's words by default
+// One editable value of a page: which value, its controls, and its name in
+// messages. Its entry and buttons take the focus in this order.
+struct RowSpec {
+    std::optional<aircraft::FieldId> field; // none: the aircraft's name
+    std::optional<ControlRow> caption;
+    std::optional<ControlRow> entry;
+    ControlRow display;
+    std::vector<WriteButton> buttons;
+    QString what; // empty: the caption's words
 };
 
 // Caption, entry, red current-value display and DONE for one value.
 class EditRow {
 public:
-    EditRow(QWidget* page, const EditRowControls& controls, RowField field, Navigator& navigator);
+    EditRow(QWidget* page, const RowSpec& spec, const PageLinks& links, const aircraft::Landmarks& at);
     EditRow(const EditRow&) = delete;
     EditRow& operator=(const EditRow&) = delete;
 
-    // Shows the value in the file.
-    void fill(const aircraft::AircraftFile& file);
-    // The same, after a refused DONE; a read that fails leaves it empty.
-    void refill(const aircraft::AircraftFile& file);
-
-    QLineEdit* entry() const { return entry_; }
-    QLabel* display() const { return display_; }
+    // Shows the value in the file; a read that fails leaves it empty.
+    void fill();
 
 private:
+    void write(std::optional<double> value);
+    [[nodiscard]] std::vector<aircraft::Patch> plan(std::optional<double> value) const;
     void showText(const QString& text);
 
-    RowField field_;
-    QFont displayFont_;
-    QLineEdit* entry_;
+    std::optional<aircraft::FieldId> field_;
+    QString what_;
+    const PageLinks& links_;
+    const aircraft::Landmarks& at_;
+    QLineEdit* entry_ = nullptr;
     QLabel* display_;
+    QFont displayFont_;
 };
 
-// The small notice that follows every write.
-class FilMod3 : public QWidget {
+// The editable rows of a page, prepared as the page is made: the file is
+// read afresh, the landmarks the page needs are located, and every display
+// is filled. Every DONE uses the landmarks found then.
+class EditRows {
 public:
-    explicit FilMod3(Navigator& navigator);
+    EditRows(QWidget* page, const PageLinks& links, std::initializer_list<aircraft::Landmark> needed,
+             std::span<const RowSpec> rows);
+
+    [[nodiscard]] const aircraft::Landmarks& landmarks() const { return landmarks_; }
+    // The rows' entries and buttons, in row order.
+    [[nodiscard]] QStringList focusOrder() const { return focusOrder_; }
+
+private:
+    PageLinks links_;
+    aircraft::Landmarks landmarks_;
+    std::vector<std::unique_ptr<EditRow>> rows_;
+    QStringList focusOrder_;
 };

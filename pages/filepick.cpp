@@ -1,7 +1,5 @@
 #include "filepick.h"
 
-#include "controls.h"
-#include "navigator.h"
 
 #include <QFile>
 #include <QKeyEvent>
@@ -53,8 +51,8 @@ QString FilePick::longestName() const
     return longest;
 }
 
-FilePick::FilePick(Navigator& navigator)
-    : navigator_(navigator)
+FilePick::FilePick(const PageLinks& links)
+    : choose_(links.choose)
 {
     setUpPage(this, twipsRect(45, 345, 9495, 6375), QStringLiteral("   WELCOME TO VANTOREL 4.06"));
     QIcon spanner;
@@ -79,7 +77,7 @@ FilePick::FilePick(Navigator& navigator)
     fitFont(list_, longestName(), {list_->width() - 2 * list_->frameWidth() - 8, 10000});
     list_->installEventFilter(this);
 
-    createNavigationButtons(this, navigator_, PageId::filepick, navigationButtons);
+    createNavigationButtons(this, links, navigationButtons);
     setFocusOrder(this, QStringList{QStringLiteral("File1")} << buttonNames(navigationButtons));
     list_->setFocus();
 
@@ -121,5 +119,5 @@ void FilePick::chooseHighlighted()
     // Nothing highlighted: there is nothing to open.
     QListWidgetItem* item = list_->currentItem();
     if (item && item->isSelected())
-        navigator_.chooseFile(item->data(Qt::UserRole).toByteArray().toStdString());
+        choose_(item->data(Qt::UserRole).toByteArray().toStdString());
 }

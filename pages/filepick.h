@@ -1,18 +1,19 @@
 #pragma once
 
+#include "page.h"
+
 #include <QWidget>
 
 #include <string>
 #include <vector>
 
-class Navigator;
 class QListWidget;
 
-// The welcome page: lists the current folder's aircraft files and opens the
+// filepick, the welcome page: lists the current folder's aircraft files and opens the
 // one the user chooses.
 class FilePick : public QWidget {
 public:
-    explicit FilePick(Navigator& navigator);
+    explicit FilePick(const PageLinks& links);
 
     struct Listed {
         QString shown; // with replacement characters where the name is not UTF-8
@@ -29,6 +30,6 @@ private:
     void chooseHighlighted();
     QString longestName() const;
 
-    Navigator& navigator_;
+    std::function<void(const std::string&)> choose_;
     QListWidget* list_;
 };

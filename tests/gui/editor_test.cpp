@@ -3,7 +3,7 @@
 
 #include "gui_fixture.h"
 
-#include "edit_row.h"
+#include "notice.h"
 
 #include <QClipboard>
 #include <QFile>
@@ -172,7 +172,7 @@ protected:
     // Writes a help file into a folder of its own and makes it the one F1 finds.
     void writeHelp()
     {
-        navigator.helpFolders = {helpFolder.path()};
+        navigator.help.folders = {helpFolder.path()};
         QFile help(helpFolder.filePath(QStringLiteral("vantorel4.hlp")));
         if (!help.open(QIODevice::WriteOnly))
             throw std::runtime_error("cannot write the help file");
@@ -212,7 +212,7 @@ TEST_F(Editor, startShowsOnlyTheFileChoiceAndF1DoesNothingYet)
     EXPECT_FALSE(navigator.file().isOpen());
 
     QTest::keyClick(fileList(), Qt::Key_F1);
-    EXPECT_EQ(navigator.helpViewer(), nullptr);
+    EXPECT_EQ(navigator.help.viewer(), nullptr);
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(visibleWindows(), QWidgetList{page(filepick)});
 }
@@ -922,14 +922,14 @@ TEST_F(Editor, f1OnceTheFlightPageWasPreparedOpensTheHelpOnAnyPage)
     chooseByEnter("FIRST.AIR");
 
     QTest::keyClick(find(airpar, "Text1"), Qt::Key_F1);
-    ASSERT_NE(navigator.helpViewer(), nullptr);
-    EXPECT_TRUE(navigator.helpViewer()->isVisible());
-    EXPECT_TRUE(navigator.helpViewer()->toPlainText().contains(QString::fromUtf8(helpSentence)));
-    navigator.helpViewer()->hide();
+    ASSERT_NE(navigator.help.viewer(), nullptr);
+    EXPECT_TRUE(navigator.help.viewer()->isVisible());
+    EXPECT_TRUE(navigator.help.viewer()->toPlainText().contains(QString::fromUtf8(helpSentence)));
+    navigator.help.viewer()->hide();
 
     click(airpar, "Command5"); // Return
     QTest::keyClick(fileList(), Qt::Key_F1);
-    EXPECT_TRUE(navigator.helpViewer()->isVisible());
+    EXPECT_TRUE(navigator.help.viewer()->isVisible());
     EXPECT_TRUE(messages.empty());
 
     click(filepick, "Command1"); // EXIT leaves no window, the help's neither
@@ -943,7 +943,7 @@ TEST_F(Editor, theHelpFollowsNoLinkOutOfIt)
     navigator.start();
     chooseByEnter("FIRST.AIR");
     QTest::keyClick(find(airpar, "Text1"), Qt::Key_F1);
-    QTextBrowser* help = navigator.helpViewer();
+    QTextBrowser* help = navigator.help.viewer();
     ASSERT_NE(help, nullptr);
     const QUrl source = help->source();
 
@@ -964,30 +964,30 @@ TEST_F(Editor, f1NeverShowsAHelpFileFromTheAircraftFolder)
     planted.close();
     navigator.start();
     chooseByEnter("FIRST.AIR");
-    ASSERT_FALSE(navigator.helpFolders.contains(QDir::currentPath()));
+    ASSERT_FALSE(navigator.help.folders.contains(QDir::currentPath()));
 
     QTest::keyClick(find(airpar, "Text1"), Qt::Key_F1);
-    if (navigator.helpViewer()) {
-        EXPECT_FALSE(navigator.helpViewer()->toPlainText().contains(QStringLiteral("Planted")));
+    if (navigator.help.viewer()) {
+        EXPECT_FALSE(navigator.help.viewer()->toPlainText().contains(QStringLiteral("Planted")));
     }
     writeHelp();
     QTest::keyClick(find(airpar, "Text1"), Qt::Key_F1);
-    ASSERT_NE(navigator.helpViewer(), nullptr);
-    EXPECT_FALSE(navigator.helpViewer()->toPlainText().contains(QStringLiteral("Planted")));
-    EXPECT_TRUE(navigator.helpViewer()->toPlainText().contains(QString::fromUtf8(helpSentence)));
+    ASSERT_NE(navigator.help.viewer(), nullptr);
+    EXPECT_FALSE(navigator.help.viewer()->toPlainText().contains(QStringLiteral("Planted")));
+    EXPECT_TRUE(navigator.help.viewer()->toPlainText().contains(QString::fromUtf8(helpSentence)));
 }
 
 TEST_F(Editor, f1WithoutTheHelpFileSaysSo)
 {
     folder.write("FIRST.AIR", firstAircraft());
-    navigator.helpFolders = {helpFolder.path()};
+    navigator.help.folders = {helpFolder.path()};
     navigator.start();
     chooseByEnter("FIRST.AIR");
 
     QTest::keyClick(find(airpar, "Text1"), Qt::Key_F1);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_TRUE(messages[0].text.contains(QStringLiteral("vantorel4.hlp"))) << messages[0].text.toStdString();
-    EXPECT_TRUE(navigator.helpViewer() == nullptr || !navigator.helpViewer()->isVisible());
+    EXPECT_TRUE(navigator.help.viewer() == nullptr || !navigator.help.viewer()->isVisible());
     EXPECT_EQ(state(airpar), PageState::shown);
 }
 

@@ -1,0 +1,21 @@
+#include "messages.h"
+
+#include <QMessageBox>
+
+void showMessageBox(QWidget* page, const QString& message)
+{
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("vantorel4"), message, QMessageBox::Ok, page);
+    box->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
+    box->raise();
+    box->activateWindow();
+}
+
+void showLastMessage(const QString& message)
+{
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("vantorel4"), message, QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+// What a page knows of the shell: which page it is, the transitions it may
+// ask for, and the few services it is handed. Pages never see the Navigator.
+
+#include "controls.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+
+namespace aircraft {
+class AircraftFile;
+}
+
+enum class PageId { filepick, airpar, airpar2, colpar, filmod3 };
+enum class PageState { closed, hidden, shown };
+enum class Trigger { fileChosen, more, colors, returnButton, exitButton, ok, write };
+
+// Handed to a page when it is made.
+struct PageLinks {
+    aircraft::AircraftFile& file;
+    // Asks the shell for the page's transition on that trigger.
+    std::function<void(Trigger)> fire;
+    // The file-choice transition, for a file's own name (its bytes).
+    std::function<void(const std::string& name)> choose;
+    // Tells the user something, over this page.
+    std::function<void(const QString& message)> tell;
+};
+
+// A top-level window; deleted once the event that dropped it is handled,
+// since a page may be dropped from inside one of its own handlers.
+struct DeleteLater {
+    void operator()(QWidget* w) const { w->deleteLater(); }
+};
+using Window = std::unique_ptr<QWidget, DeleteLater>;
+
+// A button of a page that asks for a transition.
+struct NavigationButton {
+    ControlRow control;
+    Trigger trigger;
+};
+
+// Creates the buttons on the page and wires each to its trigger.
+void createNavigationButtons(QWidget* page, const PageLinks& links, std::span<const NavigationButton> buttons);
+// The buttons' names, in table order, for a focus order.
+[[nodiscard]] QStringList buttonNames(std::span<const NavigationButton> buttons);
