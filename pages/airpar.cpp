@@ -118,18 +118,13 @@ std::vector<RowSpec> AirPar::rows()
 }
 
 AirPar::AirPar(const PageLinks& links)
+    : EditPage(twipsRect(45, 315, 9495, 6405),
+               QStringLiteral(
+                   "   Enter a change then click the nearest DONE button  (current values in RED)  [ HELP = F1 ]  "))
 {
-    setUpPage(this, twipsRect(45, 315, 9495, 6405),
-              QStringLiteral(
-                  "   Enter a change then click the nearest DONE button  (current values in RED)  [ HELP = F1 ]  "));
     createControls(this, fixedControls);
     using enum aircraft::Landmark;
-    const std::vector<RowSpec> specs = rows();
-    rows_.emplace(this, links, std::initializer_list{nameEnd, flightBase, horsepowerOffset}, specs);
-    const aircraft::NameField name{rows_->landmarks()[nameEnd]};
+    prepare(links, {nameEnd, flightBase, horsepowerOffset}, rows(), navigationButtons);
+    const aircraft::NameField name{landmarks()[nameEnd]};
     control<QLabel>(this, "Label34")->setText(QString::fromStdString(aircraft::ValueText(name.capacity())));
-
-    createNavigationButtons(this, links, navigationButtons);
-    setFocusOrder(this, rows_->focusOrder() << buttonNames(navigationButtons));
-    control(this, "Text1")->setFocus();
 }

@@ -67,13 +67,9 @@ std::vector<RowSpec> AirPar2::rows()
 }
 
 AirPar2::AirPar2(const PageLinks& links)
+    : EditPage(twipsRect(45, 315, 9495, 6405),
+               QStringLiteral(
+                   "   Enter a change then click the nearest DONE button  (current values in RED)  [ HELP = F1 ]  "))
 {
-    setUpPage(this, twipsRect(45, 315, 9495, 6405),
-              QStringLiteral(
-                  "   Enter a change then click the nearest DONE button  (current values in RED)  [ HELP = F1 ]  "));
-    const std::vector<RowSpec> specs = rows();
-    rows_.emplace(this, links, std::initializer_list{aircraft::Landmark::flightBase}, specs);
-    createNavigationButtons(this, links, navigationButtons);
-    setFocusOrder(this, rows_->focusOrder() << buttonNames(navigationButtons));
-    control(this, "Text1")->setFocus();
+    prepare(links, {aircraft::Landmark::flightBase}, rows(), navigationButtons);
 }

@@ -142,28 +142,19 @@ constexpr ControlRow numbers = {
     "Label1", Kind::label, 1320, 600, 6615, 255,
     "   0   1    2     3    4     5    6    7     8    9   10   11  12  13", {12, true}};
 
+// The legends: black on light cyan, each part on a line of its own.
+constexpr ControlRow legend(const char* name, int left, int top, int height, const char* text)
+{
+    return {name, Kind::label, left, top, 1815, height, text, plain, Look::lightCyan, true};
+}
+
 constexpr ControlRow legends[] = {
-    {"Label22", Kind::label, 4080, 1080, 1815, 975,
-     "CESSNA:           A=Top Fus        B=Wing, struts             C=Tail,Prop,Bot Fus", plain, Look::lightCyan,
-     true},
-    {"Label23", Kind::label, 4080, 2280, 1815, 1455,
-     "LEARJET:                    A=Fus,Verstab         B=Wing,Hors,Engmt C=Nose Cone          D=Side Stripe          "
-     "E=Tank Fins  ",
-     plain, Look::lightCyan, true},
-    {"Label24", Kind::label, 4080, 3960, 1815, 735, "SAILPLANE:                A=Wng,Tail,TopFus B=Canopy,BotFus", plain,
-     Look::lightCyan, true},
-    {"Label25", Kind::label, 4080, 4920, 1815, 975,
-     "SOPWITH:                   A=Fus,Wing,Tail     B=Cowl Top              C=Cowl Bot", plain, Look::lightCyan,
-     true},
-    {"Label26", Kind::label, 6120, 1080, 1815, 1935,
-     "EXTRA:                      A=Fus                         B=Cowl                       C=Wing,Contrl Surfs  "
-     "D=Horstab                E=Wheel Pants        G=Prop                       K=Canopy ",
-     plain, Look::lightCyan, true},
-    {"Label29", Kind::label, 6120, 3480, 1815, 2415,
-     "737:                              A=Fus                         B=Wing, HorizStabil  C=Nose                      "
-     "E=Fins                         F=Gear Struts           G=Wheels                 H=Gear Doors           "
-     "I=Engines                   J=Exhausts",
-     plain, Look::lightCyan, true},
+    legend("Label22", 4080, 1080, 975, "CESSNA:           A=Top Fus        B=Wing, struts             C=Tail,Prop,Bot Fus"),
+    legend("Label23", 4080, 2280, 1455, "LEARJET:                    A=Fus,Verstab         B=Wing,Hors,Engmt C=Nose Cone          D=Side Stripe          E=Tank Fins  "),
+    legend("Label24", 4080, 3960, 735, "SAILPLANE:                A=Wng,Tail,TopFus B=Canopy,BotFus"),
+    legend("Label25", 4080, 4920, 975, "SOPWITH:                   A=Fus,Wing,Tail     B=Cowl Top              C=Cowl Bot"),
+    legend("Label26", 6120, 1080, 1935, "EXTRA:                      A=Fus                         B=Cowl                       C=Wing,Contrl Surfs  D=Horstab                E=Wheel Pants        G=Prop                       K=Canopy "),
+    legend("Label29", 6120, 3480, 2415, "737:                              A=Fus                         B=Wing, HorizStabil  C=Nose                      E=Fins                         F=Gear Struts           G=Wheels                 H=Gear Doors           I=Engines                   J=Exhausts"),
 };
 
 constexpr NavigationButton navigationButtons[] = {
@@ -183,17 +174,12 @@ std::vector<RowSpec> ColPar::rows()
 }
 
 ColPar::ColPar(const PageLinks& links)
+    : EditPage(twipsRect(45, 345, 9495, 6375),
+               QStringLiteral("   Enter a new color then click the nearest DONE button  (current colors in RED)"))
 {
-    setUpPage(this, twipsRect(45, 345, 9495, 6375),
-              QStringLiteral("   Enter a new color then click the nearest DONE button  (current colors in RED)"));
     // The chart first, so that it lies under everything else.
     static_cast<QLabel*>(createControl(this, chart))->setPixmap(chartPicture());
     new ChartNumbers(this, numbers);
     createControls(this, legends);
-
-    const std::vector<RowSpec> specs = rows();
-    rows_.emplace(this, links, std::initializer_list{aircraft::Landmark::colourBase}, specs);
-    createNavigationButtons(this, links, navigationButtons);
-    setFocusOrder(this, rows_->focusOrder() << buttonNames(navigationButtons));
-    control(this, "Text1")->setFocus();
+    prepare(links, {aircraft::Landmark::colourBase}, rows(), navigationButtons);
 }

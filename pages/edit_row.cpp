@@ -104,3 +104,14 @@ EditRows::EditRows(QWidget* page, const PageLinks& links, std::initializer_list<
             focusOrder_ << QString::fromLatin1(b.control.name);
     }
 }
+
+EditPage::EditPage(const QRect& clientArea, const QString& caption) { setUpPage(this, clientArea, caption); }
+
+void EditPage::prepare(const PageLinks& links, std::initializer_list<aircraft::Landmark> needed,
+                       std::span<const RowSpec> rows, std::span<const NavigationButton> buttons)
+{
+    rows_.emplace(this, links, needed, rows);
+    createNavigationButtons(this, links, buttons);
+    setFocusOrder(this, rows_->focusOrder() << buttonNames(buttons));
+    control(this, "Text1")->setFocus();
+}

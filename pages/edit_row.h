@@ -5,6 +5,7 @@
 #include "page.h"
 
 #include <QFont>
+#include <QWidget>
 
 #include <initializer_list>
 #include <memory>
@@ -74,4 +75,19 @@ private:
     aircraft::Landmarks landmarks_;
     std::vector<std::unique_ptr<EditRow>> rows_;
     QStringList focusOrder_;
+};
+
+// What the three edit pages share: a page window whose rows are prepared
+// from the file when it is made.
+class EditPage : public QWidget {
+protected:
+    EditPage(const QRect& clientArea, const QString& caption);
+    // Creates and fills the rows, then the navigation buttons, and sets the
+    // focus order: the rows', then the buttons'; the first entry has the focus.
+    void prepare(const PageLinks& links, std::initializer_list<aircraft::Landmark> needed,
+                 std::span<const RowSpec> rows, std::span<const NavigationButton> buttons);
+    [[nodiscard]] const aircraft::Landmarks& landmarks() const { return rows_->landmarks(); }
+
+private:
+    std::optional<EditRows> rows_;
 };
