@@ -1,6 +1,7 @@
 #include "controls.h"
 
 #include <QFont>
+#include <QKeyEvent>
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
@@ -141,7 +142,7 @@ QWidget* createControl(QWidget* page, const ControlRow& row)
     case Kind::button: w = new WrappingButton(QString::fromUtf8(row.text), page); break;
     case Kind::entry: w = new QLineEdit(page); break;
     case Kind::picture: w = new SvgPicture(QString::fromLatin1(row.text), page); break;
-    case Kind::fileList: w = new QListWidget(page); break;
+    case Kind::fileList: w = new FileList(page); break;
     }
     w->setObjectName(QString::fromLatin1(row.name));
     w->setGeometry(twipsRect(row.left, row.top, row.width, row.height));
@@ -183,6 +184,30 @@ void WrappingButton::paintEvent(QPaintEvent*)
     QRect area = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
     painter.drawItemText(area, Qt::AlignCenter | Qt::TextWordWrap, palette(), isEnabled(), text(),
                          QPalette::ButtonText);
+}
+
+void WrappingButton::keyPressEvent(QKeyEvent* event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+        click();
+        return;
+    }
+    QPushButton::keyPressEvent(event);
+}
+
+void FileList::paintEvent(QPaintEvent* event)
+{
+    QListWidget::paintEvent(event);
+    if (count() > 0 || emptyText_.isEmpty())
+        return;
+    QPainter painter(viewport());
+    QFont small = font();
+    small.setPointSizeF(font().pointSizeF() * 0.75);
+    painter.setFont(small);
+    painter.setPen(QColor(80, 80, 80)); // grey, yet readable on the light grey ground
+    QTextOption wrap(Qt::AlignLeft | Qt::AlignTop);
+    wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    painter.drawText(QRectF(viewport()->rect().adjusted(4, 4, -4, -4)), emptyText_, wrap);
 }
 
 SvgPicture::SvgPicture(const QString& resource, QWidget* page)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QListWidget>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRect>
@@ -61,13 +62,29 @@ template <typename T = QWidget> T* control(const QWidget* page, const char* name
     return page->findChild<T*>(QString::fromLatin1(name));
 }
 
-// A push button whose caption wraps at blanks inside the button.
+// A push button whose caption wraps at blanks inside the button. Enter and
+// keypad Enter press it, as the space bar does.
 class WrappingButton : public QPushButton {
 public:
     using QPushButton::QPushButton;
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+// A list that says in grey what it would hold while it holds nothing.
+class FileList : public QListWidget {
+public:
+    using QListWidget::QListWidget;
+    void setEmptyText(const QString& text) { emptyText_ = text; }
+    [[nodiscard]] const QString& emptyText() const { return emptyText_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString emptyText_;
 };
 
 // One of the program's own pictures, drawn unscaled at the top left. It is

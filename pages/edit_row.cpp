@@ -24,6 +24,8 @@ EditRow::EditRow(QWidget* page, const RowSpec& spec, const PageLinks& links, con
         entry_ = static_cast<QLineEdit*>(createControl(page, *spec.entry));
         entry_->setAccessibleName(what_);
         QObject::connect(entry_, &QLineEdit::textChanged, display_, [this](const QString& text) { showText(text); });
+        // Enter in the entry presses the row's DONE.
+        QObject::connect(entry_, &QLineEdit::returnPressed, page, [this] { write(std::nullopt); });
     }
     for (const WriteButton& b : spec.buttons) {
         auto* button = static_cast<QPushButton*>(createControl(page, b.control));

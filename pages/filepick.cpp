@@ -1,6 +1,7 @@
 #include "filepick.h"
 
 
+#include <QDir>
 #include <QFile>
 #include <QKeyEvent>
 #include <QListWidget>
@@ -67,12 +68,18 @@ FilePick::FilePick(const PageLinks& links)
 
     createControls(this, controls);
 
-    list_ = control<QListWidget>(this, "File1");
+    list_ = control<FileList>(this, "File1");
     list_->setAccessibleName(QStringLiteral("Aircraft files"));
     for (const Listed& file : aircraftFiles(".")) {
         auto* item = new QListWidgetItem(file.shown, list_);
         item->setData(Qt::UserRole, QByteArray::fromStdString(file.name));
     }
+    // What looks highlighted is what Enter opens.
+    list_->setCurrentRow(0);
+    control<FileList>(this, "File1")
+        ->setEmptyText(QStringLiteral("No .AIR files in %1\n\nTo open others, start vantorel4 with their folder, or open "
+                                      "a .AIR file from the file manager.")
+                           .arg(QDir::toNativeSeparators(QDir::currentPath())));
     // Room for the longest name beside the frame and item margins, any height.
     fitFont(list_, longestName(), {list_->width() - 2 * list_->frameWidth() - 8, 10000});
     list_->installEventFilter(this);

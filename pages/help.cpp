@@ -4,8 +4,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QScreen>
+#include <QStyle>
 #include <QTextBrowser>
 #include <QUrl>
+#include <QWindow>
+
+#include <algorithm>
 
 namespace {
 
@@ -27,13 +32,24 @@ Help::~Help() { qApp->removeEventFilter(this); }
 
 void Help::closeViewer() { viewer_.reset(); }
 
-bool Help::eventFilter(QObject*, QEvent* event)
+bool Help::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != Qt::Key_F1)
+    if (event->type() != QEvent::KeyPress)
         return false;
-    if (!file_.isEmpty())
-        show();
-    return true;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_F1) {
+        if (!file_.isEmpty())
+            show();
+        return true;
+    }
+    // Esc and Ctrl+W close the help, as they close such windows elsewhere.
+    const bool closes = key->key() == Qt::Key_Escape || key->matches(QKeySequence::Close);
+    if (closes && viewer_ && watched->isWidgetType()
+        && (watched == viewer_.get() || viewer_->isAncestorOf(static_cast<QWidget*>(watched)))) {
+        viewer_->close();
+        return true;
+    }
+    return false;
 }
 
 void Help::makeViewer()
@@ -47,7 +63,21 @@ void Help::makeViewer()
         if (link.isRelative() && link.path().isEmpty())
             viewer_->scrollToAnchor(link.fragment());
     });
-    viewer_->resize(640, 560);
+}
+
+void Help::fitScreen()
+{
+    // Its own size where there is room, and never more than the screen has,
+    // frame included; before the first show the frame is a title bar's guess.
+    const QRect room = viewer_->screen()->availableGeometry();
+    QMargins frame = viewer_->windowHandle() ? viewer_->windowHandle()->frameMargins() : QMargins();
+    if (frame.isNull())
+        frame.setTop(viewer_->style()->pixelMetric(QStyle::PM_TitleBarHeight));
+    const QSize size(std::min(640, room.width() - frame.left() - frame.right()),
+                     std::min(560, room.height() - frame.top() - frame.bottom()));
+    viewer_->resize(size);
+    if (!room.contains(viewer_->frameGeometry()))
+        viewer_->move(room.topLeft());
 }
 
 void Help::show()
@@ -59,7 +89,9 @@ void Help::show()
         if (!viewer_)
             makeViewer();
         viewer_->setSource(QUrl::fromLocalFile(info.absoluteFilePath()), QTextDocument::HtmlResource);
+        fitScreen();
         viewer_->show();
+        fitScreen(); // now that the frame is known
         viewer_->raise();
         viewer_->activateWindow();
         return;

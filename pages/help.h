@@ -31,6 +31,7 @@ protected:
 private:
     void show();
     void makeViewer();
+    void fitScreen();
 
     QString file_;
     std::unique_ptr<QTextBrowser> viewer_;

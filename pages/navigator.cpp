@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -57,7 +58,7 @@ void Navigator::fire(PageId page, Trigger trigger)
         return;
     try {
         for (const Step& step : found->steps)
-            run(step);
+            run(step, page);
     } catch (const aircraft::AircraftError& e) {
         // A file whose flight page could not be prepared is not kept open.
         if (trigger == Trigger::fileChosen)
@@ -66,12 +67,16 @@ void Navigator::fire(PageId page, Trigger trigger)
     }
 }
 
-void Navigator::run(const Step& step)
+void Navigator::run(const Step& step, PageId from)
 {
     switch (step.action) {
     case Action::openChosenFile: file_.open(chosen_); break;
     case Action::closeFiles: closeFiles(); break;
     case Action::show: show(step.page); break;
+    case Action::showOver:
+        show(step.page);
+        page(step.page)->windowHandle()->setTransientParent(page(from)->windowHandle());
+        break;
     case Action::showAfresh:
         close(step.page);
         show(step.page);

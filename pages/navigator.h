@@ -45,7 +45,7 @@ private:
     static std::size_t index(PageId id) { return static_cast<std::size_t>(id); }
 
     void fire(PageId page, Trigger trigger);
-    void run(const Step& step);
+    void run(const Step& step, PageId from);
     void show(PageId id);
     void hide(PageId id);
     void close(PageId id);

@@ -17,7 +17,7 @@ using T = Trigger;
 using A = Action;
 
 // The confirmation of every write, on any editing page.
-const Transition confirm = {T::write, {{A::show, filmod3}, {A::beep}}};
+const Transition confirm = {T::write, {{A::showOver, filmod3}, {A::beep}}};
 
 // clang-format off
 const std::vector<PageRow> pages = {

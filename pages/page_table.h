@@ -8,7 +8,8 @@
 #include <vector>
 
 // What the shell does for a transition, step by step.
-enum class Action { openChosenFile, closeFiles, show, showAfresh, hide, close, beep, exitProgram };
+// showOver shows the page above the one the transition is on (a transient of it).
+enum class Action { openChosenFile, closeFiles, show, showOver, showAfresh, hide, close, beep, exitProgram };
 
 struct Step {
     Action action;

@@ -283,7 +283,6 @@ TEST_F(Editor, choosingWithNothingHighlightedDoesNothing)
     navigator.start();
     // clang-format off
     const std::pair<const char*, std::function<void()>> attempts[] = {
-        {"Enter right after start", [&] { QTest::keyClick(fileList(), Qt::Key_Return); }},
         {"double-click below the names",
          [&] {
              QWidget* v = fileList()->viewport();

@@ -1,0 +1,258 @@
+// What a desktop has taught users to expect where the pages say nothing:
+// the command line, Enter on buttons and entries, the list's highlight,
+// the notice above its page, the help window's keys and size, and a list
+// that says why it is empty.
+
+#include "command_line.h"
+#include "gui_fixture.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QTextBrowser>
+#include <QWindow>
+
+#include <optional>
+
+namespace {
+
+using guitest::Bytes;
+using enum PageId;
+
+class Desktop : public guitest::GuiTest {
+protected:
+    QListWidget* fileList() const { return find<QListWidget>(filepick, "File1"); }
+    void click(PageId page, const char* button) { QTest::mouseClick(find<QPushButton>(page, button), Qt::LeftButton); }
+    void key(QWidget* w, Qt::Key k) { QTest::keyClick(w, k); }
+    std::int64_t stored16(const QString& file, std::int64_t position) const
+    {
+        const Bytes b = folder.read(file);
+        return static_cast<std::int16_t>(b.at(position - 1) | b.at(position) << 8);
+    }
+};
+
+constexpr std::int64_t flightBase = 257; // the default sample's
+
+// ---- The command line ----
+
+struct LineCase {
+    const char* what;
+    QStringList arguments; // after the program's name
+    CommandLine::Action action;
+    bool folderGiven;
+    const char* file;
+};
+
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.what; }
+
+class ReadCommandLine : public testing::TestWithParam<LineCase> { };
+
+TEST_P(ReadCommandLine, FollowsTheUsualConventions)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QStringList arguments = {QStringLiteral("vantorel4")};
+    for (const QString& a : GetParam().arguments)
+        arguments << QString(a).replace(QStringLiteral("DIR"), dir.path());
+    const CommandLine line = readCommandLine(arguments);
+    EXPECT_EQ(line.action, GetParam().action) << line.text.toStdString();
+    EXPECT_EQ(!line.folder.isEmpty(), GetParam().folderGiven);
+    if (GetParam().folderGiven) {
+        EXPECT_EQ(QFileInfo(line.folder).canonicalFilePath(), QFileInfo(dir.path()).canonicalFilePath());
+    }
+    EXPECT_EQ(line.file, GetParam().file);
+    if (line.action == CommandLine::Action::usage) {
+        EXPECT_TRUE(line.text.startsWith(QStringLiteral("usage: vantorel4"))) << line.text.toStdString();
+    }
+}
+
+using A = CommandLine::Action;
+INSTANTIATE_TEST_SUITE_P(
+    Desktop, ReadCommandLine,
+    testing::Values(LineCase{"Nothing", {}, A::run, false, ""},
+                    LineCase{"AFolder", {QStringLiteral("DIR")}, A::run, true, ""},
+                    LineCase{"AnAircraftFile", {QStringLiteral("DIR/Plane.AIR")}, A::run, true, "Plane.AIR"},
+                    LineCase{"AnAircraftFileInLowerCase", {QStringLiteral("DIR/plane.air")}, A::run, true, "plane.air"},
+                    LineCase{"Help", {QStringLiteral("--help")}, A::help, false, ""},
+                    LineCase{"ShortHelp", {QStringLiteral("-h")}, A::help, false, ""},
+                    LineCase{"Version", {QStringLiteral("--version")}, A::version, false, ""},
+                    LineCase{"AnUnknownOption", {QStringLiteral("--colour")}, A::usage, false, ""},
+                    LineCase{"TwoArguments", {QStringLiteral("DIR"), QStringLiteral("DIR")}, A::usage, false, ""},
+                    LineCase{"NotAnAircraftFile", {QStringLiteral("DIR/notes.txt")}, A::usage, false, ""},
+                    LineCase{"AFileInAMissingFolder", {QStringLiteral("DIR/none/Plane.AIR")}, A::usage, false, ""}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+// The program itself, where there is no display at all.
+TEST(CommandLineOfTheProgram, HelpAndVersionNeedNoDisplayAndAnythingElseIsAUsageError)
+{
+    struct Run {
+        QString argument;
+        int status;
+        const char* says;
+    };
+    const Run runs[] = {{QStringLiteral("--help"), 0, "FILE.AIR"},
+                        {QStringLiteral("--version"), 0, "vantorel4 " VANTOREL4_VERSION},
+                        {QStringLiteral("--nonsense"), 2, "usage: vantorel4"}};
+    for (const Run& r : runs) {
+        SCOPED_TRACE(r.argument.toStdString());
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            env.remove(QString::fromLatin1(name));
+        program.setProcessEnvironment(env);
+        program.start(QStringLiteral(VANTOREL4_PROGRAM), {r.argument});
+        ASSERT_TRUE(program.waitForFinished(10000));
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), r.status);
+        const QString said = QString::fromLocal8Bit(program.readAllStandardOutput() + program.readAllStandardError());
+        EXPECT_TRUE(said.contains(QString::fromLatin1(r.says))) << said.toStdString();
+    }
+}
+
+TEST_F(Desktop, AFileArgumentOpensTheAircraftAtOnceAndReturnListsItsFolder)
+{
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    samples::writeAircraft(QDir(elsewhere.path()).filePath(QStringLiteral("Hangar.AIR")).toStdString(),
+                           samples::buildAircraft({}));
+    samples::writeAircraft(QDir(elsewhere.path()).filePath(QStringLiteral("Other.AIR")).toStdString(),
+                           samples::buildAircraft({}));
+    const CommandLine line =
+        readCommandLine({QStringLiteral("vantorel4"), QDir(elsewhere.path()).filePath(QStringLiteral("Hangar.AIR"))});
+    startEditor(navigator, line);
+
+    EXPECT_EQ(navigator.state(airpar), PageState::shown);
+    EXPECT_EQ(navigator.state(filepick), PageState::hidden);
+    EXPECT_EQ(navigator.file().name(), "Hangar.AIR");
+    click(airpar, "Command5"); // Return
+    ASSERT_EQ(navigator.state(filepick), PageState::shown);
+    ASSERT_EQ(fileList()->count(), 2);
+    EXPECT_EQ(fileList()->item(0)->text(), QStringLiteral("Hangar.AIR"));
+    EXPECT_EQ(fileList()->item(1)->text(), QStringLiteral("Other.AIR"));
+}
+
+// ---- Keys ----
+
+TEST_F(Desktop, TheFirstNameIsTrulyHighlightedSoEnterOpensIt)
+{
+    folder.write(QStringLiteral("A.AIR"), {});
+    folder.write(QStringLiteral("B.AIR"), {});
+    navigator.start();
+    ASSERT_NE(fileList()->currentItem(), nullptr);
+    EXPECT_EQ(fileList()->selectedItems(), QList<QListWidgetItem*>{fileList()->item(0)});
+    key(fileList(), Qt::Key_Return);
+    EXPECT_EQ(navigator.state(airpar), PageState::shown);
+    EXPECT_EQ(navigator.file().name(), "A.AIR");
+}
+
+TEST_F(Desktop, EnterOnAFocusedButtonPressesIt)
+{
+    for (Qt::Key enter : {Qt::Key_Return, Qt::Key_Enter}) {
+        SCOPED_TRACE(enter == Qt::Key_Return ? "Enter" : "keypad Enter");
+        folder.write(QStringLiteral("A.AIR"), {});
+        if (navigator.state(filepick) == PageState::closed)
+            navigator.start();
+        key(fileList(), enter);
+        ASSERT_EQ(navigator.state(airpar), PageState::shown);
+
+        key(find(airpar, "Command4"), enter); // Fixed Gear
+        EXPECT_EQ(find<QLabel>(airpar, "Label5")->text(), QStringLiteral("FIX"));
+        key(find(filmod3, "Command1"), enter); // the notice's OK keeps its Enter
+        EXPECT_EQ(navigator.state(filmod3), PageState::hidden);
+        key(find(airpar, "Command5"), enter); // Return
+        EXPECT_EQ(navigator.state(filepick), PageState::shown);
+        EXPECT_EQ(navigator.state(airpar), PageState::closed);
+    }
+    EXPECT_EQ(beeps, 2);
+}
+
+TEST_F(Desktop, EnterInAnEntryPressesItsRowsDone)
+{
+    folder.write(QStringLiteral("A.AIR"), {});
+    navigator.start();
+    key(fileList(), Qt::Key_Return);
+
+    QTest::keyClicks(find<QLineEdit>(airpar, "Text9"), QStringLiteral("321")); // Wing Area
+    key(find(airpar, "Text9"), Qt::Key_Return);
+    EXPECT_EQ(stored16(QStringLiteral("A.AIR"), flightBase + 400), 321);
+    QTest::keyClicks(find<QLineEdit>(airpar, "Text17"), QStringLiteral("Osprey")); // the name
+    key(find(airpar, "Text17"), Qt::Key_Enter);
+    const Bytes after = folder.read(QStringLiteral("A.AIR"));
+    EXPECT_EQ(std::string(after.begin() + 8, after.begin() + 14), "Osprey");
+    EXPECT_EQ(beeps, 2);
+    EXPECT_TRUE(messages.empty());
+}
+
+// ---- Windows ----
+
+TEST_F(Desktop, TheNoticeStaysAboveThePageThatShowedIt)
+{
+    folder.write(QStringLiteral("A.AIR"), {});
+    navigator.start();
+    key(fileList(), Qt::Key_Return);
+    click(airpar, "Command20"); // Colors
+    click(colpar, "Command2");
+    ASSERT_EQ(navigator.state(filmod3), PageState::shown);
+    EXPECT_EQ(navigator.page(filmod3)->windowHandle()->transientParent(), navigator.page(colpar)->windowHandle());
+
+    click(colpar, "Command13"); // Return to the flight page, then a write there
+    click(airpar, "Command11");
+    EXPECT_EQ(navigator.page(filmod3)->windowHandle()->transientParent(), navigator.page(airpar)->windowHandle());
+}
+
+TEST_F(Desktop, TheHelpWindowFitsTheScreenAndClosesOnEscAndCtrlW)
+{
+    QTemporaryDir helpFolder;
+    QFile help(QDir(helpFolder.path()).filePath(QStringLiteral("vantorel4.hlp")));
+    ASSERT_TRUE(help.open(QIODevice::WriteOnly));
+    help.write("<h1>Help</h1>");
+    help.close();
+    navigator.help.folders = {helpFolder.path()};
+    folder.write(QStringLiteral("A.AIR"), {});
+    navigator.start();
+    key(fileList(), Qt::Key_Return);
+
+    const QKeyCombination closers[] = {QKeyCombination(Qt::Key_Escape), QKeyCombination(Qt::ControlModifier, Qt::Key_W)};
+    for (QKeyCombination closer : closers) {
+        key(find(airpar, "Text1"), Qt::Key_F1);
+        QTextBrowser* viewer = navigator.help.viewer();
+        ASSERT_NE(viewer, nullptr);
+        ASSERT_TRUE(viewer->isVisible());
+        const QRect room = viewer->screen()->availableGeometry();
+        EXPECT_TRUE(room.contains(viewer->frameGeometry()))
+            << "room " << room.width() << "x" << room.height() << ", window " << viewer->frameGeometry().width()
+            << "x" << viewer->frameGeometry().height() << " at " << viewer->frameGeometry().x() << ","
+            << viewer->frameGeometry().y() << ", room at " << room.x() << "," << room.y();
+        QTest::keyClick(viewer, closer.key(), closer.keyboardModifiers());
+        EXPECT_FALSE(viewer->isVisible());
+    }
+}
+
+// ---- An empty list ----
+
+TEST_F(Desktop, AnEmptyListSaysWhichFolderItShowsAndHowToOpenAnother)
+{
+    navigator.start();
+    auto* list = find<FileList>(filepick, "File1");
+    ASSERT_EQ(list->count(), 0);
+    EXPECT_TRUE(list->emptyText().contains(QDir::toNativeSeparators(QDir::currentPath())));
+    EXPECT_TRUE(list->emptyText().contains(QStringLiteral("file manager")));
+
+    // The text is drawn, in grey, in the list itself.
+    const QImage drawn = list->viewport()->grab().toImage();
+    const QColor ground = list->palette().color(QPalette::Base);
+    int inked = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+            if (QColor c = drawn.pixelColor(x, y); c != ground && qGray(c.rgb()) < 150 && qAbs(c.red() - c.blue()) < 20)
+                ++inked;
+    EXPECT_GT(inked, 50);
+}
+
+} // namespace
+
+int main(int argc, char** argv) { return guitest::runTests(argc, argv); }
