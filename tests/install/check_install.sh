@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Installs the build into a staging folder and checks what a desktop expects
-# of it; then builds the Debian package and checks its contents, its
-# dependencies and lintian's verdict.
-# usage: check_install.sh BUILD_FOLDER SOURCE_FOLDER APP_ID
+# of it, Open With included; then builds the Debian package and checks its
+# contents, its dependencies and lintian's verdict.
+# usage: check_install.sh BUILD_FOLDER SOURCE_FOLDER APP_ID MIME_TYPE
 set -euo pipefail
-build="$1" source="$2" id="$3"
+build="$1" source="$2" id="$3" mime="$4"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 stage="$work/usr"
@@ -12,7 +12,7 @@ status=0
 fail() { echo "$*"; status=1; }
 
 installed=(bin/vantorel4 share/vantorel4/vantorel4.hlp
-    share/applications/$id.desktop share/metainfo/$id.metainfo.xml
+    share/applications/$id.desktop share/metainfo/$id.metainfo.xml share/mime/packages/$id.xml
     share/man/man1/vantorel4.1.gz share/doc/vantorel4/copyright share/doc/vantorel4/changelog.gz
     share/icons/hicolor/16x16/apps/$id.png share/icons/hicolor/32x32/apps/$id.png
     share/icons/hicolor/scalable/apps/$id.svg)
@@ -23,7 +23,33 @@ for f in "${installed[@]}"; do
 done
 desktop-file-validate "$stage/share/applications/$id.desktop" || status=1
 appstreamcli validate --no-net "$stage/share/metainfo/$id.metainfo.xml" || status=1
+grep -qx "Exec=vantorel4 %f" "$stage/share/applications/$id.desktop" ||
+    fail "the desktop entry does not hand the program the file it opens"
 /usr/bin/python3 "$(dirname "$0")/check_copyright.py" "$source/debian/copyright" "$source/LICENSE" || status=1
+
+# Open With, as a desktop sees the staging install once its databases are
+# made: aircraft files get the project's type in any letter case, other
+# files do not, and the desktop entry is the application for that type.
+update-mime-database "$stage/share/mime"
+update-desktop-database -q "$stage/share/applications"
+mkdir "$work/files" "$work/data" "$work/config"
+"$build/aircraft/samples/make_samples" "$work/files" >/dev/null
+sample="$(find "$work/files" -name '*.AIR' -print -quit)"
+desktop=(env LC_ALL=C PATH="$stage/bin:$PATH" XDG_DATA_DIRS="$stage/share:/usr/share"
+    XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config")
+declare -A aircraft=([X.AIR]=yes [y.air]=yes [Z.Air]=yes [X.AIR.orig]=no [X.AIRS]=no)
+for name in "${!aircraft[@]}"; do
+    cp "$sample" "$work/files/$name"
+    type="$("${desktop[@]}" gio info -a standard::content-type "$work/files/$name" |
+        sed -n 's/^ *standard::content-type: //p')"
+    if [ "${aircraft[$name]}" = yes ]; then
+        [ "$type" = "$mime" ] || fail "$name has the type \"$type\", not $mime"
+    else
+        [ "$type" != "$mime" ] || fail "$name has the type $mime, though it is no aircraft file"
+    fi
+done
+"${desktop[@]}" gio mime "$mime" | grep -qx "Default application for .*: $id.desktop" ||
+    fail "$id.desktop is not the application for $mime: $("${desktop[@]}" gio mime "$mime")"
 
 # A restrictive umask must not leak into the package's permissions.
 (cd "$work" && umask 0077 && cpack -G DEB --config "$build/CPackConfig.cmake" >/dev/null)
