@@ -48,8 +48,9 @@ for name in "${!aircraft[@]}"; do
         [ "$type" != "$mime" ] || fail "$name has the type $mime, though it is no aircraft file"
     fi
 done
-"${desktop[@]}" gio mime "$mime" | grep -qx "Default application for .*: $id.desktop" ||
-    fail "$id.desktop is not the application for $mime: $("${desktop[@]}" gio mime "$mime")"
+applications="$("${desktop[@]}" gio mime "$mime")"
+grep -qx "Default application for .*: $id.desktop" <<<"$applications" ||
+    fail "$id.desktop is not the application for $mime: $applications"
 
 # A restrictive umask must not leak into the package's permissions.
 (cd "$work" && umask 0077 && cpack -G DEB --config "$build/CPackConfig.cmake" >/dev/null)

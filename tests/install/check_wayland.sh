@@ -46,10 +46,10 @@ in_order() {
 # protocol log (WAYLAND_DEBUG) names them, and what they must go through.
 shown() {
     local log="$1" toplevel xdg surface
-    toplevel="$(grep -oP "xdg_toplevel@\K[0-9]+(?=\.set_title\(\"\Q$title\E\"\))" "$log" | head -n 1)"
+    toplevel="$(grep -m 1 -oP "xdg_toplevel@\K[0-9]+(?=\.set_title\(\"\Q$title\E\"\))" "$log")"
     [ -n "$toplevel" ] || return 1
-    xdg="$(grep -oP "xdg_surface@\K[0-9]+(?=\.get_toplevel\(new id xdg_toplevel@$toplevel\))" "$log" | head -n 1)"
-    surface="$(grep -oP "get_xdg_surface\(new id xdg_surface@$xdg, wl_surface@\K[0-9]+" "$log" | head -n 1)"
+    xdg="$(grep -m 1 -oP "xdg_surface@\K[0-9]+(?=\.get_toplevel\(new id xdg_toplevel@$toplevel\))" "$log")"
+    surface="$(grep -m 1 -oP "get_xdg_surface\(new id xdg_surface@$xdg, wl_surface@\K[0-9]+" "$log")"
     [ -n "$surface" ] || return 1
     in_order "$log" "xdg_toplevel@$toplevel.set_title(" "xdg_toplevel@$toplevel.set_app_id(\"$app_id\")" \
         "xdg_surface@$xdg.ack_configure(" "wl_surface@$surface.attach(wl_buffer@" "wl_surface@$surface.commit()"
