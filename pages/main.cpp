@@ -1,6 +1,7 @@
 #include "command_line.h"
 #include "controls.h"
 #include "navigator.h"
+#include "version.h"
 
 #include <QApplication>
 
@@ -23,7 +24,8 @@ int main(int argc, char** argv)
     // The display name stays the application name: set apart, the window
     // system would append it to every page's caption.
     QApplication::setApplicationName(QStringLiteral("vantorel4"));
-    QApplication::setDesktopFileName(QStringLiteral("io.github.vantorel4.vantorel4"));
+    QApplication::setApplicationVersion(QStringLiteral(VANTOREL4_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral(VANTOREL4_APP_ID));
     registerFontSubstitutes();
     int status = 0;
     {
