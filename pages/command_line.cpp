@@ -1,6 +1,7 @@
 #include "command_line.h"
 
 #include "navigator.h"
+#include "version.h"
 
 #include <QCommandLineParser>
 #include <QDir>

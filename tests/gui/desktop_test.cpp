@@ -5,6 +5,7 @@
 
 #include "command_line.h"
 #include "gui_fixture.h"
+#include "version.h"
 
 #include <QLabel>
 #include <QLineEdit>
