@@ -81,6 +81,8 @@ struct Case {
     Plan plan;
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.plan.what << " on " << c.row.field; }
+
 std::vector<Case> allCases()
 {
     std::vector<Case> out;
