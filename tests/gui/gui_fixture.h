@@ -185,12 +185,13 @@ inline void deleteClosedPages() { QCoreApplication::sendPostedEvents(nullptr, QE
 // The edit pages with their own row tables, in focus order.
 struct EditPageRows {
     PageId page;
+    const char* name;
     std::vector<RowSpec> (*rows)();
 };
 inline const EditPageRows editPages[] = {
-    {PageId::airpar, &AirPar::rows},
-    {PageId::airpar2, &AirPar2::rows},
-    {PageId::colpar, &ColPar::rows},
+    {PageId::airpar, "airpar", &AirPar::rows},
+    {PageId::airpar2, "airpar2", &AirPar2::rows},
+    {PageId::colpar, "colpar", &ColPar::rows},
 };
 
 inline std::vector<RowSpec> rowsOf(PageId page)
