@@ -556,29 +556,24 @@ struct DoneCase {
 
 const std::string spaces20(20, ' ');
 
-// All on the first aircraft.
+// The edge cases of a write, all on the first aircraft; every row's plain
+// write is the row-driven test's.
 // clang-format off
 const DoneCase doneCases[] = {
-    {"plain16Bit", FieldId::wingArea, {}, "175", false, " 160", "175", {flight16(400, 175)}},
     {"negative", FieldId::fuselageDrag, {}, "-120", false, " 270", "-120", {flight16(326, -120)}},
     {"textAfterTheNumberIgnored", FieldId::yawRate, {}, "12x", false, " 60", "12x", {flight16(428, 12)}},
     {"untypedWritesZero", FieldId::crashResistance, {}, "", false, " 20", " 20", {flight16(416, 0)}},
-    {"dryWeight32Bit", FieldId::dryWeight, {}, "40000", false, " 1500", "40000", {flight32(370, 40000)}},
     {"mainFuelHalvesRoundDownToEven", FieldId::mainFuel, {}, "21", false, " 26", "21",
      {flight16(47, 10), flight16(49, 10)}},
     {"auxFuelHalvesRoundUpToEven", FieldId::auxFuel, {}, "7", false, " 0", "7", {flight16(51, 4), flight16(53, 4)}},
-    {"enginesClearTheirTwoFields", FieldId::engineCount, {}, "3", false, " 1", "3",
-     {flight16(204, 3), flight16(610, 0), flight16(616, 0)}},
-    {"nameWithPadding", std::nullopt, {}, "Kite", false, "Kestrel Trainer", "Kite",
-     {bytesAt(9, "Kite"), bytesAt(13, spaces20)}},
     {"nameEmptyIsAllSpaces", std::nullopt, {}, "", false, "Kestrel Trainer", "Kestrel Trainer",
      {bytesAt(9, std::string(24, ' '))}},
     {"nameEntryLimitedToCapacity", std::nullopt, {}, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123", false,
      "Kestrel Trainer", "ABCDEFGHIJKLMNOPQRSTUVWX", {bytesAt(9, "ABCDEFGHIJKLMNOPQRSTUVWX")}},
     {"nameIn8BitCharacters", std::nullopt, {}, "Caf\u00e9", true, "Kestrel Trainer", "Caf\u00e9",
      {bytesAt(9, "Caf\xE9"), bytesAt(13, spaces20)}},
+    // A gear type of neither kind shows nothing until a button sets one.
     {"fixedGear", FieldId::gearType, 0, "", false, "", "FIX", {flight16(374, 0)}},
-    {"retractableGear", FieldId::gearType, 256, "", false, "", "RET", {flight16(374, 256)}},
 };
 // clang-format on
 

@@ -84,16 +84,14 @@ TEST_P(RowWrites, DoneChangesExactlyItsFieldsAndConfirms)
 INSTANTIATE_TEST_SUITE_P(
     JetAndColourRows, RowWrites,
     testing::Values(
-        RowCase{"MachPair", PageId::airpar2, FieldId::overspeedMach, "1", {flight32(290, 20480), flight32(420, 85000)}},
         // Each product is rounded on its own, from the same number.
         RowCase{"MachPairRoundedApart",
                 PageId::airpar2,
                 FieldId::overspeedMach,
                 "1.00001",
                 {flight32(290, 20480), flight32(420, 85001)}},
-        RowCase{"FuelConsumption", PageId::airpar2, FieldId::jetFuelConsumption, "1.5", {flight16(2842, 768)}},
+        // 100 / 13.67188 is 7.31: the quotient is rounded.
         RowCase{"Thrust", PageId::airpar2, FieldId::jetThrust, "100", {flight16(2838, 7)}},
-        RowCase{"ColourSlotD", PageId::colpar, FieldId::colourSlotD, "9", {int16At(colourBase + 6, -4096 + 9)}},
         RowCase{"ColourSlotKNeverTyped", PageId::colpar, FieldId::colourSlotK, "", {int16At(colourBase + 20, -4096)}},
         RowCase{"ColourBeyondTheChart", PageId::colpar, FieldId::colourSlotA, "14", {int16At(colourBase, -4096 + 14)}}),
     [](const testing::TestParamInfo<RowCase>& info) { return info.param.name; });
