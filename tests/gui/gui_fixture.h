@@ -297,11 +297,6 @@ protected:
         throw std::runtime_error("no such navigation button on that page");
     }
     void press(PageId page, Trigger trigger) { click(navigation(page, trigger)); }
-    void expectEveryPageClosed() const
-    {
-        for (const PageRow& p : pageTable())
-            EXPECT_EQ(navigator.state(p.id), PageState::closed);
-    }
     // Reaches the page from the flight page: the jet page by More, the colours page by Colors.
     void reach(PageId page)
     {
@@ -310,19 +305,30 @@ protected:
         else if (page == PageId::colpar)
             press(PageId::airpar, Trigger::colors);
     }
+    void expectEveryPageClosed() const
+    {
+        for (const PageRow& p : pageTable())
+            EXPECT_EQ(navigator.state(p.id), PageState::closed);
+    }
 
+    // A row without an entry or a DONE (the gear row) throws, failing the test.
     static void click(QPushButton* button)
     {
         if (!button)
             throw std::runtime_error("no such button");
         QTest::mouseClick(button, Qt::LeftButton);
     }
-    static void type(QLineEdit* entry, const QString& text) { QTest::keyClicks(entry, text); }
-    // Types the text into the row's entry and presses its DONE.
-    static void done(const RowControls& row, const QString& text)
+    static void type(QLineEdit* entry, const QString& text)
     {
-        type(row.entry, text);
-        click(row.done);
+        if (!entry)
+            throw std::runtime_error("no such entry");
+        QTest::keyClicks(entry, text);
+    }
+    // Types the text into the row's entry and presses its DONE.
+    static void done(const RowControls& controls, const QString& text)
+    {
+        type(controls.entry, text);
+        click(controls.done);
     }
 
     QListWidget* fileList() const { return find<QListWidget>(PageId::filepick, "File1"); }
