@@ -3,8 +3,6 @@
 
 #include "gui_fixture.h"
 
-#include "notice.h"
-
 #include <QClipboard>
 #include <QFile>
 #include <QLabel>
@@ -18,9 +16,8 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <iterator>
-#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -28,6 +25,7 @@
 namespace {
 
 using namespace guitest;
+using aircraft::FieldId;
 using samples::HorsepowerKind;
 using samples::SamplePlan;
 using enum PageId;
@@ -65,59 +63,6 @@ SamplePlan secondAircraft()
     return s;
 }
 
-// Bytes a write is expected to change, placed from flightBase or from the
-// file's start.
-struct Change {
-    std::int64_t at;
-    bool fromFlightBase;
-    Bytes bytes;
-};
-
-Change flightValue(std::int64_t offset, std::int64_t value, int bytes)
-{
-    Bytes b(static_cast<std::size_t>(bytes));
-    put(b, 1, value, bytes);
-    return {offset, true, b};
-}
-Change flight16(std::int64_t offset, std::int64_t value) { return flightValue(offset, value, 2); }
-Change flight32(std::int64_t offset, std::int64_t value) { return flightValue(offset, value, 4); }
-Change bytesAt(std::int64_t position, std::string_view text)
-{
-    return {position, false, Bytes(text.begin(), text.end())};
-}
-
-Bytes changed(Bytes file, std::int64_t flightBase, const std::vector<Change>& changes)
-{
-    for (const Change& c : changes)
-        std::copy(c.bytes.begin(), c.bytes.end(), file.begin() + ((c.fromFlightBase ? flightBase : 0) + c.at - 1));
-    return file;
-}
-
-QWidgetList visibleWindows()
-{
-    QWidgetList shown;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible())
-            shown << w;
-    return shown;
-}
-
-int visibleNotices()
-{
-    const QWidgetList shown = visibleWindows();
-    return static_cast<int>(
-        std::count_if(shown.begin(), shown.end(), [](QWidget* w) { return dynamic_cast<FilMod3*>(w) != nullptr; }));
-}
-
-QList<QMessageBox*> visibleMessageBoxes()
-{
-    QList<QMessageBox*> boxes;
-    for (QWidget* w : visibleWindows())
-        if (auto* box = qobject_cast<QMessageBox*>(w))
-            boxes << box;
-    return boxes;
-}
-
 // Everything in the current folder, with kind and size.
 QStringList folderContents()
 {
@@ -143,31 +88,11 @@ class Editor : public GuiTest {
 protected:
     QWidget* page(PageId id) const { return navigator.page(id); }
     PageState state(PageId id) const { return navigator.state(id); }
-    QListWidget* fileList() const { return find<QListWidget>(filepick, "File1"); }
 
-    QPoint itemCentre(const QString& name) const
-    {
-        const auto items = fileList()->findItems(name, Qt::MatchExactly);
-        if (items.size() != 1)
-            throw std::runtime_error(name.toStdString() + " is not listed");
-        return fileList()->visualItemRect(items.first()).center();
-    }
-    void highlight(const QString& name)
-    {
-        QTest::mouseClick(fileList()->viewport(), Qt::LeftButton, {}, itemCentre(name));
-    }
-    void chooseByEnter(const QString& name, Qt::Key key = Qt::Key_Return)
-    {
-        highlight(name);
-        QTest::keyClick(fileList(), key);
-    }
     void chooseByDoubleClick(const QString& name)
     {
         QTest::mouseDClick(fileList()->viewport(), Qt::LeftButton, {}, itemCentre(name));
     }
-    void click(PageId id, const char* button) { QTest::mouseClick(find<QPushButton>(id, button), Qt::LeftButton); }
-    void type(const char* entry, const QString& text) { QTest::keyClicks(find<QLineEdit>(airpar, entry), text); }
-    QString shown(const char* label) const { return find<QLabel>(airpar, label)->text(); }
 
     // Writes a help file into a folder of its own and makes it the one F1 finds.
     void writeHelp()
@@ -183,14 +108,12 @@ protected:
 
     QTemporaryDir helpFolder;
 
-    static void deleteClosedPages() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
-
     std::vector<QPointer<QWidget>> openPages() const
     {
         std::vector<QPointer<QWidget>> pages;
-        for (PageId id : {filepick, airpar, airpar2, colpar, filmod3})
-            if (page(id))
-                pages.emplace_back(page(id));
+        for (const PageRow& p : pageTable())
+            if (page(p.id))
+                pages.emplace_back(page(p.id));
         return pages;
     }
 };
@@ -258,8 +181,8 @@ TEST_F(Editor, enterKeypadEnterAndDoubleClickChooseTheFile)
     navigator.start();
     // clang-format off
     const std::pair<const char*, std::function<void()>> ways[] = {
-        {"Enter", [&] { chooseByEnter("SECOND.AIR", Qt::Key_Return); }},
-        {"keypad Enter", [&] { chooseByEnter("SECOND.AIR", Qt::Key_Enter); }},
+        {"Enter", [&] { choose("SECOND.AIR", Qt::Key_Return); }},
+        {"keypad Enter", [&] { choose("SECOND.AIR", Qt::Key_Enter); }},
         {"double-click", [&] { chooseByDoubleClick("SECOND.AIR"); }},
     };
     // clang-format on
@@ -270,8 +193,8 @@ TEST_F(Editor, enterKeypadEnterAndDoubleClickChooseTheFile)
         EXPECT_EQ(state(airpar), PageState::shown);
         EXPECT_EQ(state(filepick), PageState::hidden);
         EXPECT_EQ(visibleWindows(), QWidgetList{page(airpar)});
-        EXPECT_EQ(shown("Label25"), " 116");
-        click(airpar, "Command5"); // Return
+        EXPECT_EQ(row(airpar, FieldId::wingArea).display->text(), " 116");
+        press(airpar, Trigger::returnButton);
         ASSERT_EQ(state(filepick), PageState::shown);
     }
 }
@@ -314,7 +237,7 @@ TEST_F(Editor, anEmptyFolderListsNothingAndOnlyExitLeadsAnywhere)
     QTest::keyClick(fileList(), Qt::Key_Return);
     EXPECT_EQ(state(airpar), PageState::closed);
     EXPECT_TRUE(messages.empty());
-    click(filepick, "Command1");
+    press(filepick, Trigger::exitButton);
     EXPECT_EQ(state(filepick), PageState::closed);
 }
 
@@ -352,7 +275,7 @@ TEST_P(OpenFailure, saysSoAndStaysOnTheFileChoiceWithNothingOpenOrCreated)
         c.afterListing(folder.path("BAD.AIR"));
     const QStringList contents = folderContents();
 
-    chooseByEnter("BAD.AIR");
+    choose("BAD.AIR");
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_TRUE(messages[0].text.contains("BAD.AIR")) << messages[0].text.toStdString();
     EXPECT_EQ(state(filepick), PageState::shown);
@@ -363,7 +286,7 @@ TEST_P(OpenFailure, saysSoAndStaysOnTheFileChoiceWithNothingOpenOrCreated)
     EXPECT_EQ(beeps, 0);
 
     // Nothing of the failure is left behind: the next choice works.
-    chooseByEnter("GOOD.AIR");
+    choose("GOOD.AIR");
     EXPECT_EQ(state(airpar), PageState::shown);
     EXPECT_EQ(navigator.file().name(), "GOOD.AIR");
 }
@@ -378,75 +301,76 @@ TEST_F(Editor, afterMoreAndReturnTheNextFileIsPreparedAfreshAndEveryDoneWritesIt
     const Bytes first = folder.write("FIRST.AIR", firstAircraft());
     const Bytes second = folder.write("SECOND.AIR", secondAircraft());
     navigator.start();
-    chooseByEnter("FIRST.AIR");
+    choose("FIRST.AIR");
     QPointer<QWidget> firstFlightPage = page(airpar);
-    type("Text9", "999");
+    type(row(airpar, FieldId::wingArea).entry, "999");
 
-    click(airpar, "Command22"); // More
+    press(airpar, Trigger::more);
     EXPECT_EQ(state(airpar2), PageState::shown);
     EXPECT_EQ(state(airpar), PageState::hidden);
     EXPECT_TRUE(navigator.file().isOpen());
 
-    click(airpar2, "Command5"); // Return
+    press(airpar2, Trigger::returnButton);
     EXPECT_EQ(state(filepick), PageState::shown);
     EXPECT_EQ(state(airpar2), PageState::closed);
     EXPECT_EQ(state(airpar), PageState::hidden);
     EXPECT_FALSE(navigator.file().isOpen());
 
-    chooseByEnter("SECOND.AIR");
+    choose("SECOND.AIR");
     EXPECT_EQ(navigator.file().name(), "SECOND.AIR");
     deleteClosedPages();
     EXPECT_TRUE(firstFlightPage.isNull()) << "the hidden page was shown again instead of prepared afresh";
-    EXPECT_EQ(find<QLineEdit>(airpar, "Text9")->text(), "");
+    EXPECT_EQ(row(airpar, FieldId::wingArea).entry->text(), "");
 
     // clang-format off
-    const std::pair<const char*, const char*> secondShown[] = {
-        {"Label2", " 2"},    {"Label4", " 111"},  {"Label20", " 112"}, {"Label21", " 113"},   {"Label22", " 114"},
-        {"Label23", " 115"}, {"Label24", " 50000"}, {"Label25", " 116"}, {"Label26", " 118"}, {"Label27", " 119"},
-        {"Label28", " 120"}, {"Label29", " 22"},  {"Label30", " 10"},  {"Label31", " 117"},   {"Label32", " 121"},
-        {"Label5", "RET"},   {"Label34", " 20"},  {"Label35", "Second Plane"},
+    const std::pair<std::optional<FieldId>, const char*> secondShown[] = {
+        {FieldId::engineCount, " 2"},    {FieldId::fuselageDrag, " 111"}, {FieldId::flapsDrag, " 112"},
+        {FieldId::gearDrag, " 113"},     {FieldId::flapsLift, " 114"},    {FieldId::spoilerDrag, " 115"},
+        {FieldId::dryWeight, " 50000"},  {FieldId::wingArea, " 116"},     {FieldId::rollRate, " 118"},
+        {FieldId::pitchRate, " 119"},    {FieldId::yawRate, " 120"},      {FieldId::mainFuel, " 22"},
+        {FieldId::auxFuel, " 10"},       {FieldId::crashResistance, " 117"}, {FieldId::horsepower, " 121"},
+        {FieldId::gearType, "RET"},      {std::nullopt, "Second Plane"},
     };
     // clang-format on
-    for (const auto& [label, text] : secondShown)
-        EXPECT_EQ(shown(label), text) << label;
+    for (const auto& [field, text] : secondShown)
+        EXPECT_EQ(row(airpar, field).display->text(), text) << (field ? aircraft::fieldSpec(*field).name : "name");
+    EXPECT_EQ(find<QLabel>(airpar, "Label34")->text(), " 20"); // the name's capacity
 
     struct Edit {
-        const char* entry; // nullptr: a button alone
-        const char* done;
+        std::optional<FieldId> field; // none: the name
         const char* typed;
         std::vector<Change> changes;
     };
     // clang-format off
     const Edit edits[] = {
-        {"Text1", "Command2", "4", {flight16(204, 4), flight16(610, 0), flight16(616, 0)}},
-        {"Text2", "Command3", "301", {flight16(326, 301)}},
-        {"Text4", "Command6", "302", {flight16(330, 302)}},
-        {"Text5", "Command7", "303", {flight16(332, 303)}},
-        {"Text6", "Command8", "304", {flight16(334, 304)}},
-        {"Text7", "Command9", "305", {flight16(336, 305)}},
-        {"Text8", "Command10", "70000", {flight32(370, 70000)}},
-        {"Text9", "Command11", "306", {flight16(400, 306)}},
-        {"Text10", "Command12", "307", {flight16(424, 307)}},
-        {"Text11", "Command13", "308", {flight16(426, 308)}},
-        {"Text12", "Command14", "309", {flight16(428, 309)}},
-        {"Text13", "Command15", "620", {flight16(47, 310), flight16(49, 310)}},
-        {"Text14", "Command16", "622", {flight16(51, 311), flight16(53, 311)}},
-        {"Text15", "Command17", "312", {flight16(416, 312)}},
-        {"Text16", "Command18", "313", {flight16(2094, 313)}}, // the second file holds "sim4n"
-        {nullptr, "Command4", "", {flight16(374, 0)}},
-        {"Text17", "Command19", "Jet", {bytesAt(9, "Jet"), bytesAt(12, std::string(17, ' '))}},
+        {FieldId::engineCount, "4", {flight16(204, 4), flight16(610, 0), flight16(616, 0)}},
+        {FieldId::fuselageDrag, "301", {flight16(326, 301)}},
+        {FieldId::flapsDrag, "302", {flight16(330, 302)}},
+        {FieldId::gearDrag, "303", {flight16(332, 303)}},
+        {FieldId::flapsLift, "304", {flight16(334, 304)}},
+        {FieldId::spoilerDrag, "305", {flight16(336, 305)}},
+        {FieldId::dryWeight, "70000", {flight32(370, 70000)}},
+        {FieldId::wingArea, "306", {flight16(400, 306)}},
+        {FieldId::rollRate, "307", {flight16(424, 307)}},
+        {FieldId::pitchRate, "308", {flight16(426, 308)}},
+        {FieldId::yawRate, "309", {flight16(428, 309)}},
+        {FieldId::mainFuel, "620", {flight16(47, 310), flight16(49, 310)}},
+        {FieldId::auxFuel, "622", {flight16(51, 311), flight16(53, 311)}},
+        {FieldId::crashResistance, "312", {flight16(416, 312)}},
+        {FieldId::horsepower, "313", {flight16(2094, 313)}}, // the second file holds "sim4n"
+        {std::nullopt, "Jet", {bytesAt(9, "Jet"), bytesAt(12, std::string(17, ' '))}},
     };
     // clang-format on
     std::vector<Change> all;
     for (const Edit& e : edits) {
-        if (e.entry)
-            type(e.entry, QString::fromUtf8(e.typed));
-        click(airpar, e.done);
+        done(row(airpar, e.field), QString::fromUtf8(e.typed));
         all.insert(all.end(), e.changes.begin(), e.changes.end());
     }
+    click(gear().fixed);
+    all.push_back(flight16(374, 0));
     EXPECT_TRUE(sameBytes(folder.read("SECOND.AIR"), changed(second, secondBase, all)));
     EXPECT_TRUE(sameBytes(folder.read("FIRST.AIR"), first));
-    EXPECT_EQ(beeps, static_cast<int>(std::size(edits)));
+    EXPECT_EQ(beeps, static_cast<int>(std::size(edits)) + 1);
     EXPECT_TRUE(messages.empty());
 }
 
@@ -455,11 +379,11 @@ TEST_F(Editor, returnClosesTheFileAndShowsTheFileChoiceWithItsFirstList)
     folder.write("FIRST.AIR", firstAircraft());
     navigator.start();
     QWidget* fileChoice = page(filepick);
-    chooseByEnter("FIRST.AIR");
+    choose("FIRST.AIR");
     QPointer<QWidget> flightPage = page(airpar);
     folder.write("LATER.AIR", firstAircraft());
 
-    click(airpar, "Command5");
+    press(airpar, Trigger::returnButton);
     EXPECT_EQ(state(filepick), PageState::shown);
     EXPECT_EQ(page(filepick), fileChoice);
     EXPECT_EQ(visibleWindows(), QWidgetList{fileChoice});
@@ -475,50 +399,41 @@ TEST_F(Editor, coloursAndBackKeepEveryTextOfTheFlightPage)
 {
     Bytes bytes = folder.write("FIRST.AIR", firstAircraft());
     navigator.start();
-    chooseByEnter("FIRST.AIR");
-    type("Text9", "175");
-    type("Text17", "Kite");
-    auto texts = [&] {
-        std::map<std::string, std::string> t;
-        for (QLabel* l : page(airpar)->findChildren<QLabel*>())
-            t[l->objectName().toStdString()] = l->text().toStdString();
-        for (QLineEdit* e : page(airpar)->findChildren<QLineEdit*>())
-            t[e->objectName().toStdString()] = e->text().toStdString();
-        return t;
-    };
-    const auto before = texts();
+    choose("FIRST.AIR");
+    type(row(airpar, FieldId::wingArea).entry, "175");
+    type(nameRow().entry, "Kite");
+    const auto before = texts(page(airpar));
     QWidget* flightPage = page(airpar);
 
-    click(airpar, "Command20"); // Colors
+    press(airpar, Trigger::colors);
     ASSERT_EQ(state(colpar), PageState::shown);
     EXPECT_EQ(state(airpar), PageState::hidden);
-    QTest::keyClicks(find<QLineEdit>(colpar, "Text1"), QStringLiteral("9"));
-    click(colpar, "Command13"); // Return
+    type(row(colpar, FieldId::colourSlotA).entry, QStringLiteral("9"));
+    press(colpar, Trigger::returnButton);
 
     EXPECT_EQ(state(colpar), PageState::closed);
     EXPECT_EQ(state(airpar), PageState::shown);
     EXPECT_EQ(page(airpar), flightPage);
     EXPECT_TRUE(navigator.file().isOpen());
-    EXPECT_EQ(texts(), before);
+    EXPECT_EQ(texts(page(airpar)), before);
     // Its remembered positions are still the ones it found.
-    click(airpar, "Command11");
+    click(row(airpar, FieldId::wingArea).done);
     EXPECT_TRUE(sameBytes(folder.read("FIRST.AIR"), changed(bytes, firstBase, {flight16(400, 175)})));
 }
 
 // The frame's own close control.
 struct FrameClose {
     const char* name;
-    const char* via; // the flight page's button that leads to the page; nullptr: the flight page itself
-    PageId closed;
+    PageId closed; // reached from the flight page
     PageId shownAfter;
     bool fileOpenAfter;
 };
 
 // clang-format off
 const FrameClose frameCloses[] = {
-    {"onFlightPageActsAsReturn", nullptr, airpar, filepick, false},
-    {"onJetPageActsAsReturn", "Command22", airpar2, filepick, false},
-    {"onColoursPageActsAsReturn", "Command20", colpar, airpar, true},
+    {"onFlightPageActsAsReturn", airpar, filepick, false},
+    {"onJetPageActsAsReturn", airpar2, filepick, false},
+    {"onColoursPageActsAsReturn", colpar, airpar, true},
 };
 // clang-format on
 
@@ -529,9 +444,8 @@ TEST_P(FrameCloseTest, leadsWhereThePagesReturnLeads)
     const FrameClose& c = GetParam();
     folder.write("FIRST.AIR", firstAircraft());
     navigator.start();
-    chooseByEnter("FIRST.AIR");
-    if (c.via)
-        click(airpar, c.via);
+    choose("FIRST.AIR");
+    reach(c.closed);
 
     page(c.closed)->close();
     EXPECT_EQ(state(c.closed), PageState::closed);
@@ -546,19 +460,18 @@ INSTANTIATE_TEST_SUITE_P(Editor, FrameCloseTest, testing::ValuesIn(frameCloses),
 // Ways the program ends.
 struct Ending {
     const char* name;
-    PageId on;
-    const char* via; // the flight page's button that leads to the page; nullptr: none
+    PageId on; // reached from the flight page, but for the file choice
     bool writeFirst; // write one value on the flight page first, which shows the notice
     bool byFrame; // the frame's close control instead of EXIT
 };
 
 // clang-format off
 const Ending endings[] = {
-    {"exitOnFileChoice", filepick, nullptr, false, false},
-    {"frameCloseOnFileChoice", filepick, nullptr, false, true},
-    {"exitOnFlightPageWithNoticeShowing", airpar, nullptr, true, false},
-    {"exitOnJetPageWithNoticeShowing", airpar2, "Command22", true, false},
-    {"exitOnColoursPage", colpar, "Command20", false, false},
+    {"exitOnFileChoice", filepick, false, false},
+    {"frameCloseOnFileChoice", filepick, false, true},
+    {"exitOnFlightPageWithNoticeShowing", airpar, true, false},
+    {"exitOnJetPageWithNoticeShowing", airpar2, true, false},
+    {"exitOnColoursPage", colpar, false, false},
 };
 // clang-format on
 
@@ -570,25 +483,22 @@ TEST_P(EndingTest, closesTheFileAndEveryPageAtOnce)
     Bytes bytes = folder.write("FIRST.AIR", firstAircraft());
     navigator.start();
     if (c.on != filepick)
-        chooseByEnter("FIRST.AIR");
+        choose("FIRST.AIR");
     if (c.writeFirst) {
-        type("Text9", "175");
-        click(airpar, "Command11");
+        done(row(airpar, FieldId::wingArea), "175");
         ASSERT_EQ(visibleNotices(), 1);
         bytes = changed(bytes, firstBase, {flight16(400, 175)});
     }
-    if (c.via)
-        click(airpar, c.via);
+    reach(c.on);
     ASSERT_EQ(state(c.on), PageState::shown);
     const auto pages = openPages();
 
     if (c.byFrame)
         page(c.on)->close();
     else
-        click(c.on, "Command1");
+        press(c.on, Trigger::exitButton);
 
-    for (PageId id : {filepick, airpar, airpar2, colpar, filmod3})
-        EXPECT_EQ(state(id), PageState::closed);
+    expectEveryPageClosed();
     EXPECT_TRUE(visibleWindows().isEmpty());
     EXPECT_FALSE(navigator.file().isOpen());
     EXPECT_TRUE(sameBytes(folder.read("FIRST.AIR"), bytes));
@@ -607,28 +517,26 @@ TEST_F(Editor, everyChangeOfAnEntryShowsInItsDisplayAndWritesNothing)
 {
     const Bytes bytes = folder.write("FIRST.AIR", firstAircraft());
     navigator.start();
-    chooseByEnter("FIRST.AIR");
-    // clang-format off
-    const std::pair<const char*, const char*> rows[] = {
-        {"Text1", "Label2"}, {"Text8", "Label24"}, {"Text16", "Label32"}, {"Text17", "Label35"}};
-    for (const auto& [entryName, display] : rows) {
-        SCOPED_TRACE(entryName);
-        auto* entry = find<QLineEdit>(airpar, entryName);
-        QTest::keyClicks(entry, QStringLiteral("12"));
-        EXPECT_EQ(shown(display), "12");
-        QTest::keyClicks(entry, QStringLiteral("x"));
-        EXPECT_EQ(shown(display), "12x");
+    choose("FIRST.AIR");
+    const std::optional<FieldId> fields[]
+        = {FieldId::engineCount, FieldId::dryWeight, FieldId::horsepower, std::nullopt};
+    for (const std::optional<FieldId>& field : fields) {
+        SCOPED_TRACE(field ? aircraft::fieldSpec(*field).name : "name");
+        const auto [entry, display, done] = row(airpar, field);
+        type(entry, QStringLiteral("12"));
+        EXPECT_EQ(display->text(), "12");
+        type(entry, QStringLiteral("x"));
+        EXPECT_EQ(display->text(), "12x");
         entry->setText(QStringLiteral("345"));
-        EXPECT_EQ(shown(display), "345");
+        EXPECT_EQ(display->text(), "345");
         QGuiApplication::clipboard()->setText(QStringLiteral("9.5"));
         entry->selectAll();
         QTest::keyClick(entry, Qt::Key_V, Qt::ControlModifier);
-        EXPECT_EQ(shown(display), "9.5");
+        EXPECT_EQ(display->text(), "9.5");
         for (int i = 0; i < 3; ++i)
             QTest::keyClick(entry, Qt::Key_Backspace);
-        EXPECT_EQ(shown(display), "");
+        EXPECT_EQ(display->text(), "");
     }
-    // clang-format on
     EXPECT_TRUE(sameBytes(folder.read("FIRST.AIR"), bytes));
     EXPECT_EQ(beeps, 0);
     EXPECT_EQ(page(filmod3), nullptr);
@@ -636,9 +544,8 @@ TEST_F(Editor, everyChangeOfAnEntryShowsInItsDisplayAndWritesNothing)
 
 struct DoneCase {
     const char* name;
-    const char* entry; // nullptr: a button alone
-    const char* display;
-    const char* done;
+    std::optional<FieldId> field; // none: the name
+    std::optional<int> button; // a button of this value, pressed instead of typing and DONE
     const char* typed; // UTF-8
     bool pasted; // set as a whole instead of typed key by key
     const char* shownBefore;
@@ -648,30 +555,24 @@ struct DoneCase {
 
 const std::string spaces20(20, ' ');
 
-// All on the first aircraft.
+// The edge cases of a write, all on the first aircraft; every row's plain
+// write is the row-driven test's.
 // clang-format off
 const DoneCase doneCases[] = {
-    {"plain16Bit", "Text9", "Label25", "Command11", "175", false, " 160", "175", {flight16(400, 175)}},
-    {"negative", "Text2", "Label4", "Command3", "-120", false, " 270", "-120", {flight16(326, -120)}},
-    {"textAfterTheNumberIgnored", "Text12", "Label28", "Command14", "12x", false, " 60", "12x", {flight16(428, 12)}},
-    {"untypedWritesZero", "Text15", "Label31", "Command17", "", false, " 20", " 20", {flight16(416, 0)}},
-    {"dryWeight32Bit", "Text8", "Label24", "Command10", "40000", false, " 1500", "40000", {flight32(370, 40000)}},
-    {"mainFuelHalvesRoundDownToEven", "Text13", "Label29", "Command15", "21", false, " 26", "21",
+    {"negative", FieldId::fuselageDrag, {}, "-120", false, " 270", "-120", {flight16(326, -120)}},
+    {"textAfterTheNumberIgnored", FieldId::yawRate, {}, "12x", false, " 60", "12x", {flight16(428, 12)}},
+    {"untypedWritesZero", FieldId::crashResistance, {}, "", false, " 20", " 20", {flight16(416, 0)}},
+    {"mainFuelHalvesRoundDownToEven", FieldId::mainFuel, {}, "21", false, " 26", "21",
      {flight16(47, 10), flight16(49, 10)}},
-    {"auxFuelHalvesRoundUpToEven", "Text14", "Label30", "Command16", "7", false, " 0", "7",
-     {flight16(51, 4), flight16(53, 4)}},
-    {"enginesClearTheirTwoFields", "Text1", "Label2", "Command2", "3", false, " 1", "3",
-     {flight16(204, 3), flight16(610, 0), flight16(616, 0)}},
-    {"nameWithPadding", "Text17", "Label35", "Command19", "Kite", false, "Kestrel Trainer", "Kite",
-     {bytesAt(9, "Kite"), bytesAt(13, spaces20)}},
-    {"nameEmptyIsAllSpaces", "Text17", "Label35", "Command19", "", false, "Kestrel Trainer", "Kestrel Trainer",
+    {"auxFuelHalvesRoundUpToEven", FieldId::auxFuel, {}, "7", false, " 0", "7", {flight16(51, 4), flight16(53, 4)}},
+    {"nameEmptyIsAllSpaces", std::nullopt, {}, "", false, "Kestrel Trainer", "Kestrel Trainer",
      {bytesAt(9, std::string(24, ' '))}},
-    {"nameEntryLimitedToCapacity", "Text17", "Label35", "Command19", "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123", false,
+    {"nameEntryLimitedToCapacity", std::nullopt, {}, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123", false,
      "Kestrel Trainer", "ABCDEFGHIJKLMNOPQRSTUVWX", {bytesAt(9, "ABCDEFGHIJKLMNOPQRSTUVWX")}},
-    {"nameIn8BitCharacters", "Text17", "Label35", "Command19", "Caf\u00e9", true, "Kestrel Trainer", "Caf\u00e9",
+    {"nameIn8BitCharacters", std::nullopt, {}, "Caf\u00e9", true, "Kestrel Trainer", "Caf\u00e9",
      {bytesAt(9, "Caf\xE9"), bytesAt(13, spaces20)}},
-    {"fixedGear", nullptr, "Label5", "Command4", "", false, "", "FIX", {flight16(374, 0)}},
-    {"retractableGear", nullptr, "Label5", "Command21", "", false, "", "RET", {flight16(374, 256)}},
+    // A gear type of neither kind shows nothing until a button sets one.
+    {"fixedGear", FieldId::gearType, 0, "", false, "", "FIX", {flight16(374, 0)}},
 };
 // clang-format on
 
@@ -682,17 +583,22 @@ TEST_P(DoneWrites, changesExactlyItsBytesAndConfirms)
     const DoneCase& c = GetParam();
     const Bytes bytes = folder.write("FIRST.AIR", firstAircraft());
     navigator.start();
-    chooseByEnter("FIRST.AIR");
-    EXPECT_EQ(shown(c.display), QString::fromUtf8(c.shownBefore));
+    choose("FIRST.AIR");
+    const RowControls r = row(airpar, c.field);
+    EXPECT_EQ(r.display->text(), QString::fromUtf8(c.shownBefore));
 
-    if (c.pasted)
-        find<QLineEdit>(airpar, c.entry)->setText(QString::fromUtf8(c.typed));
-    else if (c.entry)
-        type(c.entry, QString::fromUtf8(c.typed));
-    click(airpar, c.done);
+    if (c.button) {
+        click(valueButton(airpar, c.field, *c.button));
+    } else {
+        if (c.pasted)
+            r.entry->setText(QString::fromUtf8(c.typed));
+        else
+            type(r.entry, QString::fromUtf8(c.typed));
+        click(r.done);
+    }
 
     EXPECT_TRUE(sameBytes(folder.read("FIRST.AIR"), changed(bytes, firstBase, c.changes)));
-    EXPECT_EQ(shown(c.display), QString::fromUtf8(c.shownAfter));
+    EXPECT_EQ(r.display->text(), QString::fromUtf8(c.shownAfter));
     EXPECT_EQ(beeps, 1);
     EXPECT_EQ(visibleNotices(), 1);
     EXPECT_TRUE(messages.empty());
@@ -724,11 +630,10 @@ TEST_P(HorsepowerPosition, isReadAndWrittenWhereTheVersionTextSays)
     plan.values["horsepower"] = 150;
     const Bytes bytes = folder.write("FIRST.AIR", plan);
     navigator.start();
-    chooseByEnter("FIRST.AIR");
-    EXPECT_EQ(shown("Label32"), " 150");
+    choose("FIRST.AIR");
+    EXPECT_EQ(row(airpar, FieldId::horsepower).display->text(), " 150");
 
-    type("Text16", "222");
-    click(airpar, "Command18");
+    done(row(airpar, FieldId::horsepower), "222");
     EXPECT_TRUE(sameBytes(folder.read("FIRST.AIR"), changed(bytes, firstBase, {flight16(GetParam().offset, 222)})));
 }
 
@@ -737,19 +642,18 @@ INSTANTIATE_TEST_SUITE_P(Editor, HorsepowerPosition, testing::ValuesIn(probes),
 
 struct Overflow {
     const char* name;
-    const char* entry;
-    const char* done;
+    FieldId field;
     const char* typed;
-    const char* field; // as the message names it
+    const char* what; // as the message names the field
 };
 
 // clang-format off
 const Overflow overflows[] = {
-    {"wingArea", "Text9", "Command11", "40000", "Wing Area"},
-    {"engineCountWithItsClearedFields", "Text1", "Command2", "32768", "No. of Engines"},
-    {"mainFuelHalfRoundsUpOut", "Text13", "Command15", "65535", "Main Fuel Tanks"},
-    {"dryWeight", "Text8", "Command10", "2147483648", "Dry Weight"},
-    {"beyondTheRealNumbers", "Text10", "Command12", "1e309", "Roll Rate"},
+    {"wingArea", FieldId::wingArea, "40000", "Wing Area"},
+    {"engineCountWithItsClearedFields", FieldId::engineCount, "32768", "No. of Engines"},
+    {"mainFuelHalfRoundsUpOut", FieldId::mainFuel, "65535", "Main Fuel Tanks"},
+    {"dryWeight", FieldId::dryWeight, "2147483648", "Dry Weight"},
+    {"beyondTheRealNumbers", FieldId::rollRate, "1e309", "Roll Rate"},
 };
 // clang-format on
 
@@ -760,21 +664,20 @@ TEST_P(OverflowTest, writesNothingSaysWhatAndStaysOnThePage)
     const Overflow& c = GetParam();
     const Bytes bytes = folder.write("FIRST.AIR", firstAircraft());
     navigator.start();
-    chooseByEnter("FIRST.AIR");
-    type(c.entry, QString::fromUtf8(c.typed));
-    click(airpar, c.done);
+    choose("FIRST.AIR");
+    done(row(airpar, c.field), QString::fromUtf8(c.typed));
 
     EXPECT_TRUE(sameBytes(folder.read("FIRST.AIR"), bytes));
     ASSERT_EQ(messages.size(), 1u);
     const std::string text = messages[0].text.toStdString();
-    EXPECT_NE(text.find(c.field), std::string::npos) << text;
+    EXPECT_NE(text.find(c.what), std::string::npos) << text;
     EXPECT_NE(text.find("nothing was written"), std::string::npos) << text;
     EXPECT_EQ(messages[0].page, page(airpar));
     EXPECT_EQ(beeps, 0);
     EXPECT_EQ(page(filmod3), nullptr);
     EXPECT_EQ(state(airpar), PageState::shown);
     EXPECT_TRUE(navigator.file().isOpen());
-    EXPECT_EQ(find<QLineEdit>(airpar, c.entry)->text(), QString::fromUtf8(c.typed));
+    EXPECT_EQ(row(airpar, c.field).entry->text(), QString::fromUtf8(c.typed));
 }
 
 INSTANTIATE_TEST_SUITE_P(Editor, OverflowTest, testing::ValuesIn(overflows),
@@ -786,12 +689,11 @@ TEST_F(Editor, withoutANameFieldTheNameIsNotWritten)
     bytes.at(33) = 0x20; // position 34: the name terminator 0x00 0x04 at 33 becomes 0x00 0x20
     folder.writeBytes("NONAME.AIR", bytes);
     navigator.start();
-    chooseByEnter("NONAME.AIR");
-    EXPECT_EQ(shown("Label34"), "-8");
-    EXPECT_EQ(shown("Label35"), "");
+    choose("NONAME.AIR");
+    EXPECT_EQ(find<QLabel>(airpar, "Label34")->text(), "-8"); // the name's capacity
+    EXPECT_EQ(nameRow().display->text(), "");
 
-    type("Text17", "Kite");
-    click(airpar, "Command19");
+    done(nameRow(), "Kite");
     EXPECT_TRUE(sameBytes(folder.read("NONAME.AIR"), bytes));
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_TRUE(messages[0].text.contains(QStringLiteral("no name field was found"), Qt::CaseInsensitive))
@@ -807,24 +709,22 @@ TEST_F(Editor, twoDonesShowOneActiveNoticeWithFocusOnOkAndBeepTwice)
 {
     Bytes bytes = folder.write("FIRST.AIR", firstAircraft());
     navigator.start();
-    chooseByEnter("FIRST.AIR");
+    choose("FIRST.AIR");
     std::vector<bool> noticeShownAtBeep;
     navigator.beep = [&] {
         ++beeps;
         noticeShownAtBeep.push_back(navigator.state(filmod3) == PageState::shown);
     };
 
-    type("Text9", "175");
-    click(airpar, "Command11");
-    type("Text10", "90");
-    click(airpar, "Command12");
+    done(row(airpar, FieldId::wingArea), "175");
+    done(row(airpar, FieldId::rollRate), "90");
     EXPECT_EQ(beeps, 2);
     EXPECT_EQ(noticeShownAtBeep, (std::vector<bool>{true, true}));
     EXPECT_EQ(visibleNotices(), 1);
     QWidget* notice = page(filmod3);
     ASSERT_NE(notice, nullptr);
     EXPECT_EQ(find<QLabel>(filmod3, "Label1")->text(), "  FILE MODIFIED");
-    auto* ok = find<QPushButton>(filmod3, "Command1");
+    QPushButton* ok = navigation(filmod3, Trigger::ok);
     EXPECT_EQ(ok->text(), "OK");
     EXPECT_TRUE(QTest::qWaitForWindowActive(notice));
     EXPECT_EQ(QApplication::activeWindow(), notice);
@@ -836,9 +736,8 @@ TEST_F(Editor, twoDonesShowOneActiveNoticeWithFocusOnOkAndBeepTwice)
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     page(airpar)->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(page(airpar)));
-    type("Text11", "95");
-    click(airpar, "Command13");
-    EXPECT_EQ(shown("Label27"), "95");
+    done(row(airpar, FieldId::pitchRate), "95");
+    EXPECT_EQ(row(airpar, FieldId::pitchRate).display->text(), "95");
     EXPECT_TRUE(QTest::qWaitForWindowActive(notice));
     EXPECT_EQ(QApplication::focusWidget(), ok);
     bytes = changed(bytes, firstBase, {flight16(400, 175), flight16(424, 90), flight16(426, 95)});
@@ -859,27 +758,13 @@ TEST_F(Editor, twoDonesShowOneActiveNoticeWithFocusOnOkAndBeepTwice)
         dismiss();
         EXPECT_EQ(state(filmod3), PageState::hidden);
         EXPECT_EQ(visibleNotices(), 0);
-        click(airpar, "Command11");
+        click(row(airpar, FieldId::wingArea).done);
         EXPECT_EQ(page(filmod3), notice);
         EXPECT_EQ(visibleNotices(), 1);
     }
 }
 
 // ---- Focus ----
-
-// Presses Tab on the page's focus widget `presses` times; the names met,
-// starting with the focus widget's own.
-QStringList tabRound(QWidget* page, qsizetype presses)
-{
-    QStringList met;
-    for (qsizetype i = 0; i <= presses; ++i) {
-        QWidget* w = page->focusWidget();
-        met << (w ? w->objectName() : QStringLiteral("(none)"));
-        if (w && i < presses)
-            QTest::keyClick(w, Qt::Key_Tab);
-    }
-    return met;
-}
 
 TEST_F(Editor, fileChoiceOpensOnTheListAndTabsToExit)
 {
@@ -894,7 +779,7 @@ TEST_F(Editor, flightPageOpensOnItsFirstEntryAndTabsInTheGivenOrder)
 {
     folder.write("FIRST.AIR", firstAircraft());
     navigator.start();
-    chooseByEnter("FIRST.AIR");
+    choose("FIRST.AIR");
     // clang-format off
     const QStringList order = {
         "Text1",  "Command2",  "Text2",  "Command3",  "Text4",  "Command6",  "Text5",     "Command7",
@@ -918,20 +803,20 @@ TEST_F(Editor, f1OnceTheFlightPageWasPreparedOpensTheHelpOnAnyPage)
     folder.write("FIRST.AIR", firstAircraft());
     writeHelp();
     navigator.start();
-    chooseByEnter("FIRST.AIR");
+    choose("FIRST.AIR");
 
-    QTest::keyClick(find(airpar, "Text1"), Qt::Key_F1);
+    QTest::keyClick(row(airpar, FieldId::engineCount).entry, Qt::Key_F1);
     ASSERT_NE(navigator.help.viewer(), nullptr);
     EXPECT_TRUE(navigator.help.viewer()->isVisible());
     EXPECT_TRUE(navigator.help.viewer()->toPlainText().contains(QString::fromUtf8(helpSentence)));
     navigator.help.viewer()->hide();
 
-    click(airpar, "Command5"); // Return
+    press(airpar, Trigger::returnButton);
     QTest::keyClick(fileList(), Qt::Key_F1);
     EXPECT_TRUE(navigator.help.viewer()->isVisible());
     EXPECT_TRUE(messages.empty());
 
-    click(filepick, "Command1"); // EXIT leaves no window, the help's neither
+    press(filepick, Trigger::exitButton); // leaves no window, the help's neither
     EXPECT_TRUE(visibleWindows().isEmpty());
 }
 
@@ -940,8 +825,8 @@ TEST_F(Editor, theHelpFollowsNoLinkOutOfIt)
     folder.write("FIRST.AIR", firstAircraft());
     writeHelp();
     navigator.start();
-    chooseByEnter("FIRST.AIR");
-    QTest::keyClick(find(airpar, "Text1"), Qt::Key_F1);
+    choose("FIRST.AIR");
+    QTest::keyClick(row(airpar, FieldId::engineCount).entry, Qt::Key_F1);
     QTextBrowser* help = navigator.help.viewer();
     ASSERT_NE(help, nullptr);
     const QUrl source = help->source();
@@ -962,15 +847,15 @@ TEST_F(Editor, f1NeverShowsAHelpFileFromTheAircraftFolder)
     planted.write("<p>Planted</p><a href=\"file:///etc/passwd\">x</a>");
     planted.close();
     navigator.start();
-    chooseByEnter("FIRST.AIR");
+    choose("FIRST.AIR");
     ASSERT_FALSE(navigator.help.folders.contains(QDir::currentPath()));
 
-    QTest::keyClick(find(airpar, "Text1"), Qt::Key_F1);
+    QTest::keyClick(row(airpar, FieldId::engineCount).entry, Qt::Key_F1);
     if (navigator.help.viewer()) {
         EXPECT_FALSE(navigator.help.viewer()->toPlainText().contains(QStringLiteral("Planted")));
     }
     writeHelp();
-    QTest::keyClick(find(airpar, "Text1"), Qt::Key_F1);
+    QTest::keyClick(row(airpar, FieldId::engineCount).entry, Qt::Key_F1);
     ASSERT_NE(navigator.help.viewer(), nullptr);
     EXPECT_FALSE(navigator.help.viewer()->toPlainText().contains(QStringLiteral("Planted")));
     EXPECT_TRUE(navigator.help.viewer()->toPlainText().contains(QString::fromUtf8(helpSentence)));
@@ -981,9 +866,9 @@ TEST_F(Editor, f1WithoutTheHelpFileSaysSo)
     folder.write("FIRST.AIR", firstAircraft());
     navigator.help.folders = {helpFolder.path()};
     navigator.start();
-    chooseByEnter("FIRST.AIR");
+    choose("FIRST.AIR");
 
-    QTest::keyClick(find(airpar, "Text1"), Qt::Key_F1);
+    QTest::keyClick(row(airpar, FieldId::engineCount).entry, Qt::Key_F1);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_TRUE(messages[0].text.contains(QStringLiteral("vantorel4.hlp"))) << messages[0].text.toStdString();
     EXPECT_TRUE(navigator.help.viewer() == nullptr || !navigator.help.viewer()->isVisible());
@@ -998,17 +883,16 @@ TEST_F(Editor, theRealBeepAndMessageBoxServeTheEditor)
     navigator.showMessage = realShowMessage;
     Bytes bytes = folder.write("FIRST.AIR", firstAircraft());
     navigator.start();
-    chooseByEnter("FIRST.AIR");
+    choose("FIRST.AIR");
 
-    type("Text9", "175");
-    click(airpar, "Command11");
+    const RowControls wingArea = row(airpar, FieldId::wingArea);
+    done(wingArea, "175");
     bytes = changed(bytes, firstBase, {flight16(400, 175)});
     EXPECT_TRUE(sameBytes(folder.read("FIRST.AIR"), bytes));
     EXPECT_EQ(visibleNotices(), 1);
 
-    find<QLineEdit>(airpar, "Text9")->clear();
-    type("Text9", "40000");
-    click(airpar, "Command11");
+    wingArea.entry->clear();
+    done(wingArea, "40000");
     EXPECT_TRUE(sameBytes(folder.read("FIRST.AIR"), bytes));
     const auto boxes = visibleMessageBoxes();
     ASSERT_EQ(boxes.size(), 1);
@@ -1030,15 +914,13 @@ TEST_F(Editor, exitEndsAtOnceWhileAMessageBoxShows)
     navigator.showMessage = realShowMessage;
     folder.write("FIRST.AIR", firstAircraft());
     navigator.start();
-    chooseByEnter("FIRST.AIR");
-    type("Text9", "40000");
-    click(airpar, "Command11");
+    choose("FIRST.AIR");
+    done(row(airpar, FieldId::wingArea), "40000");
     ASSERT_EQ(visibleMessageBoxes().size(), 1);
     QPointer<QMessageBox> box = visibleMessageBoxes().first();
 
-    click(airpar, "Command1");
-    for (PageId id : {filepick, airpar, airpar2, colpar, filmod3})
-        EXPECT_EQ(state(id), PageState::closed);
+    press(airpar, Trigger::exitButton);
+    expectEveryPageClosed();
     EXPECT_FALSE(navigator.file().isOpen());
     deleteClosedPages();
     EXPECT_TRUE(box.isNull());

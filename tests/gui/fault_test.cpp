@@ -4,12 +4,7 @@
 #include "fault_injection.h"
 #include "gui_fixture.h"
 
-#include <QLabel>
-#include <QLineEdit>
 #include <QMessageBox>
-#include <QListWidget>
-#include <QPushButton>
-#include <QTest>
 
 #include <algorithm>
 #include <cerrno>
@@ -32,6 +27,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using guitest::Bytes;
+using guitest::FieldId;
+using guitest::RowControls;
 using guitest::sameBytes;
 
 // Where the sample's flight block starts; the field positions below follow from it.
@@ -99,27 +96,7 @@ protected:
     fs::path here(const char* name) const { return fs::path(folder.path(QString::fromLatin1(name)).toStdString()); }
     fs::path root() const { return here(""); }
 
-    // Highlights the name in the file list with the mouse and chooses it with Enter.
-    testing::AssertionResult choose(const QString& name)
-    {
-        auto* list = find<QListWidget>(PageId::filepick, "File1");
-        QList<QListWidgetItem*> found = list->findItems(name, Qt::MatchExactly);
-        if (found.size() != 1)
-            return testing::AssertionFailure() << name.toStdString() << " is listed " << found.size() << " times";
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found[0]).center());
-        QTest::keyClick(list, Qt::Key_Return);
-        return testing::AssertionSuccess();
-    }
-
-    // Types the text into the flight page's entry and presses its DONE.
-    void done(const char* entry, const char* button, const QString& text)
-    {
-        QTest::keyClicks(find<QLineEdit>(PageId::airpar, entry), text);
-        click(PageId::airpar, button);
-    }
-
-    void click(PageId page, const char* button) { QTest::mouseClick(find<QPushButton>(page, button), Qt::LeftButton); }
-
+    RowControls wingArea() const { return row(PageId::airpar, FieldId::wingArea); }
     bool shown(PageId page) const { return navigator.state(page) == PageState::shown; }
     QString firstMessage() const { return messages.empty() ? QString() : messages[0].text; }
 };
@@ -218,7 +195,7 @@ TEST_P(ChangedBeforeChoice, SaysSoAndStaysOnTheFileChoiceCreatingNothing)
         std::optional<AsOrdinaryUser> user;
         if (c.ordinaryUser && !user.emplace().failed().empty())
             GTEST_SKIP() << "cannot give up the superuser's rights to meet a read-only file: " << user->failed();
-        ASSERT_TRUE(choose(QStringLiteral("B.AIR")));
+        choose(QStringLiteral("B.AIR"));
     }
 
     ASSERT_EQ(messages.size(), 1u);
@@ -232,7 +209,7 @@ TEST_P(ChangedBeforeChoice, SaysSoAndStaysOnTheFileChoiceCreatingNothing)
     EXPECT_EQ(listing(root()), before);
 
     // Still on the choice: another file opens as usual.
-    ASSERT_TRUE(choose(QStringLiteral("A.AIR")));
+    choose(QStringLiteral("A.AIR"));
     EXPECT_TRUE(shown(PageId::airpar));
     EXPECT_TRUE(navigator.file().isOpen());
     EXPECT_EQ(messages.size(), 1u);
@@ -244,8 +221,7 @@ TEST_P(ChangedBeforeChoice, SaysSoAndStaysOnTheFileChoiceCreatingNothing)
 
 struct Truncation {
     const char* what;
-    const char* entry;
-    const char* done;
+    std::optional<FieldId> field; // none: the name
     const char* text;
     std::uintmax_t length; // the file's length after the cut
 };
@@ -258,10 +234,10 @@ using TruncatedWhileOpen = FaultCases<Truncation>;
 // fields it clears at + 610 and + 616, the name at 9 to 32.
 INSTANTIATE_TEST_SUITE_P(
     Faults, TruncatedWhileOpen,
-    testing::Values(Truncation{"FieldWhollyPastTheEnd", "Text9", "Command11", "1234", flightBase + 300},
-                    Truncation{"FieldAcrossTheEnd", "Text9", "Command11", "1234", flightBase + 400},
-                    Truncation{"LastOfSeveralPlacesPastTheEnd", "Text1", "Command2", "2", flightBase + 612},
-                    Truncation{"NamePastTheEnd", "Text17", "Command19", "Osprey", 20}),
+    testing::Values(Truncation{"FieldWhollyPastTheEnd", FieldId::wingArea, "1234", flightBase + 300},
+                    Truncation{"FieldAcrossTheEnd", FieldId::wingArea, "1234", flightBase + 400},
+                    Truncation{"LastOfSeveralPlacesPastTheEnd", FieldId::engineCount, "2", flightBase + 612},
+                    Truncation{"NamePastTheEnd", std::nullopt, "Osprey", 20}),
     caseName<Truncation>);
 
 TEST_P(TruncatedWhileOpen, DoneWritesNothingAndSaysSo)
@@ -269,12 +245,12 @@ TEST_P(TruncatedWhileOpen, DoneWritesNothingAndSaysSo)
     const Truncation& t = GetParam();
     folder.write(QStringLiteral("A.AIR"), samplePlan());
     navigator.start();
-    ASSERT_TRUE(choose(QStringLiteral("A.AIR")));
+    choose(QStringLiteral("A.AIR"));
     ASSERT_TRUE(shown(PageId::airpar));
 
     fs::resize_file(here("A.AIR"), t.length);
     const Bytes cut = folder.read(QStringLiteral("A.AIR"));
-    done(t.entry, t.done, QString::fromLatin1(t.text));
+    done(row(PageId::airpar, t.field), QString::fromLatin1(t.text));
 
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_TRUE(mentions(firstMessage(), "A.AIR")) << firstMessage().toStdString();
@@ -328,12 +304,12 @@ TEST_P(MovedWhileOpen, DoneWritesNowhereAndSaysHowToSeeTheFileNow)
     const Bytes opened = folder.write(QStringLiteral("A.AIR"), samplePlan());
     const Bytes newcomer = samples::buildAircraft(samplePlan(7));
     navigator.start();
-    ASSERT_TRUE(choose(QStringLiteral("A.AIR")));
+    choose(QStringLiteral("A.AIR"));
     ASSERT_TRUE(shown(PageId::airpar));
 
     m.change(root(), newcomer);
     const auto before = listing(root());
-    done("Text9", "Command11", QStringLiteral("1234"));
+    done(wingArea(), QStringLiteral("1234"));
 
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_TRUE(mentions(firstMessage(), "\"A.AIR\"")) << firstMessage().toStdString();
@@ -437,9 +413,9 @@ TEST_F(FullFileSystem, RefusedWriteIsToldAndNotConfirmed)
         GTEST_SKIP() << "a full tmpfs on this kernel still takes a write into a hole";
 
     navigator.start();
-    ASSERT_TRUE(choose(QStringLiteral("SPARSE.AIR")));
+    choose(QStringLiteral("SPARSE.AIR"));
     ASSERT_TRUE(shown(PageId::airpar));
-    done("Text16", "Command18", QStringLiteral("150"));
+    done(row(PageId::airpar, FieldId::horsepower), QStringLiteral("150"));
 
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_TRUE(mentions(firstMessage(), "SPARSE.AIR")) << firstMessage().toStdString();
@@ -453,7 +429,7 @@ TEST_F(FullFileSystem, RefusedWriteIsToldAndNotConfirmed)
 
     // The program went on: with room again, the same DONE writes and confirms.
     fs::remove(mountPoint() / "filler");
-    click(PageId::airpar, "Command18");
+    click(row(PageId::airpar, FieldId::horsepower).done);
     EXPECT_EQ(messages.size(), 1u);
     EXPECT_EQ(beeps, 1);
     EXPECT_TRUE(shown(PageId::filmod3));
@@ -474,13 +450,13 @@ TEST_F(FaultTest, DoneIsSeenAtOnceAndReturnClosesTheFile)
     folder.write(QStringLiteral("A.AIR"), plan);
     const Bytes expected = withValue(plan, "wingArea", 1234);
     navigator.start();
-    ASSERT_TRUE(choose(QStringLiteral("A.AIR")));
-    done("Text9", "Command11", QStringLiteral("1234"));
+    choose(QStringLiteral("A.AIR"));
+    done(wingArea(), QStringLiteral("1234"));
     ASSERT_EQ(beeps, 1);
     ASSERT_TRUE(navigator.file().isOpen());
     EXPECT_TRUE(sameBytes(readNow(here("A.AIR")), expected));
 
-    click(PageId::airpar, "Command5");
+    press(PageId::airpar, Trigger::returnButton);
     EXPECT_TRUE(messages.empty()) << firstMessage().toStdString();
     EXPECT_TRUE(shown(PageId::filepick));
     EXPECT_FALSE(navigator.file().isOpen());
@@ -502,7 +478,7 @@ TEST_F(SystemCalls, AFileThatCannotBeReadIsRefusedOnTheWelcomePage)
     folder.write(QStringLiteral("A.AIR"), samplePlan());
     navigator.start();
     arm({{faults::Call::read, 1, faults::Act::fail, EIO}});
-    ASSERT_TRUE(choose(QStringLiteral("A.AIR")));
+    choose(QStringLiteral("A.AIR"));
 
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_TRUE(mentions(firstMessage(), "\"A.AIR\"")) << firstMessage().toStdString();
@@ -516,9 +492,9 @@ TEST_F(SystemCalls, AReadThatFailsLaterIsToldAndShowsNoValue)
 {
     folder.write(QStringLiteral("A.AIR"), samplePlan());
     navigator.start();
-    ASSERT_TRUE(choose(QStringLiteral("A.AIR")));
+    choose(QStringLiteral("A.AIR"));
     arm({{faults::Call::read, 1, faults::Act::fail, EIO}});
-    click(PageId::airpar, "Command22"); // More: the jet page reads the file afresh
+    press(PageId::airpar, Trigger::more); // the jet page reads the file afresh
 
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_TRUE(mentions(firstMessage(), systemSays(EIO))) << firstMessage().toStdString();
@@ -535,12 +511,12 @@ TEST_F(SystemCalls, ReturnSyncsWhatWasWrittenAndTellsAFailedSync)
         folder.write(QStringLiteral("A.AIR"), samplePlan());
         if (navigator.state(PageId::filepick) == PageState::closed)
             navigator.start();
-        ASSERT_TRUE(choose(QStringLiteral("A.AIR")));
+        choose(QStringLiteral("A.AIR"));
         arm(syncFails ? std::vector<faults::Fault>{{faults::Call::sync, 1, faults::Act::fail, EIO}}
                       : std::vector<faults::Fault>{});
-        done("Text9", "Command11", QStringLiteral("1234"));
+        done(wingArea(), QStringLiteral("1234"));
         EXPECT_EQ(faults::count(faults::Call::sync), 0) << "a DONE hands its bytes over without waiting for the disk";
-        click(PageId::airpar, "Command5"); // Return
+        press(PageId::airpar, Trigger::returnButton);
 
         EXPECT_EQ(faults::count(faults::Call::sync), 1);
         EXPECT_TRUE(shown(PageId::filepick));
@@ -561,10 +537,10 @@ TEST_F(SystemCalls, ExitSyncsAndTellsAFailedSyncBeforeItEnds)
     navigator.tellBeforeExit = [&](const QString& text) { lastWords << text; };
     folder.write(QStringLiteral("A.AIR"), samplePlan());
     navigator.start();
-    ASSERT_TRUE(choose(QStringLiteral("A.AIR")));
+    choose(QStringLiteral("A.AIR"));
     arm({{faults::Call::sync, 1, faults::Act::fail, EIO}});
-    done("Text9", "Command11", QStringLiteral("1234"));
-    click(PageId::airpar, "Command1"); // EXIT
+    done(wingArea(), QStringLiteral("1234"));
+    press(PageId::airpar, Trigger::exitButton);
 
     EXPECT_EQ(faults::count(faults::Call::sync), 1);
     ASSERT_EQ(lastWords.size(), 1);
@@ -581,13 +557,14 @@ TEST_F(FaultTest, ARefusedDoneSaysWhyAndShowsTheFileValueAgain)
     plan.values["mainFuelB"] = 12;
     const Bytes bytes = folder.write(QStringLiteral("A.AIR"), plan);
     navigator.start();
-    ASSERT_TRUE(choose(QStringLiteral("A.AIR")));
-    done("Text13", "Command15", QStringLiteral("65535"));
+    choose(QStringLiteral("A.AIR"));
+    const RowControls mainFuel = row(PageId::airpar, FieldId::mainFuel);
+    done(mainFuel, QStringLiteral("65535"));
 
     ASSERT_EQ(messages.size(), 1u);
     for (const char* part : {"Main Fuel Tanks", "\"65535\"", "each half 32768", "-32768 to 32767", "nothing was written"})
         EXPECT_TRUE(mentions(firstMessage(), part)) << part << " in " << firstMessage().toStdString();
-    EXPECT_EQ(find<QLabel>(PageId::airpar, "Label29")->text(), QStringLiteral(" 22"));
+    EXPECT_EQ(mainFuel.display->text(), QStringLiteral(" 22"));
     EXPECT_EQ(beeps, 0);
     EXPECT_TRUE(sameBytes(folder.read(QStringLiteral("A.AIR")), bytes));
 }
@@ -605,16 +582,14 @@ TEST_F(FaultTest, MarkupInAFileNameIsShownAsItIs)
 
     for (const QString& name : names) {
         SCOPED_TRACE(name.toStdString());
-        ASSERT_TRUE(choose(name)); // listed under its own name
-        QMessageBox* box = nullptr;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible())
-                box = b;
-        ASSERT_NE(box, nullptr);
+        choose(name); // listed under its own name
+        const QList<QMessageBox*> boxes = guitest::visibleMessageBoxes();
+        ASSERT_FALSE(boxes.isEmpty());
+        QMessageBox* box = boxes.last();
         EXPECT_EQ(box->textFormat(), Qt::PlainText);
         EXPECT_TRUE(box->text().contains(QLatin1Char('"') + name + QLatin1Char('"'))) << box->text().toStdString();
         box->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        guitest::deleteClosedPages();
     }
 }
 
@@ -625,10 +600,10 @@ TEST_F(FaultTest, ANameThatIsNotUtf8IsListedOpenedAndWrittenByItsBytes)
     samples::writeAircraft(root() / bad, samples::buildAircraft(plan));
     navigator.start();
     const QString shownName = QStringLiteral("BAD\uFFFD.AIR");
-    ASSERT_TRUE(choose(shownName));
+    choose(shownName);
     ASSERT_TRUE(shown(PageId::airpar)) << firstMessage().toStdString();
     EXPECT_EQ(navigator.file().name(), bad);
-    done("Text9", "Command11", QStringLiteral("1234"));
+    done(wingArea(), QStringLiteral("1234"));
 
     EXPECT_TRUE(messages.empty()) << firstMessage().toStdString();
     EXPECT_TRUE(sameBytes(samples::readWholeFile(root() / bad), withValue(plan, "wingArea", 1234)));

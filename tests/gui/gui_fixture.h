@@ -1,30 +1,54 @@
 #pragma once
 
 // What the page tests share: the application under the offscreen platform,
-// a current folder of their own holding sample aircraft, and a Navigator
-// whose beep and message box are counted and captured instead.
+// a current folder of their own holding sample aircraft, a Navigator whose
+// beep and message box are counted and captured instead, and the ways a user
+// drives the pages: rows found by their field in the pages' own row tables,
+// navigation buttons by what they do.
 
+#include "airpar.h"
+#include "airpar2.h"
+#include "colpar.h"
 #include "controls.h"
 #include "navigator.h"
+#include "notice.h"
+#include "page_table.h"
 #include "sample_aircraft.h"
 #include "test_files.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <optional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
+
+// Failures print texts as texts. Found by argument lookup, so not in a namespace.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace guitest {
 
+using aircraft::FieldId;
 using testfiles::Bytes;
+using testfiles::put;
+using testfiles::sameBytes;
 
 // The body of a page test program's main.
 inline int runTests(int argc, char** argv)
@@ -70,8 +94,147 @@ private:
     QString previous_;
 };
 
-using testfiles::put;
-using testfiles::sameBytes;
+// ---- Expected bytes ----
+
+// Bytes a write is expected to change, placed from flightBase or from the
+// file's start.
+struct Change {
+    std::int64_t at;
+    bool fromFlightBase;
+    Bytes bytes;
+};
+
+inline Change valueAt(std::int64_t at, bool fromFlightBase, std::int64_t value, int bytes)
+{
+    Bytes b(static_cast<std::size_t>(bytes));
+    put(b, 1, value, bytes);
+    return {at, fromFlightBase, b};
+}
+inline Change flight16(std::int64_t offset, std::int64_t value) { return valueAt(offset, true, value, 2); }
+inline Change flight32(std::int64_t offset, std::int64_t value) { return valueAt(offset, true, value, 4); }
+inline Change int16At(std::int64_t position, std::int64_t value) { return valueAt(position, false, value, 2); }
+inline Change bytesAt(std::int64_t position, std::string_view text)
+{
+    return {position, false, Bytes(text.begin(), text.end())};
+}
+
+inline Bytes changed(Bytes file, std::int64_t flightBase, const std::vector<Change>& changes)
+{
+    for (const Change& c : changes)
+        std::copy(c.bytes.begin(), c.bytes.end(), file.begin() + ((c.fromFlightBase ? flightBase : 0) + c.at - 1));
+    return file;
+}
+
+// ---- What the pages show ----
+
+inline QWidgetList visibleWindows()
+{
+    QWidgetList shown;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            shown << w;
+    return shown;
+}
+
+inline int visibleNotices()
+{
+    const QWidgetList shown = visibleWindows();
+    return static_cast<int>(
+        std::count_if(shown.begin(), shown.end(), [](QWidget* w) { return dynamic_cast<FilMod3*>(w) != nullptr; }));
+}
+
+inline QList<QMessageBox*> visibleMessageBoxes()
+{
+    QList<QMessageBox*> boxes;
+    for (QWidget* w : visibleWindows())
+        if (auto* box = qobject_cast<QMessageBox*>(w))
+            boxes << box;
+    return boxes;
+}
+
+// The text of every label and entry of the page, by object name.
+inline std::map<QString, QString> texts(const QWidget* page)
+{
+    std::map<QString, QString> all;
+    for (QLabel* label : page->findChildren<QLabel*>())
+        all[label->objectName()] = label->text();
+    for (QLineEdit* entry : page->findChildren<QLineEdit*>())
+        all[entry->objectName()] = entry->text();
+    return all;
+}
+
+// Presses Tab on the page's focus widget `presses` times; the names met,
+// starting with the focus widget's own.
+inline QStringList tabRound(QWidget* page, qsizetype presses)
+{
+    QStringList met;
+    for (qsizetype i = 0; i <= presses; ++i) {
+        QWidget* w = page->focusWidget();
+        met << (w ? w->objectName() : QStringLiteral("(none)"));
+        if (w && i < presses)
+            QTest::keyClick(w, Qt::Key_Tab);
+    }
+    return met;
+}
+
+// Closed pages are deleted once their handler has returned.
+inline void deleteClosedPages() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+// ---- The pages' rows and buttons ----
+
+// The edit pages with their own row tables, in focus order.
+struct EditPageRows {
+    PageId page;
+    const char* name;
+    std::vector<RowSpec> (*rows)();
+};
+inline const EditPageRows editPages[] = {
+    {PageId::airpar, "airpar", &AirPar::rows},
+    {PageId::airpar2, "airpar2", &AirPar2::rows},
+    {PageId::colpar, "colpar", &ColPar::rows},
+};
+
+inline std::vector<RowSpec> rowsOf(PageId page)
+{
+    for (const EditPageRows& p : editPages)
+        if (p.page == page)
+            return p.rows();
+    throw std::invalid_argument("not an edit page");
+}
+
+// The navigation buttons, by page and what they ask for.
+struct NavigationName {
+    PageId page;
+    Trigger trigger;
+    const char* name;
+};
+// clang-format off
+inline constexpr NavigationName navigationNames[] = {
+    {PageId::filepick, Trigger::exitButton, "Command1"},
+    {PageId::airpar, Trigger::more, "Command22"},
+    {PageId::airpar, Trigger::colors, "Command20"},
+    {PageId::airpar, Trigger::returnButton, "Command5"},
+    {PageId::airpar, Trigger::exitButton, "Command1"},
+    {PageId::airpar2, Trigger::returnButton, "Command5"},
+    {PageId::airpar2, Trigger::exitButton, "Command1"},
+    {PageId::colpar, Trigger::returnButton, "Command13"},
+    {PageId::colpar, Trigger::exitButton, "Command1"},
+    {PageId::filmod3, Trigger::ok, "Command1"},
+};
+// clang-format on
+
+// A row's controls on an open page.
+struct RowControls {
+    QLineEdit* entry; // null on the gear row
+    QLabel* display;
+    QPushButton* done; // null on the gear row
+};
+
+struct GearControls {
+    QLabel* display;
+    QPushButton* fixed;
+    QPushButton* retractable;
+};
 
 struct Message {
     QPointer<QWidget> page;
@@ -98,12 +261,110 @@ protected:
         return w;
     }
 
+    // The row of that field, or with none the name row, as its page's table describes it.
+    RowControls row(PageId page, std::optional<FieldId> field) const
+    {
+        const RowSpec spec = rowSpec(page, field);
+        RowControls found{nullptr, find<QLabel>(page, spec.display.name), nullptr};
+        if (spec.entry)
+            found.entry = find<QLineEdit>(page, spec.entry->name);
+        for (const WriteButton& b : spec.buttons)
+            if (!b.value)
+                found.done = find<QPushButton>(page, b.control.name);
+        return found;
+    }
+    RowControls nameRow() const { return row(PageId::airpar, std::nullopt); }
+    // Fixed Gear writes 0, Retract- able Gr 256.
+    GearControls gear() const
+    {
+        return {row(PageId::airpar, FieldId::gearType).display, valueButton(PageId::airpar, FieldId::gearType, 0),
+                valueButton(PageId::airpar, FieldId::gearType, 256)};
+    }
+    // The row's button that writes a value of its own.
+    QPushButton* valueButton(PageId page, std::optional<FieldId> field, double value) const
+    {
+        for (const WriteButton& b : rowSpec(page, field).buttons)
+            if (b.value == value)
+                return find<QPushButton>(page, b.control.name);
+        throw std::runtime_error("no button of that value on the row");
+    }
+
+    QPushButton* navigation(PageId page, Trigger trigger) const
+    {
+        for (const NavigationName& n : navigationNames)
+            if (n.page == page && n.trigger == trigger)
+                return find<QPushButton>(page, n.name);
+        throw std::runtime_error("no such navigation button on that page");
+    }
+    void press(PageId page, Trigger trigger) { click(navigation(page, trigger)); }
+    // Reaches the page from the flight page: the jet page by More, the colours page by Colors.
+    void reach(PageId page)
+    {
+        if (page == PageId::airpar2)
+            press(PageId::airpar, Trigger::more);
+        else if (page == PageId::colpar)
+            press(PageId::airpar, Trigger::colors);
+    }
+    void expectEveryPageClosed() const
+    {
+        for (const PageRow& p : pageTable())
+            EXPECT_EQ(navigator.state(p.id), PageState::closed);
+    }
+
+    // A row without an entry or a DONE (the gear row) throws, failing the test.
+    static void click(QPushButton* button)
+    {
+        if (!button)
+            throw std::runtime_error("no such button");
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    static void type(QLineEdit* entry, const QString& text)
+    {
+        if (!entry)
+            throw std::runtime_error("no such entry");
+        QTest::keyClicks(entry, text);
+    }
+    // Types the text into the row's entry and presses its DONE.
+    static void done(const RowControls& controls, const QString& text)
+    {
+        type(controls.entry, text);
+        click(controls.done);
+    }
+
+    QListWidget* fileList() const { return find<QListWidget>(PageId::filepick, "File1"); }
+    QPoint itemCentre(const QString& name) const
+    {
+        const auto items = fileList()->findItems(name, Qt::MatchExactly);
+        if (items.size() != 1)
+            throw std::runtime_error(name.toStdString() + " is listed " + std::to_string(items.size()) + " times");
+        return fileList()->visualItemRect(items.first()).center();
+    }
+    void highlight(const QString& name)
+    {
+        QTest::mouseClick(fileList()->viewport(), Qt::LeftButton, {}, itemCentre(name));
+    }
+    // Highlights the name in the file list with the mouse and chooses it with the key.
+    void choose(const QString& name, Qt::Key key = Qt::Key_Return)
+    {
+        highlight(name);
+        QTest::keyClick(fileList(), key);
+    }
+
     CurrentFolder folder; // before the navigator: its pages list this folder
     Navigator navigator;
     int beeps = 0;
     std::vector<Message> messages;
     const std::function<void()> realBeep;
     const std::function<void(QWidget*, const QString&)> realShowMessage;
+
+private:
+    static RowSpec rowSpec(PageId page, std::optional<FieldId> field)
+    {
+        for (const RowSpec& spec : rowsOf(page))
+            if (spec.field == field)
+                return spec;
+        throw std::runtime_error("no such row on that page");
+    }
 };
 
 } // namespace guitest

@@ -4,20 +4,15 @@
 #include "gui_fixture.h"
 
 #include <QLabel>
-#include <QLineEdit>
 #include <QPointer>
-#include <QPushButton>
-#include <QTest>
 #include <QTextLayout>
 
 #include <cstdint>
-#include <map>
 #include <ostream>
+#include <string_view>
 #include <vector>
 
-// Failures print texts as texts and pages by name. Found by argument lookup,
-// so not in a namespace.
-void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+// Failures print pages by name. Found by argument lookup, so not in a namespace.
 void PrintTo(PageId page, std::ostream* os)
 {
     *os << (page == PageId::airpar2 ? "airpar2" : page == PageId::colpar ? "colpar" : "another page");
@@ -25,8 +20,7 @@ void PrintTo(PageId page, std::ostream* os)
 
 namespace {
 
-using guitest::Bytes;
-using guitest::sameBytes;
+using namespace guitest;
 
 // Where the samples' landmarks lie; every expected position follows from them.
 constexpr std::int64_t flightBase = 333;
@@ -49,7 +43,7 @@ samples::SamplePlan jetPlan()
 class JetColours : public guitest::GuiTest {
 protected:
     // Writes the aircraft and chooses it, as the file choice does.
-    Bytes choose(const samples::SamplePlan& plan = jetPlan(), const QString& name = jetFile)
+    Bytes open(const samples::SamplePlan& plan = jetPlan(), const QString& name = jetFile)
     {
         Bytes bytes = folder.write(name, plan);
         if (navigator.state(PageId::filepick) == PageState::closed)
@@ -58,33 +52,15 @@ protected:
         return bytes;
     }
 
-    void type(PageId page, const char* entry, const QString& text)
-    {
-        QTest::keyClicks(find<QLineEdit>(page, entry), text);
-    }
-    void click(PageId page, const char* button) { QTest::mouseClick(find<QPushButton>(page, button), Qt::LeftButton); }
-    QString shown(PageId page, const char* label) const { return find<QLabel>(page, label)->text(); }
-
-    // Reaches the page from the flight page, by More or Colors.
-    void enter(PageId page) { click(PageId::airpar, page == PageId::airpar2 ? "Command22" : "Command20"); }
-    // Closed pages are deleted once their handler has returned.
-    static void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
-};
-
-// One value written, little-endian, at a 1-based position.
-struct Stored {
-    std::int64_t position;
-    int bytes;
-    std::int64_t value;
+    RowControls mach() const { return row(PageId::airpar2, FieldId::overspeedMach); }
 };
 
 struct RowCase {
     const char* name;
     PageId page;
-    const char* entry;
-    const char* done;
+    FieldId field;
     const char* typed;
-    std::vector<Stored> expected;
+    std::vector<Change> expected; // the flight base's, or from the file's start
 };
 
 void PrintTo(const RowCase& c, std::ostream* os) { *os << c.name; }
@@ -94,14 +70,11 @@ class RowWrites : public JetColours, public testing::WithParamInterface<RowCase>
 TEST_P(RowWrites, DoneChangesExactlyItsFieldsAndConfirms)
 {
     const RowCase& c = GetParam();
-    Bytes expected = choose();
-    enter(c.page);
-    type(c.page, c.entry, QString::fromLatin1(c.typed));
-    click(c.page, c.done);
+    const Bytes before = open();
+    reach(c.page);
+    done(row(c.page, c.field), QString::fromLatin1(c.typed));
 
-    for (const Stored& s : c.expected)
-        guitest::put(expected, s.position, s.value, s.bytes);
-    EXPECT_TRUE(sameBytes(folder.read(jetFile), expected));
+    EXPECT_TRUE(sameBytes(folder.read(jetFile), changed(before, flightBase, c.expected)));
     EXPECT_EQ(beeps, 1);
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(navigator.state(PageId::filmod3), PageState::shown);
@@ -111,31 +84,22 @@ TEST_P(RowWrites, DoneChangesExactlyItsFieldsAndConfirms)
 INSTANTIATE_TEST_SUITE_P(
     JetAndColourRows, RowWrites,
     testing::Values(
-        RowCase{"MachPair",
-                PageId::airpar2,
-                "Text1",
-                "Command2",
-                "1",
-                {{flightBase + 290, 4, 20480}, {flightBase + 420, 4, 85000}}},
         // Each product is rounded on its own, from the same number.
         RowCase{"MachPairRoundedApart",
                 PageId::airpar2,
-                "Text1",
-                "Command2",
+                FieldId::overspeedMach,
                 "1.00001",
-                {{flightBase + 290, 4, 20480}, {flightBase + 420, 4, 85001}}},
-        RowCase{"FuelConsumption", PageId::airpar2, "Text2", "Command3", "1.5", {{flightBase + 2842, 2, 768}}},
-        RowCase{"Thrust", PageId::airpar2, "Text3", "Command4", "100", {{flightBase + 2838, 2, 7}}},
-        RowCase{"ColourSlotD", PageId::colpar, "Text4", "Command5", "9", {{colourBase + 6, 2, -4096 + 9}}},
-        RowCase{"ColourSlotKNeverTyped", PageId::colpar, "Text11", "Command12", "", {{colourBase + 20, 2, -4096}}},
-        RowCase{"ColourBeyondTheChart", PageId::colpar, "Text1", "Command2", "14", {{colourBase, 2, -4096 + 14}}}),
+                {flight32(290, 20480), flight32(420, 85001)}},
+        // 100 / 13.67188 is 7.31: the quotient is rounded.
+        RowCase{"Thrust", PageId::airpar2, FieldId::jetThrust, "100", {flight16(2838, 7)}},
+        RowCase{"ColourSlotKNeverTyped", PageId::colpar, FieldId::colourSlotK, "", {int16At(colourBase + 20, -4096)}},
+        RowCase{"ColourBeyondTheChart", PageId::colpar, FieldId::colourSlotA, "14", {int16At(colourBase, -4096 + 14)}}),
     [](const testing::TestParamInfo<RowCase>& info) { return info.param.name; });
 
 struct OverflowCase {
     const char* name;
     PageId page;
-    const char* entry;
-    const char* done;
+    FieldId field;
     const char* typed;
 };
 
@@ -146,11 +110,10 @@ class Overflows : public JetColours, public testing::WithParamInterface<Overflow
 TEST_P(Overflows, WriteNothingAndStayOnThePage)
 {
     const OverflowCase& c = GetParam();
-    const Bytes before = choose();
-    enter(c.page);
+    const Bytes before = open();
+    reach(c.page);
     QWidget* page = navigator.page(c.page);
-    type(c.page, c.entry, QString::fromLatin1(c.typed));
-    click(c.page, c.done);
+    done(row(c.page, c.field), QString::fromLatin1(c.typed));
 
     EXPECT_TRUE(sameBytes(folder.read(jetFile), before));
     ASSERT_EQ(messages.size(), 1u);
@@ -160,18 +123,19 @@ TEST_P(Overflows, WriteNothingAndStayOnThePage)
     EXPECT_EQ(navigator.state(PageId::filmod3), PageState::closed);
     EXPECT_EQ(navigator.page(c.page), page);
     EXPECT_EQ(navigator.state(c.page), PageState::shown);
-    EXPECT_EQ(find<QLineEdit>(c.page, c.entry)->text(), QString::fromLatin1(c.typed));
+    EXPECT_EQ(row(c.page, c.field).entry->text(), QString::fromLatin1(c.typed));
 }
 
 INSTANTIATE_TEST_SUITE_P(JetAndColourRows, Overflows,
                          testing::Values(
                              // 30000 × 20480 fits 32 bits, 30000 × 85000 does not: neither is written.
-                             OverflowCase{"MachSecondProductOnly", PageId::airpar2, "Text1", "Command2", "30000"},
-                             OverflowCase{"MachSecondProductNegative", PageId::airpar2, "Text1", "Command2", "-30000"},
-                             OverflowCase{"MachBothProducts", PageId::airpar2, "Text1", "Command2", "200000"},
-                             OverflowCase{"FuelConsumption", PageId::airpar2, "Text2", "Command3", "64"},
-                             OverflowCase{"Thrust", PageId::airpar2, "Text3", "Command4", "448000"},
-                             OverflowCase{"ColourSlot", PageId::colpar, "Text1", "Command2", "40000"}),
+                             OverflowCase{"MachSecondProductOnly", PageId::airpar2, FieldId::overspeedMach, "30000"},
+                             OverflowCase{"MachSecondProductNegative", PageId::airpar2, FieldId::overspeedMach,
+                                          "-30000"},
+                             OverflowCase{"MachBothProducts", PageId::airpar2, FieldId::overspeedMach, "200000"},
+                             OverflowCase{"FuelConsumption", PageId::airpar2, FieldId::jetFuelConsumption, "64"},
+                             OverflowCase{"Thrust", PageId::airpar2, FieldId::jetThrust, "448000"},
+                             OverflowCase{"ColourSlot", PageId::colpar, FieldId::colourSlotA, "40000"}),
                          [](const testing::TestParamInfo<OverflowCase>& info) { return info.param.name; });
 
 struct JetDisplayCase {
@@ -193,12 +157,12 @@ TEST_P(JetDisplays, ShowTheStoredValuesScaled)
     plan.values["overspeedMach"] = c.mach;
     plan.values["jetFuelConsumption"] = c.fuelConsumption;
     plan.values["jetThrust"] = c.thrust;
-    choose(plan);
-    enter(PageId::airpar2);
+    open(plan);
+    reach(PageId::airpar2);
 
-    EXPECT_EQ(shown(PageId::airpar2, "Label2"), QString::fromLatin1(c.machShown));
-    EXPECT_EQ(shown(PageId::airpar2, "Label4"), QString::fromLatin1(c.fuelShown));
-    EXPECT_EQ(shown(PageId::airpar2, "Label6"), QString::fromLatin1(c.thrustShown));
+    EXPECT_EQ(mach().display->text(), QString::fromLatin1(c.machShown));
+    EXPECT_EQ(row(PageId::airpar2, FieldId::jetFuelConsumption).display->text(), QString::fromLatin1(c.fuelShown));
+    EXPECT_EQ(row(PageId::airpar2, FieldId::jetThrust).display->text(), QString::fromLatin1(c.thrustShown));
 }
 
 INSTANTIATE_TEST_SUITE_P(JetPage, JetDisplays,
@@ -215,22 +179,23 @@ TEST_F(JetColours, ColourSlotsShowTheStoredValuePlus4096AndBlankForZeroFromC)
     samples::SamplePlan plan = jetPlan();
     plan.colourSlots = {0, 0, samples::storedColour(0), samples::storedColour(9)};
     plan.colourSlots[10] = samples::storedColour(13);
-    choose(plan);
-    enter(PageId::colpar);
+    open(plan);
+    reach(PageId::colpar);
 
     // clang-format off
-    const std::pair<const char*, const char*> expected[] = {
-        {"Label3", " 4096"},  // A
-        {"Label13", " 4096"}, // B
-        {"Label14", " 0"},    // C
-        {"Label15", " 9"},    // D
-        {"Label16", " "},     // E
-        {"Label21", " "},     // J
-        {"Label28", " 13"},   // K
+    const std::pair<FieldId, const char*> expected[] = {
+        {FieldId::colourSlotA, " 4096"},
+        {FieldId::colourSlotB, " 4096"},
+        {FieldId::colourSlotC, " 0"},
+        {FieldId::colourSlotD, " 9"},
+        {FieldId::colourSlotE, " "},
+        {FieldId::colourSlotJ, " "},
+        {FieldId::colourSlotK, " 13"},
     };
     // clang-format on
-    for (const auto& [name, text] : expected) {
-        auto* label = find<QLabel>(PageId::colpar, name);
+    for (const auto& [field, text] : expected) {
+        QLabel* label = row(PageId::colpar, field).display;
+        const std::string_view name = aircraft::fieldSpec(field).name;
         EXPECT_EQ(label->text(), QString::fromLatin1(text)) << name;
         // The displays are narrow; the widest form must still fit.
         EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width()) << name;
@@ -239,46 +204,43 @@ TEST_F(JetColours, ColourSlotsShowTheStoredValuePlus4096AndBlankForZeroFromC)
 
 TEST_F(JetColours, MorePreparesTheJetPageAfreshForEachFile)
 {
-    choose();
-    enter(PageId::airpar2);
-    EXPECT_EQ(shown(PageId::airpar2, "Label2"), QStringLiteral(" .8"));
-    type(PageId::airpar2, "Text1", QStringLiteral("1.5"));
-    EXPECT_EQ(shown(PageId::airpar2, "Label2"), QStringLiteral("1.5"));
-    click(PageId::airpar2, "Command5");
-    settle();
+    open();
+    reach(PageId::airpar2);
+    EXPECT_EQ(mach().display->text(), QStringLiteral(" .8"));
+    type(mach().entry, QStringLiteral("1.5"));
+    EXPECT_EQ(mach().display->text(), QStringLiteral("1.5"));
+    press(PageId::airpar2, Trigger::returnButton);
+    deleteClosedPages();
 
     // A second aircraft whose flight block lies elsewhere.
     samples::SamplePlan second = jetPlan();
     second.flightBase = 700;
     second.values["overspeedMach"] = 20480;
     const QString secondFile = QStringLiteral("SECOND.AIR");
-    Bytes expected = choose(second, secondFile);
+    const Bytes before = open(second, secondFile);
     EXPECT_EQ(navigator.state(PageId::airpar), PageState::shown);
     EXPECT_EQ(navigator.state(PageId::airpar2), PageState::closed);
-    enter(PageId::airpar2);
-    EXPECT_EQ(shown(PageId::airpar2, "Label2"), QStringLiteral(" 1"));
-    EXPECT_TRUE(find<QLineEdit>(PageId::airpar2, "Text1")->text().isEmpty());
+    reach(PageId::airpar2);
+    EXPECT_EQ(mach().display->text(), QStringLiteral(" 1"));
+    EXPECT_TRUE(mach().entry->text().isEmpty());
 
-    type(PageId::airpar2, "Text1", QStringLiteral("2"));
-    click(PageId::airpar2, "Command2");
-    guitest::put(expected, 700 + 290, 40960, 4);
-    guitest::put(expected, 700 + 420, 170000, 4);
-    EXPECT_TRUE(sameBytes(folder.read(secondFile), expected));
+    done(mach(), QStringLiteral("2"));
+    EXPECT_TRUE(
+        sameBytes(folder.read(secondFile), changed(before, 700, {flight32(290, 40960), flight32(420, 170000)})));
     EXPECT_TRUE(sameBytes(folder.read(jetFile), samples::buildAircraft(jetPlan())));
 }
 
 TEST_F(JetColours, ColorsPreparesTheColoursPageAfreshEachTime)
 {
-    choose();
-    enter(PageId::colpar);
-    type(PageId::colpar, "Text4", QStringLiteral("9"));
-    click(PageId::colpar, "Command5");
-    click(PageId::colpar, "Command13");
-    settle();
-    enter(PageId::colpar);
+    open();
+    reach(PageId::colpar);
+    done(row(PageId::colpar, FieldId::colourSlotD), QStringLiteral("9"));
+    press(PageId::colpar, Trigger::returnButton);
+    deleteClosedPages();
+    reach(PageId::colpar);
 
-    EXPECT_EQ(shown(PageId::colpar, "Label15"), QStringLiteral(" 9"));
-    EXPECT_TRUE(find<QLineEdit>(PageId::colpar, "Text4")->text().isEmpty());
+    EXPECT_EQ(row(PageId::colpar, FieldId::colourSlotD).display->text(), QStringLiteral(" 9"));
+    EXPECT_TRUE(row(PageId::colpar, FieldId::colourSlotD).entry->text().isEmpty());
 }
 
 // Leaving by the page's Return button or by its frame's close control.
@@ -287,22 +249,22 @@ void PrintTo(Leave leave, std::ostream* os) { *os << (leave == Leave::returnButt
 
 class LeaveBy : public JetColours, public testing::WithParamInterface<Leave> {
 protected:
-    void leave(PageId page, const char* returnButton)
+    void leave(PageId page)
     {
         if (GetParam() == Leave::returnButton)
-            click(page, returnButton);
+            press(page, Trigger::returnButton);
         else
             navigator.page(page)->close();
-        settle();
+        deleteClosedPages();
     }
 };
 
 TEST_P(LeaveBy, JetPageClosesTheFileAndShowsTheFileChoice)
 {
-    const Bytes before = choose();
-    enter(PageId::airpar2);
+    const Bytes before = open();
+    reach(PageId::airpar2);
     QPointer<QWidget> jetPage = navigator.page(PageId::airpar2);
-    leave(PageId::airpar2, "Command5");
+    leave(PageId::airpar2);
 
     EXPECT_EQ(navigator.state(PageId::filepick), PageState::shown);
     EXPECT_EQ(navigator.state(PageId::airpar2), PageState::closed);
@@ -314,33 +276,24 @@ TEST_P(LeaveBy, JetPageClosesTheFileAndShowsTheFileChoice)
 
 TEST_P(LeaveBy, ColoursPageReturnsToTheFlightPageAsItWasLeft)
 {
-    choose();
+    open();
     QPointer<QWidget> flightPage = navigator.page(PageId::airpar);
-    type(PageId::airpar, "Text1", QStringLiteral("3"));
-    auto texts = [&] {
-        std::map<QString, QString> all;
-        for (QLabel* label : flightPage->findChildren<QLabel*>())
-            all[label->objectName()] = label->text();
-        for (QLineEdit* entry : flightPage->findChildren<QLineEdit*>())
-            all[entry->objectName()] = entry->text();
-        return all;
-    };
-    const auto before = texts();
-    enter(PageId::colpar);
+    type(row(PageId::airpar, FieldId::engineCount).entry, QStringLiteral("3"));
+    const auto before = texts(flightPage);
+    reach(PageId::colpar);
     EXPECT_EQ(navigator.state(PageId::airpar), PageState::hidden);
-    type(PageId::colpar, "Text1", QStringLiteral("7"));
-    click(PageId::colpar, "Command2");
+    done(row(PageId::colpar, FieldId::colourSlotA), QStringLiteral("7"));
     QPointer<QWidget> coloursPage = navigator.page(PageId::colpar);
-    leave(PageId::colpar, "Command13");
+    leave(PageId::colpar);
 
     EXPECT_EQ(navigator.state(PageId::airpar), PageState::shown);
     EXPECT_EQ(navigator.page(PageId::airpar), flightPage.data());
-    EXPECT_EQ(texts(), before);
+    EXPECT_EQ(texts(flightPage), before);
     EXPECT_EQ(navigator.state(PageId::colpar), PageState::closed);
     EXPECT_TRUE(coloursPage.isNull());
     EXPECT_TRUE(navigator.file().isOpen());
     // The flight page still writes into the open file.
-    click(PageId::airpar, "Command2");
+    click(row(PageId::airpar, FieldId::engineCount).done);
     EXPECT_EQ(folder.read(jetFile).at(flightBase + 204 - 1), 3);
 }
 
@@ -353,14 +306,13 @@ class ExitFrom : public JetColours, public testing::WithParamInterface<PageId> {
 
 TEST_P(ExitFrom, EndsWithTheFileClosedAndNoPageLeft)
 {
-    choose();
-    enter(GetParam());
-    click(GetParam(), "Command1");
-    settle();
+    open();
+    reach(GetParam());
+    press(GetParam(), Trigger::exitButton);
+    deleteClosedPages();
 
     EXPECT_FALSE(navigator.file().isOpen());
-    for (PageId id : {PageId::filepick, PageId::airpar, PageId::airpar2, PageId::colpar, PageId::filmod3})
-        EXPECT_EQ(navigator.state(id), PageState::closed);
+    expectEveryPageClosed();
 }
 
 INSTANTIATE_TEST_SUITE_P(JetAndColourPages, ExitFrom, testing::Values(PageId::airpar2, PageId::colpar),
@@ -368,44 +320,30 @@ INSTANTIATE_TEST_SUITE_P(JetAndColourPages, ExitFrom, testing::Values(PageId::ai
                              return info.param == PageId::airpar2 ? "JetPage" : "ColoursPage";
                          });
 
-// The names Tab reaches from the focus the page opened with, once round.
-QStringList tabWalk(QWidget* page, int steps)
-{
-    QStringList names;
-    for (int i = 0; i < steps; ++i) {
-        QWidget* focus = page->focusWidget();
-        if (!focus)
-            break;
-        names << focus->objectName();
-        QTest::keyClick(focus, Qt::Key_Tab);
-    }
-    return names;
-}
-
 TEST_F(JetColours, JetPageFocusOrder)
 {
-    choose();
-    enter(PageId::airpar2);
+    open();
+    reach(PageId::airpar2);
     const QStringList order = {"Text1", "Command2", "Text2", "Command3", "Text3", "Command4", "Command5", "Command1"};
-    EXPECT_EQ(tabWalk(navigator.page(PageId::airpar2), order.size() + 1), order + QStringList{"Text1"});
+    EXPECT_EQ(tabRound(navigator.page(PageId::airpar2), order.size()), order + QStringList{"Text1"});
 }
 
 TEST_F(JetColours, ColoursPageFocusOrder)
 {
-    choose();
-    enter(PageId::colpar);
+    open();
+    reach(PageId::colpar);
     QStringList order;
     for (int slot = 1; slot <= 11; ++slot)
         order << QStringLiteral("Text%1").arg(slot) << QStringLiteral("Command%1").arg(slot + 1);
     order << "Command13"
           << "Command1";
-    EXPECT_EQ(tabWalk(navigator.page(PageId::colpar), order.size() + 1), order + QStringList{"Text1"});
+    EXPECT_EQ(tabRound(navigator.page(PageId::colpar), order.size()), order + QStringList{"Text1"});
 }
 
 TEST_F(JetColours, ChartHoldsTheFourteenColoursWithZeroAndOneSharingABlock)
 {
-    choose();
-    enter(PageId::colpar);
+    open();
+    reach(PageId::colpar);
     const QImage chart = find<QLabel>(PageId::colpar, "chart")->pixmap().toImage();
     ASSERT_EQ(chart.size(), QSize(640, 50));
 
@@ -448,8 +386,8 @@ TEST_F(JetColours, ChartHoldsTheFourteenColoursWithZeroAndOneSharingABlock)
 
 TEST_F(JetColours, ChartNumbersStandUnderTheirColours)
 {
-    choose();
-    enter(PageId::colpar);
+    open();
+    reach(PageId::colpar);
     auto* numbers = find<QLabel>(PageId::colpar, "Label1");
     const QString line = QStringLiteral("   0   1    2     3    4     5    6    7     8    9   10   11  12  13");
     EXPECT_EQ(numbers->text(), line);
@@ -500,8 +438,8 @@ struct Legend {
 
 TEST_F(JetColours, LegendsShowEachPartOnALineOfItsOwnWithinTheirBoxes)
 {
-    choose();
-    enter(PageId::colpar);
+    open();
+    reach(PageId::colpar);
     // clang-format off
     const std::vector<Legend> legends = {
         {"Label22", {"CESSNA:", "A=Top Fus", "B=Wing, struts", "C=Tail,Prop,Bot Fus"}},
