@@ -24,11 +24,11 @@ namespace {
 using guitest::Bytes;
 using enum PageId;
 
+using aircraft::FieldId;
+
 class Desktop : public guitest::GuiTest {
 protected:
-    QListWidget* fileList() const { return find<QListWidget>(filepick, "File1"); }
-    void click(PageId page, const char* button) { QTest::mouseClick(find<QPushButton>(page, button), Qt::LeftButton); }
-    void key(QWidget* w, Qt::Key k) { QTest::keyClick(w, k); }
+    static void key(QWidget* w, Qt::Key k) { QTest::keyClick(w, k); }
     std::int64_t stored16(const QString& file, std::int64_t position) const
     {
         const Bytes b = folder.read(file);
@@ -129,7 +129,7 @@ TEST_F(Desktop, AFileArgumentOpensTheAircraftAtOnceAndReturnListsItsFolder)
     EXPECT_EQ(navigator.state(airpar), PageState::shown);
     EXPECT_EQ(navigator.state(filepick), PageState::hidden);
     EXPECT_EQ(navigator.file().name(), "Hangar.AIR");
-    click(airpar, "Command5"); // Return
+    press(airpar, Trigger::returnButton);
     ASSERT_EQ(navigator.state(filepick), PageState::shown);
     ASSERT_EQ(fileList()->count(), 2);
     EXPECT_EQ(fileList()->item(0)->text(), QStringLiteral("Hangar.AIR"));
@@ -160,11 +160,11 @@ TEST_F(Desktop, EnterOnAFocusedButtonPressesIt)
         key(fileList(), enter);
         ASSERT_EQ(navigator.state(airpar), PageState::shown);
 
-        key(find(airpar, "Command4"), enter); // Fixed Gear
-        EXPECT_EQ(find<QLabel>(airpar, "Label5")->text(), QStringLiteral("FIX"));
-        key(find(filmod3, "Command1"), enter); // the notice's OK keeps its Enter
+        key(gear().fixed, enter);
+        EXPECT_EQ(gear().display->text(), QStringLiteral("FIX"));
+        key(navigation(filmod3, Trigger::ok), enter); // the notice's OK keeps its Enter
         EXPECT_EQ(navigator.state(filmod3), PageState::hidden);
-        key(find(airpar, "Command5"), enter); // Return
+        key(navigation(airpar, Trigger::returnButton), enter);
         EXPECT_EQ(navigator.state(filepick), PageState::shown);
         EXPECT_EQ(navigator.state(airpar), PageState::closed);
     }
@@ -177,11 +177,11 @@ TEST_F(Desktop, EnterInAnEntryPressesItsRowsDone)
     navigator.start();
     key(fileList(), Qt::Key_Return);
 
-    QTest::keyClicks(find<QLineEdit>(airpar, "Text9"), QStringLiteral("321")); // Wing Area
-    key(find(airpar, "Text9"), Qt::Key_Return);
+    type(row(airpar, FieldId::wingArea).entry, QStringLiteral("321"));
+    key(row(airpar, FieldId::wingArea).entry, Qt::Key_Return);
     EXPECT_EQ(stored16(QStringLiteral("A.AIR"), flightBase + 400), 321);
-    QTest::keyClicks(find<QLineEdit>(airpar, "Text17"), QStringLiteral("Osprey")); // the name
-    key(find(airpar, "Text17"), Qt::Key_Enter);
+    type(nameRow().entry, QStringLiteral("Osprey"));
+    key(nameRow().entry, Qt::Key_Enter);
     const Bytes after = folder.read(QStringLiteral("A.AIR"));
     EXPECT_EQ(std::string(after.begin() + 8, after.begin() + 14), "Osprey");
     EXPECT_EQ(beeps, 2);
@@ -195,13 +195,13 @@ TEST_F(Desktop, TheNoticeStaysAboveThePageThatShowedIt)
     folder.write(QStringLiteral("A.AIR"), {});
     navigator.start();
     key(fileList(), Qt::Key_Return);
-    click(airpar, "Command20"); // Colors
-    click(colpar, "Command2");
+    reach(colpar);
+    click(row(colpar, FieldId::colourSlotA).done);
     ASSERT_EQ(navigator.state(filmod3), PageState::shown);
     EXPECT_EQ(navigator.page(filmod3)->windowHandle()->transientParent(), navigator.page(colpar)->windowHandle());
 
-    click(colpar, "Command13"); // Return to the flight page, then a write there
-    click(airpar, "Command11");
+    press(colpar, Trigger::returnButton); // back to the flight page, and a write there
+    click(row(airpar, FieldId::wingArea).done);
     EXPECT_EQ(navigator.page(filmod3)->windowHandle()->transientParent(), navigator.page(airpar)->windowHandle());
 }
 
@@ -219,7 +219,7 @@ TEST_F(Desktop, TheHelpWindowFitsTheScreenAndClosesOnEscAndCtrlW)
 
     const QKeyCombination closers[] = {QKeyCombination(Qt::Key_Escape), QKeyCombination(Qt::ControlModifier, Qt::Key_W)};
     for (QKeyCombination closer : closers) {
-        key(find(airpar, "Text1"), Qt::Key_F1);
+        key(row(airpar, FieldId::engineCount).entry, Qt::Key_F1);
         QTextBrowser* viewer = navigator.help.viewer();
         ASSERT_NE(viewer, nullptr);
         ASSERT_TRUE(viewer->isVisible());
