@@ -15,7 +15,7 @@ namespace {
 
 thread_local std::string lastReason;
 
-// The system's words for the last error, in UTF-8 without the line break.
+// The system's words for the last error, in UTF-8.
 void remember()
 {
     const DWORD code = GetLastError();
@@ -29,7 +29,9 @@ void remember()
     }
     std::wstring wide(text, n);
     LocalFree(text);
-    while (!wide.empty() && (wide.back() == L'\n' || wide.back() == L'\r' || wide.back() == L' '))
+    // The message ends a sentence; ours go on after it.
+    while (!wide.empty()
+           && (wide.back() == L'\n' || wide.back() == L'\r' || wide.back() == L' ' || wide.back() == L'.'))
         wide.pop_back();
     const int bytes
         = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
