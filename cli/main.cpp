@@ -15,11 +15,13 @@
 #endif
 #include <windows.h>
 
+#ifdef __MINGW32__
 // Wildcards in the arguments are expanded, as a POSIX shell does: Windows
-// hands them to the program as typed (MinGW's runtime reads this).
+// hands them to the program as typed. (MSVC links wsetargv.obj instead.)
 extern "C" {
 int _dowildcard = -1;
 }
+#endif
 
 namespace {
 
