@@ -79,11 +79,11 @@ std::string cellText(const FieldRow& row)
 std::string alignedTable(const std::vector<std::vector<std::string>>& rows)
 {
     std::vector<std::size_t> widths;
-    for (const auto& row : rows)
-        for (std::size_t c = 0; c < row.size(); ++c) {
-            widths.resize(std::max(widths.size(), row.size()));
+    for (const auto& row : rows) {
+        widths.resize(std::max(widths.size(), row.size()));
+        for (std::size_t c = 0; c < row.size(); ++c)
             widths[c] = std::max(widths[c], characters(row[c]));
-        }
+    }
     std::string out;
     for (const auto& row : rows) {
         std::string line;

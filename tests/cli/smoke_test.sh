@@ -42,6 +42,18 @@ json 'f = d[0]["fields"]; assert f["engineCount"] == {"shown": " 3", "stored": [
 run 0 diff BEFORE.AIR KESTREL.AIR
 grep -q '^engineCount ' out && grep -q '^name .*Café' out || fail "diff said: $(cat out)"
 
+# Control characters, a quote and a backslash in a name: still valid JSON,
+# and the name read back as it was written.
+run 0 set KESTREL.AIR name=$'a\x01"\\\x7f\tz'
+run 0 show --json KESTREL.AIR
+json 'assert d[0]["fields"]["name"]["shown"].rstrip(" ") == "a\x01\"\\\x7f\tz", d[0]["fields"]["name"]'
+if [ ${#emulator[@]} -eq 0 ]; then
+    # A file name that is not UTF-8, as Linux allows.
+    cp BEFORE.AIR $'\xff.AIR'
+    run 0 show --json $'\xff.AIR'
+    json 'assert d[0]["file"] == "\ufffd.AIR", d[0]["file"]'
+fi
+
 cp BEFORE.AIR "Café fleet.AIR"
 run 0 show --csv "Café fleet.AIR"
 [ "$(sed -n 2p out | cut -d, -f1)" = "Café fleet.AIR" ] || fail "show --csv said: $(cat out)"
