@@ -22,15 +22,17 @@ constexpr std::string_view help = R"(Usage: vantorel4-cli COMMAND [ARGUMENT]...
 Shows, compares and changes the fields of aircraft files (.AIR) by the rules
 of the vantorel4 editor's pages.
 
-  show [--json | --csv] FILE...      every field of each file as the pages show it,
-                                     with the name's capacity and the landmarks
-  set [--dry-run] FILE FIELD=TEXT... change fields, each TEXT read as the page's
-                                     entry reads it; all or nothing
-  diff A B                           the fields whose shown text differs
-  fields                             where each field lies and how it is shown
-                                     and written
-  --help                             this help
-  --version                          the version
+  show [--json | --csv] FILE...
+      every field of each file as the pages show it, with the name's
+      capacity and the landmarks found
+  set [--dry-run] FILE FIELD=TEXT...
+      change fields, each TEXT read as the page's entry reads it; all are
+      written, or none; --dry-run tells what would change
+  diff A B
+      the fields whose shown text differs
+  fields
+      where each field lies and how it is shown and written
+  --help, --version
 
 FIELD is a name that `fields` lists, or name. gearType takes FIX, RET, 0 or 256.
 Exit status: 0 done, 1 refused or unreadable, 2 not understood.
