@@ -34,7 +34,7 @@ of the vantorel4 editor's pages.
       where each field lies and how it is shown and written
   --help, --version
 
-FIELD is a name that `fields` lists, or name. gearType takes FIX, RET, 0 or 256.
+FIELD is a name that `fields` lists, or name; gearType takes FIX, RET, 0, 256.
 Exit status: 0 done, 1 refused or unreadable, 2 not understood.
 )";
 
