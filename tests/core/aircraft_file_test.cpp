@@ -8,15 +8,29 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <string>
 
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 using namespace aircraft;
 using namespace testfiles;
 
 namespace {
+
+#ifdef _WIN32
+bool underWine() { return GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr; }
+#else
+constexpr bool underWine() { return false; }
+#endif
 
 // Bytes that tell their positions apart.
 Bytes numbered(std::size_t n)
@@ -62,6 +76,24 @@ TEST(AircraftFileOpen, RefusesFoldersAndEmptyFilesNamingThem)
 
 TEST(AircraftFileOpen, RefusesAnEmptyName) { EXPECT_FALSE(openError("").empty()); }
 
+#ifdef _WIN32
+// Windows refuses to open a file with the read-only attribute for writing.
+TEST(AircraftFileOpen, RefusesReadOnlyFilesNamingThem)
+{
+    if (underWine())
+        GTEST_SKIP() << "wine keeps the read-only attribute as Unix permissions, which the superuser passes";
+    TempFolder folder;
+    std::string path = folder.write("LOCKED.AIR", numbered(64));
+    using std::filesystem::perms;
+    std::filesystem::permissions(path, perms::owner_write | perms::group_write | perms::others_write,
+                                 std::filesystem::perm_options::remove);
+    std::string error = openError(path);
+    EXPECT_NE(error.find(path), std::string::npos) << "error: \"" << error << "\"";
+    EXPECT_TRUE(sameBytes(samples::readWholeFile(path), numbered(64)));
+    // Writable again, so that the folder can be removed: Windows deletes no read-only file.
+    std::filesystem::permissions(path, perms::owner_write, std::filesystem::perm_options::add);
+}
+#else
 // The superuser may write to any file, so the refusal is checked in a child
 // process that has given up its privileges.
 TEST(AircraftFileOpen, RefusesReadOnlyFilesNamingThem)
@@ -81,6 +113,7 @@ TEST(AircraftFileOpen, RefusesReadOnlyFilesNamingThem)
         testing::ExitedWithCode(0), "error: .*LOCKED.AIR");
     EXPECT_TRUE(sameBytes(samples::readWholeFile(path), numbered(64)));
 }
+#endif
 
 TEST(AircraftFileReads, AreLittleEndianSignedAndOneBased)
 {
@@ -165,6 +198,53 @@ TEST(AircraftFileWrites, PastTheEndAreRefusedWhole)
     file.closeAll();
     EXPECT_TRUE(sameBytes(samples::readWholeFile(path), b));
 }
+
+// Another program moves the file away from its name while it is open: a
+// write goes neither to the file now elsewhere nor to a file at the name,
+// and creates none.
+struct Moved {
+    const char* what;
+    void (*move)(const TempFolder&);
+    bool wineTellsIt = true;
+};
+
+class AircraftFileMoved : public testing::TestWithParam<Moved> { };
+
+std::map<std::string, Bytes> folderContents(const TempFolder& folder)
+{
+    std::map<std::string, Bytes> out;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.root()))
+        out[entry.path().filename().string()] = samples::readWholeFile(entry.path());
+    return out;
+}
+
+TEST_P(AircraftFileMoved, WritesAreRefusedWhole)
+{
+    if (underWine() && !GetParam().wineTellsIt)
+        GTEST_SKIP() << "wine keeps the name of a deleted open file until it is closed, and says nothing of it";
+    TempFolder folder;
+    AircraftFile file;
+    file.open(folder.write("A.AIR", numbered(64)));
+    folder.write("NEW.AIR", Bytes(64, 0x42));
+    try {
+        GetParam().move(folder);
+    } catch (const std::filesystem::filesystem_error& e) {
+        GTEST_SKIP() << "this system lets no other program do that to an open file: " << e.what();
+    }
+    const auto before = folderContents(folder);
+    EXPECT_THROW(file.writeInt16(10, 7), AircraftError);
+    file.closeAll();
+    EXPECT_EQ(folderContents(folder), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AircraftFileMoved,
+    testing::Values(
+        Moved{"Renamed", [](const TempFolder& f) { std::filesystem::rename(f.path("A.AIR"), f.path("MOVED.AIR")); }},
+        Moved{"Deleted", [](const TempFolder& f) { std::filesystem::remove(f.path("A.AIR")); }, false},
+        // As editors save: a new file renamed over the old name.
+        Moved{"Replaced", [](const TempFolder& f) { std::filesystem::rename(f.path("NEW.AIR"), f.path("A.AIR")); }}),
+    [](const testing::TestParamInfo<Moved>& info) { return info.param.what; });
 
 TEST(AircraftFileWrites, TheRefusalSaysWhy)
 {

@@ -17,9 +17,22 @@
 #include <string_view>
 #include <vector>
 
+#ifdef _WIN32
+#include <process.h>
+#else
 #include <unistd.h>
+#endif
 
 namespace testfiles {
+
+inline int processId()
+{
+#ifdef _WIN32
+    return _getpid();
+#else
+    return ::getpid();
+#endif
+}
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -33,7 +46,7 @@ public:
         auto base = std::filesystem::temp_directory_path();
         do {
             root_ = base
-                    / ("vantorel4-core-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-"
+                    / ("vantorel4-core-" + std::to_string(processId()) + "-" + std::to_string(counter++) + "-"
                        + std::to_string(random()));
         } while (!std::filesystem::create_directory(root_));
     }

@@ -1,0 +1,191 @@
+#include "system_file.h"
+
+#include <algorithm>
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+namespace aircraft::sys {
+namespace {
+
+thread_local std::string lastReason;
+
+// The system's words for the last error, in UTF-8.
+void remember()
+{
+    const DWORD code = GetLastError();
+    wchar_t* text = nullptr;
+    const DWORD n
+        = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                         nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    if (n == 0) {
+        lastReason = "system error " + std::to_string(code);
+        return;
+    }
+    std::wstring wide(text, n);
+    LocalFree(text);
+    // The message ends a sentence; ours go on after it.
+    while (!wide.empty()
+           && (wide.back() == L'\n' || wide.back() == L'\r' || wide.back() == L' ' || wide.back() == L'.'))
+        wide.pop_back();
+    const int bytes
+        = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<std::size_t>(std::max(bytes, 0)), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), bytes, nullptr, nullptr);
+    lastReason = utf8;
+}
+
+HANDLE win(Handle handle) { return reinterpret_cast<HANDLE>(handle); }
+
+// File names arrive in UTF-8; the system takes UTF-16.
+bool wideName(const std::string& name, std::wstring& out)
+{
+    const int n
+        = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name.data(), static_cast<int>(name.size()), nullptr, 0);
+    if (n <= 0) {
+        lastReason = "the name is not valid UTF-8";
+        return false;
+    }
+    out.assign(static_cast<std::size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name.data(), static_cast<int>(name.size()), out.data(), n);
+    return true;
+}
+
+// Other programs may go on reading, writing, renaming or deleting the file
+// while it is open, as they may on POSIX systems.
+constexpr DWORD shareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+HANDLE openExisting(const std::string& name, DWORD access, DWORD flags)
+{
+    std::wstring wide;
+    if (!wideName(name, wide))
+        return INVALID_HANDLE_VALUE;
+    // OPEN_EXISTING: a vanished file is an error, never a new empty file.
+    HANDLE h = CreateFileW(wide.c_str(), access, shareAll, nullptr, OPEN_EXISTING, flags, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        remember();
+    return h;
+}
+
+bool statusFrom(HANDLE h, FileStatus& out)
+{
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(h, &info)) {
+        remember();
+        return false;
+    }
+    out.size = static_cast<std::int64_t>((static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
+    out.regular = (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0
+                  && GetFileType(h) == FILE_TYPE_DISK;
+    out.device = info.dwVolumeSerialNumber;
+    out.file = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    return true;
+}
+
+OVERLAPPED at(std::int64_t offset)
+{
+    OVERLAPPED o{};
+    o.Offset = static_cast<DWORD>(static_cast<std::uint64_t>(offset));
+    o.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(offset) >> 32);
+    return o;
+}
+
+// ReadFile and WriteFile take at most a DWORD's worth at once.
+DWORD chunk(std::size_t n) { return static_cast<DWORD>(std::min<std::size_t>(n, 1u << 30)); }
+
+} // namespace
+
+std::optional<Handle> openReadWrite(const std::string& name)
+{
+    HANDLE h = openExisting(name, GENERIC_READ | GENERIC_WRITE, FILE_ATTRIBUTE_NORMAL);
+    if (h == INVALID_HANDLE_VALUE)
+        return std::nullopt;
+    return reinterpret_cast<Handle>(h);
+}
+
+bool status(Handle handle, FileStatus& out) { return statusFrom(win(handle), out); }
+
+bool statusOf(const std::string& name, FileStatus& out)
+{
+    // No access asked: only the file's attributes are read. The flag lets
+    // the name of a folder be opened too, to be told apart.
+    HANDLE h = openExisting(name, 0, FILE_FLAG_BACKUP_SEMANTICS);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    const bool ok = statusFrom(h, out);
+    CloseHandle(h);
+    return ok;
+}
+
+std::int64_t readAt(Handle handle, std::uint8_t* out, std::size_t n, std::int64_t offset)
+{
+    std::size_t done = 0;
+    while (done < n) {
+        OVERLAPPED o = at(offset + static_cast<std::int64_t>(done));
+        DWORD got = 0;
+        if (!ReadFile(win(handle), out + done, chunk(n - done), &got, &o)) {
+            if (GetLastError() == ERROR_HANDLE_EOF)
+                break;
+            remember();
+            return -1;
+        }
+        if (got == 0)
+            break;
+        done += got;
+    }
+    return static_cast<std::int64_t>(done);
+}
+
+std::int64_t writeAt(Handle handle, const std::uint8_t* bytes, std::size_t n, std::int64_t offset)
+{
+    OVERLAPPED o = at(offset);
+    DWORD put = 0;
+    if (!WriteFile(win(handle), bytes, chunk(n), &put, &o)) {
+        remember();
+        return -1;
+    }
+    if (put == 0 && n > 0)
+        lastReason = "the system took no bytes";
+    return put;
+}
+
+bool sync(Handle handle)
+{
+    if (!FlushFileBuffers(win(handle))) {
+        remember();
+        return false;
+    }
+    return true;
+}
+
+// A lock on every byte there is or may be: while it is held, another
+// program's writes to the file fail rather than land inside ours.
+bool holdWriters(Handle handle)
+{
+    OVERLAPPED o = at(0);
+    return LockFileEx(win(handle), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &o) != 0;
+}
+
+void releaseWriters(Handle handle)
+{
+    OVERLAPPED o = at(0);
+    UnlockFileEx(win(handle), 0, MAXDWORD, MAXDWORD, &o);
+}
+
+bool close(Handle handle)
+{
+    if (!CloseHandle(win(handle))) {
+        remember();
+        return false;
+    }
+    return true;
+}
+
+std::string lastError() { return lastReason; }
+
+} // namespace aircraft::sys

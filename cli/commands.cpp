@@ -1,0 +1,241 @@
+#include "commands.h"
+
+#include "error.h"
+#include "numbers.h"
+#include "report.h"
+#include "set.h"
+#include "text.h"
+
+#include <algorithm>
+#include <ostream>
+#include <span>
+#include <stdexcept>
+#include <string_view>
+
+namespace cli {
+namespace {
+
+using aircraft::AircraftError;
+using Args = std::span<const std::string>;
+
+constexpr std::string_view help = R"(Usage: vantorel4-cli COMMAND [ARGUMENT]...
+Shows, compares and changes the fields of aircraft files (.AIR) by the rules
+of the vantorel4 editor's pages.
+
+  show [--json | --csv] FILE...
+      every field of each file as the pages show it, with the name's
+      capacity and the landmarks found
+  set [--dry-run] FILE FIELD=TEXT...
+      change fields, each TEXT read as the page's entry reads it; all are
+      written, or none; --dry-run tells what would change
+  diff A B
+      the fields whose shown text differs
+  fields
+      where each field lies and how it is shown and written
+  --help, --version
+
+FIELD is a name that `fields` lists, or name; gearType takes FIX, RET, 0, 256.
+Exit status: 0 done, 1 refused or unreadable, 2 not understood.
+)";
+
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// A command's options and operands; "--" ends the options.
+struct Arguments {
+    std::vector<std::string> options;
+    std::vector<std::string> operands;
+    [[nodiscard]] bool has(std::string_view option) const
+    {
+        return std::find(options.begin(), options.end(), option) != options.end();
+    }
+};
+
+Arguments split(Args args, std::initializer_list<std::string_view> known)
+{
+    Arguments out;
+    bool optionsEnded = false;
+    for (const std::string& a : args) {
+        if (!optionsEnded && a == "--") {
+            optionsEnded = true;
+        } else if (!optionsEnded && a.size() > 1 && a[0] == '-') {
+            if (std::find(known.begin(), known.end(), a) == known.end())
+                throw UsageError("unknown option " + a);
+            out.options.push_back(a);
+        } else {
+            out.operands.push_back(a);
+        }
+    }
+    return out;
+}
+
+int show(Args args, std::ostream& out, std::ostream& err)
+{
+    const Arguments a = split(args, {"--json", "--csv"});
+    if (a.has("--json") && a.has("--csv"))
+        throw UsageError("show takes --json or --csv, not both");
+    if (a.operands.empty())
+        throw UsageError("show needs at least one FILE");
+    std::vector<Report> reports;
+    int status = 0;
+    for (const std::string& file : a.operands) {
+        try {
+            reports.push_back(readReport(file));
+        } catch (const AircraftError& e) {
+            tell(err, e.what());
+            status = 1;
+        }
+    }
+    if (a.has("--json"))
+        out << json(reports);
+    else if (a.has("--csv"))
+        out << csv(reports);
+    else if (!reports.empty())
+        out << peopleTable(reports);
+    return status;
+}
+
+int set(Args args, std::ostream& out, std::ostream& err)
+{
+    const Arguments a = split(args, {"--dry-run"});
+    if (a.operands.size() < 2)
+        throw UsageError("set needs a FILE and at least one FIELD=TEXT");
+    std::vector<Assignment> assignments;
+    for (const std::string& operand : std::span(a.operands).subspan(1)) {
+        const auto equals = operand.find('=');
+        if (equals == std::string::npos)
+            throw UsageError("\"" + operand + "\" is no FIELD=TEXT");
+        Assignment assignment{operand.substr(0, equals), operand.substr(equals + 1)};
+        for (const Assignment& earlier : assignments)
+            if (earlier.field == assignment.field)
+                throw UsageError(assignment.field + " is given twice");
+        assignments.push_back(std::move(assignment));
+    }
+    return setFields(a.operands[0], assignments, a.has("--dry-run"), out, err);
+}
+
+int diff(Args args, std::ostream& out, std::ostream& err)
+{
+    const Arguments a = split(args, {});
+    if (a.operands.size() != 2)
+        throw UsageError("diff needs two FILEs");
+    try {
+        out << differences(readReport(a.operands[0]), readReport(a.operands[1]));
+    } catch (const AircraftError& e) {
+        tell(err, e.what());
+        return 1;
+    }
+    return 0;
+}
+
+std::string anchorText(aircraft::Anchor anchor)
+{
+    switch (anchor) {
+    case aircraft::Anchor::flightBase: return "flightBase";
+    case aircraft::Anchor::horsepower: return "flightBase + horsepowerOffset";
+    case aircraft::Anchor::colourBase: return "colourBase";
+    }
+    return "";
+}
+
+std::string thrustScale() { return aircraft::ValueText(aircraft::thrustScale).substr(1); }
+
+std::string shownRule(aircraft::Shown shown)
+{
+    using enum aircraft::Shown;
+    switch (shown) {
+    case value: return "the value";
+    case sumOfHalves: return "the two halves added";
+    case per20480: return "value / 20480";
+    case timesThrust: return "value * " + thrustScale();
+    case per512Single: return "value / 512, single precision";
+    case colour: return "value + 4096";
+    case colourOrBlank: return "value + 4096; 0 as a blank";
+    case gear: return "FIX for 0, RET for 256, else nothing";
+    case notShown: return "not shown";
+    }
+    return "";
+}
+
+std::string writtenRule(const aircraft::FieldSpec& field)
+{
+    using enum aircraft::Written;
+    std::string rule;
+    switch (field.written) {
+    case x: rule = "x"; break;
+    case zero: rule = "0"; break;
+    case half: rule = "x / 2 into each half"; break;
+    case times20480: rule = "x * 20480"; break;
+    case times85000: rule = "x * 85000"; break;
+    case perThrust: rule = "x / " + thrustScale(); break;
+    case times512: rule = "x * 512"; break;
+    case minus4096: rule = "x - 4096"; break;
+    }
+    if (field.with)
+        rule += ", whenever " + std::string(aircraft::fieldSpec(*field.with).name) + " is written";
+    return rule;
+}
+
+int fields(Args args, std::ostream& out)
+{
+    if (!args.empty())
+        throw UsageError("fields takes no arguments");
+    std::vector<std::vector<std::string>> rows
+        = {{"field", "landmark", "offset", "width", "places", "shown", "written"}};
+    for (const aircraft::FieldSpec& f : aircraft::fieldSpecs)
+        rows.push_back({std::string(f.name), anchorText(f.anchor), std::to_string(f.offset),
+                        std::to_string(8 * aircraft::widthBytes(f.width)) + "-bit", std::to_string(f.places),
+                        shownRule(f.shown), writtenRule(f)});
+    rows.push_back({std::string(nameRow), "position 9", "0", "nameEnd - 8 bytes", "1",
+                    "Windows-1252, at most 24 bytes, up to a zero byte", "the name, then blanks up to nameEnd"});
+    out << alignedTable(rows);
+    return 0;
+}
+
+int dispatch(Args args, std::ostream& out, std::ostream& err)
+{
+    if (args.empty())
+        throw UsageError("no command given");
+    const std::string& command = args[0];
+    const Args rest = args.subspan(1);
+    const auto optionsEnd = std::find(args.begin(), args.end(), "--");
+    if (std::find(args.begin(), optionsEnd, "--help") != optionsEnd) {
+        out << help;
+        return 0;
+    }
+    if (command == "--version") {
+        out << "vantorel4-cli " << VANTOREL4_VERSION << "\n";
+        return 0;
+    }
+    if (command == "show")
+        return show(rest, out, err);
+    if (command == "set")
+        return set(rest, out, err);
+    if (command == "diff")
+        return diff(rest, out, err);
+    if (command == "fields")
+        return fields(rest, out);
+    throw UsageError("unknown command " + command);
+}
+
+} // namespace
+
+int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+{
+    int status = 0;
+    try {
+        status = dispatch(args, out, err);
+    } catch (const UsageError& e) {
+        tell(err, e.what());
+        err << "Try 'vantorel4-cli --help'.\n";
+        return 2;
+    }
+    if (!out.flush()) {
+        tell(err, "the output could not be written");
+        return 1;
+    }
+    return status;
+}
+
+} // namespace cli

@@ -1,0 +1,214 @@
+#include "set.h"
+
+#include "cp1252.h"
+#include "error.h"
+#include "layout.h"
+#include "little_endian.h"
+#include "report.h"
+#include "text.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <ostream>
+#include <span>
+
+namespace cli {
+namespace {
+
+using namespace aircraft;
+
+// An assignment checked, and the bytes it writes.
+struct Plan {
+    const Assignment& assignment;
+    std::vector<Patch> patches;
+};
+
+std::vector<Patch> planGear(const FieldSpec& gear, const Landmarks& at, const std::string& text)
+{
+    // The page's two buttons write these values and no others.
+    if (text == "FIX" || text == "0")
+        return planField(gear, at, 0, text);
+    if (text == "RET" || text == "256")
+        return planField(gear, at, 256, text);
+    throw AircraftError("\"" + text + "\" is no gear type (FIX, RET, 0 or 256), so nothing was written");
+}
+
+std::vector<Patch> planOne(const AircraftFile& file, const Landmarks& at, const Assignment& a)
+{
+    if (a.field == nameRow)
+        return {planName(file, NameField{at[Landmark::nameEnd]}, a.text)};
+    const FieldSpec* field = findField(a.field);
+    if (!field)
+        throw AircraftError("there is no such field (vantorel4-cli fields lists them), so nothing was written");
+    if (field->with)
+        throw AircraftError("it is written whenever " + std::string(fieldSpec(*field->with).name)
+                            + " is and never on its own, so nothing was written");
+    if (field->id == FieldId::gearType)
+        return planGear(*field, at, a.text);
+    return planEntry(*field, at, a.text);
+}
+
+// Told per field here: the write itself would refuse them all at once.
+void requireInside(std::span<const Patch> patches, std::int64_t size)
+{
+    for (const Patch& p : patches) {
+        const Position last = p.at - 1 + static_cast<Position>(p.bytes.size());
+        if (p.at < 1 || last > size)
+            throw AircraftError("the file is " + std::to_string(size) + " bytes long; bytes " + std::to_string(p.at)
+                                + " to " + std::to_string(last) + " lie past its end, so nothing was written");
+    }
+}
+
+// The n bytes at p once every patch is written, later ones winning.
+std::vector<std::uint8_t> bytesAfter(const AircraftFile& file, std::span<const Patch> all, Position p, std::size_t n)
+{
+    auto bytes = file.readBytes(p, n);
+    for (const Patch& patch : all)
+        for (std::size_t i = 0; i < patch.bytes.size(); ++i) {
+            const Position q = patch.at + static_cast<Position>(i);
+            if (q >= p && q < p + static_cast<Position>(n))
+                bytes[static_cast<std::size_t>(q - p)] = patch.bytes[i];
+        }
+    return bytes;
+}
+
+std::string hex(const std::vector<std::uint8_t>& bytes)
+{
+    std::string out;
+    for (std::uint8_t b : bytes) {
+        char two[4];
+        std::snprintf(two, sizeof two, "%02X", b);
+        out += (out.empty() ? "" : " ") + std::string(two);
+    }
+    return out;
+}
+
+std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+
+std::string joined(const std::vector<std::int64_t>& values)
+{
+    std::string out;
+    for (std::int64_t v : values)
+        out += (out.empty() ? "" : " ") + std::to_string(v);
+    return out;
+}
+
+// A field table row before and after: its shown text, or for a row no page
+// shows, its stored values.
+std::string change(const AircraftFile& file, const Landmarks& at, const FieldSpec& row, std::span<const Patch> all)
+{
+    const auto before = storedValues(file, at, row);
+    std::vector<std::int64_t> after;
+    for (int place = 0; place < row.places; ++place)
+        after.push_back(readLittleEndian(
+            bytesAfter(file, all, fieldPosition(row, at, place), static_cast<std::size_t>(widthBytes(row.width)))));
+    if (row.shown == Shown::notShown)
+        return "stored " + joined(before) + " -> " + joined(after);
+    return "shown " + quoted(shownText(row, before)) + " -> " + quoted(shownText(row, after));
+}
+
+// As readName shows it: at most 24 bytes, up to the first zero.
+std::string nameChange(const AircraftFile& file, const NameField& name, std::span<const Patch> all)
+{
+    auto bytes = bytesAfter(file, all, NameField::start,
+                            static_cast<std::size_t>(std::clamp<std::int64_t>(name.capacity(), 0, 24)));
+    bytes.erase(std::find(bytes.begin(), bytes.end(), std::uint8_t{0}), bytes.end());
+    return "shown " + quoted(readName(file, name)) + " -> "
+           + quoted(fromCp1252(std::string(bytes.begin(), bytes.end())));
+}
+
+// The row of the field table that an assignment's patch at p writes.
+const FieldSpec& rowAt(const FieldSpec& field, const Landmarks& at, Position p)
+{
+    for (const FieldSpec& row : fieldSpecs)
+        if (row.id == field.id || row.with == field.id)
+            for (int place = 0; place < row.places; ++place)
+                if (fieldPosition(row, at, place) == p)
+                    return row;
+    return field;
+}
+
+// Each place whose bytes would change, with what it shows before and after.
+void printChanges(std::ostream& out, const std::string& name, const AircraftFile& file, const Landmarks& at,
+                  const std::vector<Plan>& plans, std::span<const Patch> all)
+{
+    bool any = false;
+    for (const Plan& plan : plans)
+        for (const Patch& p : plan.patches) {
+            const auto before = file.readBytes(p.at, p.bytes.size());
+            const auto after = bytesAfter(file, all, p.at, p.bytes.size());
+            if (before == after)
+                continue;
+            any = true;
+            std::string rowName = plan.assignment.field;
+            std::string shown;
+            if (rowName == nameRow) {
+                shown = nameChange(file, NameField{at[Landmark::nameEnd]}, all);
+            } else {
+                const FieldSpec& row = rowAt(*findField(rowName), at, p.at);
+                rowName = row.name;
+                shown = change(file, at, row, all);
+            }
+            out << plainText(name) << ": " << rowName << " at " << p.at << ": " << hex(before) << " -> " << hex(after)
+                << ", " << plainText(shown) << "\n";
+        }
+    if (!any)
+        out << plainText(name) << ": nothing would change\n";
+}
+
+} // namespace
+
+int setFields(const std::string& name, const std::vector<Assignment>& assignments, bool dryRun, std::ostream& out,
+              std::ostream& err)
+{
+    std::string fields;
+    for (const Assignment& a : assignments)
+        fields += (fields.empty() ? "" : ", ") + a.field;
+    auto refuse = [&](const std::string& what, const AircraftError& e) {
+        tell(err, name + ": " + what + ": " + e.what());
+        return 1;
+    };
+
+    AircraftFile file;
+    Landmarks at;
+    std::int64_t size = 0;
+    try {
+        using enum Landmark;
+        file.open(name);
+        at = locate(file, {nameEnd, flightBase, horsepowerOffset, colourBase});
+        size = file.size();
+    } catch (const AircraftError& e) {
+        return refuse(fields, e);
+    }
+
+    std::vector<Plan> plans;
+    bool refused = false;
+    for (const Assignment& a : assignments) {
+        try {
+            Plan plan{a, planOne(file, at, a)};
+            requireInside(plan.patches, size);
+            plans.push_back(std::move(plan));
+        } catch (const AircraftError& e) {
+            refuse(a.field, e);
+            refused = true;
+        }
+    }
+    if (refused)
+        return 1;
+
+    std::vector<Patch> all;
+    for (const Plan& plan : plans)
+        all.insert(all.end(), plan.patches.begin(), plan.patches.end());
+    try {
+        if (dryRun)
+            printChanges(out, name, file, at, plans, all);
+        else
+            file.write(all);
+        file.closeAll();
+    } catch (const AircraftError& e) {
+        return refuse(fields, e);
+    }
+    return 0;
+}
+
+} // namespace cli

@@ -1,0 +1,22 @@
+#pragma once
+
+// `set`: fields changed by text read as the pages read their entries.
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace cli {
+
+struct Assignment {
+    std::string field; // a field table name, or "name"
+    std::string text;
+};
+
+// Checks every assignment, then writes them all in one write, or with
+// `dryRun` prints what would change. Any refusal is one line on `err` and
+// leaves the file as it was. Returns the exit status: 0, or 1 when refused.
+int setFields(const std::string& file, const std::vector<Assignment>& assignments, bool dryRun, std::ostream& out,
+              std::ostream& err);
+
+} // namespace cli

@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# Runs vantorel4-cli as a user does, on a fresh sample fleet: exit statuses,
+# what goes to which stream, valid JSON, a change made and then seen, names
+# beyond ASCII in arguments and file names, a dry run, a missing file.
+# usage: smoke_test.sh CLI MAKE_SAMPLES [EMULATOR...]   (EMULATOR: wine)
+set -euo pipefail
+cli="$(realpath "$1")"
+make_samples="$(realpath "$2")"
+shift 2
+emulator=("$@")
+export LC_ALL=C.UTF-8
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+"${emulator[@]}" "$make_samples" . >/dev/null
+
+fail() {
+    echo "FAILED: $*" >&2
+    exit 1
+}
+# run STATUS ARGUMENT...: runs the program, its streams into out and err.
+run() {
+    local want="$1" got=0
+    shift
+    "${emulator[@]}" "$cli" "$@" >out 2>err || got=$?
+    [ "$got" = "$want" ] || fail "vantorel4-cli $* exited with $got, not $want; it said: $(cat out err)"
+}
+json() { python3 -c "import json, sys; d = json.load(open('out', encoding='utf-8')); $1"; }
+
+run 0 --version
+grep -qxE 'vantorel4-cli [0-9]+\.[0-9]+' out || fail "--version said: $(cat out)"
+
+run 0 show --json ./*.AIR ./*.air
+json 'assert len(d) == 7, len(d); assert [f["fields"]["name"]["shown"] for f in d if f["file"] == "./KESTREL.AIR"] == ["Kestrel Trainer"]'
+[ ! -s err ] || fail "show wrote to the error stream: $(cat err)"
+
+cp KESTREL.AIR BEFORE.AIR
+run 0 set KESTREL.AIR engineCount=3 name=Café
+[ ! -s out ] && [ ! -s err ] || fail "set said: $(cat out err)"
+run 0 show --json KESTREL.AIR
+json 'f = d[0]["fields"]; assert f["engineCount"] == {"shown": " 3", "stored": [3]}, f["engineCount"]; assert f["name"]["shown"].rstrip() == "Café" and f["name"]["stored"][:4] == [67, 97, 102, 233], f["name"]'
+run 0 diff BEFORE.AIR KESTREL.AIR
+grep -q '^engineCount ' out && grep -q '^name .*Café' out || fail "diff said: $(cat out)"
+
+# Control characters, a quote and a backslash in a name: still valid JSON,
+# and the name read back as it was written.
+run 0 set KESTREL.AIR name=$'a\x01"\\\x7f\tz'
+run 0 show --json KESTREL.AIR
+json 'assert d[0]["fields"]["name"]["shown"].rstrip(" ") == "a\x01\"\\\x7f\tz", d[0]["fields"]["name"]'
+if [ ${#emulator[@]} -eq 0 ]; then
+    # A file name that is not UTF-8, as Linux allows.
+    cp BEFORE.AIR $'\xff.AIR'
+    run 0 show --json $'\xff.AIR'
+    json 'assert d[0]["file"] == "\ufffd.AIR", d[0]["file"]'
+fi
+
+cp BEFORE.AIR "Café fleet.AIR"
+run 0 show --csv "Café fleet.AIR"
+[ "$(sed -n 2p out | cut -d, -f1)" = "Café fleet.AIR" ] || fail "show --csv said: $(cat out)"
+run 0 set --dry-run "Café fleet.AIR" wingArea=200
+grep -q '^Café fleet.AIR: wingArea at ' out || fail "set --dry-run said: $(cat out)"
+cmp -s BEFORE.AIR "Café fleet.AIR" || fail "set --dry-run changed the file"
+
+run 1 set BEFORE.AIR wingArea=40000 engineCount=2
+cmp -s BEFORE.AIR "Café fleet.AIR" || fail "a refused set changed the file"
+grep -q 'BEFORE.AIR: wingArea: ' err || fail "the refusal said: $(cat err)"
+run 1 set GONE.AIR engineCount=1
+[ ! -e GONE.AIR ] || fail "set created GONE.AIR"
+[ ! -s out ] && grep -q GONE.AIR err || fail "set of a missing file said: $(cat out err)"
+run 2 show
+run 2 frobnicate
+run 0 diff BEFORE.AIR BEFORE.AIR
+[ ! -s out ] || fail "diff of a file with itself said: $(cat out)"
+if [ ${#emulator[@]} -ne 0 ]; then
+    # Windows hands wildcards to the program, which expands them.
+    run 0 show --csv 'P*.AIR'
+    [ "$(sed -n 2p out | cut -d, -f1)" = PELICAN.AIR ] || fail "show --csv 'P*.AIR' said: $(cat out)"
+elif [ -w /dev/full ]; then
+    got=0
+    "$cli" show BEFORE.AIR >/dev/full 2>err || got=$?
+    [ "$got" = 1 ] || fail "show into a full device exited with $got"
+fi
+echo "vantorel4-cli smoke test passed"
