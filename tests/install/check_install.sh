@@ -16,6 +16,7 @@ for f in bin/vantorel4 share/vantorel4/vantorel4.hlp \
     share/icons/hicolor/scalable/apps/$id.svg; do
     [ -f "$work/usr/$f" ] || { echo "missing from the install: $f"; status=1; }
 done
+"$(dirname "$0")/check_runpath.sh" "$work/usr/bin/vantorel4" || status=1
 desktop-file-validate "$work/usr/share/applications/$id.desktop" || status=1
 appstreamcli validate --no-net "$work/usr/share/metainfo/$id.metainfo.xml" || status=1
 
