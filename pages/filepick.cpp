@@ -12,7 +12,7 @@ namespace {
 // The tables keep their hand-made layout.
 // clang-format off
 constexpr ControlRow controls[] = {
-    {"picture", Kind::picture, 0, 0, 6000, 6930, ":/assets/welcome.svg"},
+    {"picture", Kind::picture, 0, 0, 6000, 6930, ":/assets/welcome.pixels"},
     {"Label1", Kind::label, 1920, 240, 7095, 615,
      " Choose the plane  to modify by Double-Clicking its file name in the    list below, or highlight the file name "
      "in dark blue and press Enter.",
@@ -44,9 +44,9 @@ FilePick::FilePick(Navigator& navigator)
 {
     setUpPage(this, twipsRect(45, 345, 9495, 6375), QStringLiteral("   WELCOME TO VANTOREL 4.06"));
     QIcon spanner;
-    // Pixmaps, not files: a file would load the icon engine plugins at start.
-    spanner.addPixmap(QPixmap(QStringLiteral(":/assets/vantorel4-16.png")));
-    spanner.addPixmap(QPixmap(QStringLiteral(":/assets/vantorel4-32.png")));
+    // Pixels, not files: a file would load the icon engine and image plugins.
+    spanner.addPixmap(QPixmap::fromImage(ownPicture(QStringLiteral(":/assets/vantorel4-16.pixels"))));
+    spanner.addPixmap(QPixmap::fromImage(ownPicture(QStringLiteral(":/assets/vantorel4-32.pixels"))));
     setWindowIcon(spanner);
     setAutoFillBackground(true);
     QPalette ground = palette();

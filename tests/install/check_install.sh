@@ -24,9 +24,11 @@ appstreamcli validate --no-net "$work/usr/share/metainfo/$id.metainfo.xml" || st
 deb="$(ls "$work"/vantorel4_*.deb)"
 depends="$(dpkg-deb -f "$deb" Depends)"
 echo "package $(basename "$deb") depends on: $depends"
-for p in libqt6widgets6 libqt6svg6 qt6-qpa-plugins fonts-liberation2; do
+for p in libqt6widgets6 qt6-qpa-plugins fonts-liberation2; do
     grep -q "$p" <<<"$depends" || { echo "the package does not depend on $p"; status=1; }
 done
+# Its pictures are rendered when it is built.
+! grep -q libqt6svg6 <<<"$depends" || { echo "the package depends on libqt6svg6"; status=1; }
 contents="$(dpkg-deb -c "$deb")"
 for f in ./usr/bin/vantorel4 ./usr/share/vantorel4/vantorel4.hlp ./usr/share/applications/$id.desktop; do
     grep -qF "$f" <<<"$contents" || { echo "the package holds no $f"; status=1; }
