@@ -4,8 +4,19 @@
 #include "navigator.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QListWidget>
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <dirent.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -28,16 +39,93 @@ constexpr NavigationButton navigationButtons[] = {
 };
 // clang-format on
 
-} // namespace
-
-QString FilePick::longestName() const
+QString longestName(const QStringList& names)
 {
     QString longest;
-    for (int i = 0; i < list_->count(); ++i)
-        if (list_->item(i)->text().size() > longest.size())
-            longest = list_->item(i)->text();
+    for (const QString& name : names)
+        if (name.size() > longest.size())
+            longest = name;
     return longest;
 }
+
+// The width of the widest row, when every name is one line of Latin
+// characters that the list's own font has: all rows are then as high as each
+// other. Zero otherwise.
+int widestPlainRow(const QListWidget& list, const QStringList& names)
+{
+    if (names.isEmpty())
+        return 0;
+    struct Glyph {
+        bool measured = false;
+        bool plain = false;
+        qreal advance = 0;
+    };
+    std::array<Glyph, 0x250> glyphs{};
+    const QFontMetricsF metrics(list.font());
+    std::vector<qreal> bounds; // each name's advances added up
+    bounds.reserve(names.size());
+    for (const QString& name : names) {
+        qreal sum = 0;
+        for (QChar c : name) {
+            if (c.unicode() >= glyphs.size())
+                return 0;
+            Glyph& g = glyphs[c.unicode()];
+            if (!g.measured)
+                g = {true, c.isPrint() && metrics.inFont(c), metrics.horizontalAdvance(c)};
+            if (!g.plain)
+                return 0;
+            sum += g.advance;
+        }
+        bounds.push_back(sum);
+    }
+    // Kerning and ligatures only ever narrow a text, so no name is wider than
+    // its characters side by side: only the names whose sum reaches the
+    // widest measured so far need measuring, starting from the widest sum.
+    int widestRow = static_cast<int>(std::max_element(bounds.begin(), bounds.end()) - bounds.begin());
+    qreal widest = metrics.horizontalAdvance(names[widestRow]);
+    for (int row = 0; row < names.size(); ++row) {
+        if (bounds[row] < widest || row == widestRow)
+            continue;
+        if (const qreal width = metrics.horizontalAdvance(names[row]); width > widest) {
+            widest = width;
+            widestRow = row;
+        }
+    }
+    return list.sizeHintForIndex(list.model()->index(widestRow, 0)).width();
+}
+
+// Not hidden, and ending in ".AIR" in any case.
+bool isAircraftName(std::string_view name)
+{
+    constexpr std::string_view suffix = ".air";
+    auto sameLetter = [](char lower, char c) { return lower == (c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); };
+    return !name.starts_with('.') && name.size() > suffix.size()
+           && std::equal(suffix.begin(), suffix.end(), name.end() - suffix.size(), sameLetter);
+}
+
+// A regular file, or a link to one.
+bool isRegularFile(int folder, const dirent& entry)
+{
+    if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN)
+        return entry.d_type == DT_REG;
+    struct stat status;
+    return ::fstatat(folder, entry.d_name, &status, 0) == 0 && S_ISREG(status.st_mode);
+}
+
+// As QString::toLower, and quicker for the plain ASCII most names are.
+QString lowerCase(const QString& name)
+{
+    QString lower(name.size(), Qt::Uninitialized);
+    QChar* out = lower.data();
+    for (QChar c : name) {
+        if (c.unicode() >= 0x80)
+            return name.toLower();
+        *out++ = c.unicode() >= 'A' && c.unicode() <= 'Z' ? QChar(c.unicode() - 'A' + 'a') : c;
+    }
+    return lower;
+}
+
+} // namespace
 
 FilePick::FilePick(Navigator& navigator)
     : navigator_(navigator)
@@ -57,9 +145,11 @@ FilePick::FilePick(Navigator& navigator)
 
     list_ = control<QListWidget>(this, "File1");
     list_->setAccessibleName(QStringLiteral("Aircraft files"));
-    list_->addItems(aircraftFiles(QDir::currentPath()));
+    const QStringList names = aircraftFiles(QDir::currentPath());
+    list_->addItems(names);
     // Room for the longest name beside the frame and item margins, any height.
-    fitFont(list_, longestName(), {list_->width() - 2 * list_->frameWidth() - 8, 10000});
+    fitFont(list_, longestName(names), {list_->width() - 2 * list_->frameWidth() - 8, 10000});
+    measureRowsOnce(names);
     list_->installEventFilter(this);
 
     createNavigationButtons(this, navigator_, PageId::filepick, navigationButtons);
@@ -69,14 +159,42 @@ FilePick::FilePick(Navigator& navigator)
     connect(list_, &QListWidget::itemDoubleClicked, this, [this] { chooseHighlighted(); });
 }
 
+void FilePick::measureRowsOnce(const QStringList& names)
+{
+    // Measuring every row is most of the start in a crowded folder. When the
+    // rows are alike the list measures one, its last, told the widest's width.
+    const int widest = widestPlainRow(*list_, names);
+    if (widest == 0)
+        return;
+    const int last = list_->count() - 1;
+    list_->item(last)->setSizeHint({widest, list_->sizeHintForIndex(list_->model()->index(last, 0)).height()});
+    list_->setUniformItemSizes(true);
+}
+
 QStringList FilePick::aircraftFiles(const QString& folder)
 {
-    QDir dir(folder);
-    dir.setFilter(QDir::Files | QDir::NoDotAndDotDot);
-    dir.setNameFilters({QStringLiteral("*.AIR")});
-    dir.setSorting(QDir::Name | QDir::IgnoreCase);
-    // Name filters match without regard to case unless told otherwise.
-    return dir.entryList();
+    // One pass over the folder, whose entries mostly come with their types,
+    // and one sort. The names are those QDir lists with the name filter
+    // "*.AIR", which matches in any case, sorted as QDir sorts without regard
+    // to case: by the names in lower case, equal ones in the folder's order.
+    std::vector<std::pair<QString, QString>> found; // the name in lower case, the name
+    if (DIR* dir = ::opendir(QFile::encodeName(folder).constData())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            // A name that is not UTF-8 would not open by its decoded name.
+            if (isAircraftName(entry->d_name) && QByteArrayView(entry->d_name).isValidUtf8()
+                && isRegularFile(::dirfd(dir), *entry)) {
+                QString name = QFile::decodeName(entry->d_name);
+                found.emplace_back(lowerCase(name), std::move(name));
+            }
+        }
+        ::closedir(dir);
+    }
+    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    QStringList names;
+    names.reserve(found.size());
+    for (auto& [key, name] : found)
+        names.append(std::move(name));
+    return names;
 }
 
 bool FilePick::eventFilter(QObject* watched, QEvent* event)

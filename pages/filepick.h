@@ -20,7 +20,7 @@ protected:
 
 private:
     void chooseHighlighted();
-    QString longestName() const;
+    void measureRowsOnce(const QStringList& names);
 
     Navigator& navigator_;
     QListWidget* list_;
