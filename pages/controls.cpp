@@ -189,7 +189,7 @@ void WrappingButton::paintEvent(QPaintEvent*)
 QImage ownPicture(const QString& resource)
 {
     // Width and height, then the pixels as a QPixmap holds them; see
-    // render_pixels.cpp.
+    // render_pixels.cpp. Stored uncompressed, they are used where they lie.
     auto* data = new QByteArray(QResource(resource).uncompressedData());
     Q_ASSERT_X(data->size() >= 8, "ownPicture", qPrintable(resource));
     const auto* size = reinterpret_cast<const quint32*>(data->constData());
@@ -211,5 +211,11 @@ void Picture::paintEvent(QPaintEvent*)
 {
     if (drawn_.isNull())
         drawn_ = ownPicture(resource_);
-    QPainter(this).drawImage(0, 0, drawn_);
+    // In bands of rows: Qt hands the blending of a larger area under an
+    // uneven clip, as the texts over the picture make, to a pool of threads
+    // that take longer to start than the blending takes.
+    constexpr int band = 64;
+    QPainter painter(this);
+    for (int y = 0; y < drawn_.height(); y += band)
+        painter.drawImage(QPoint(0, y), drawn_, QRect(0, y, drawn_.width(), band));
 }
