@@ -1,12 +1,12 @@
-// The floor for start-up: a Qt Widgets program that shows one empty window
+// The floors for start-up: a Qt Widgets program that shows one empty window
 // of the welcome page's size and caption, and waits. Built a second time as
-// labelled_window, with one line of text in the pages' font measured before
-// the window is shown, as a page does that lays its texts out: what starting
-// the font system costs any window with text.
+// labelled_window, with one label and one button in the pages' font, placed
+// and worded as the welcome page's instruction and EXIT: what drawing any
+// window with text costs.
 
 #include <QApplication>
-#include <QFontMetrics>
 #include <QLabel>
+#include <QPushButton>
 #include <QWidget>
 
 int main(int argc, char** argv)
@@ -18,10 +18,15 @@ int main(int argc, char** argv)
     window.setGeometry(3, 23, 633, 425);
 #ifdef WITH_LABEL
     QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"), {QStringLiteral("Liberation Sans")});
-    auto* label = new QLabel(QStringLiteral("Choose the plane to modify"), &window);
+    auto* label = new QLabel(QStringLiteral(" Choose the plane  to modify by Double-Clicking its file name in the    "
+                                            "list below, or highlight the file name in dark blue and press Enter."),
+                             &window);
+    label->setWordWrap(true);
     label->setFont(QFont(QStringLiteral("MS Sans Serif"), 12));
     label->setGeometry(128, 16, 473, 41);
-    QFontMetrics(label->font()).horizontalAdvance(label->text());
+    auto* button = new QPushButton(QStringLiteral("EXIT"), &window);
+    button->setFont(QFont(QStringLiteral("MS Sans Serif"), 13, QFont::Bold));
+    button->setGeometry(520, 368, 97, 33);
 #endif
     window.show();
     return QApplication::exec();

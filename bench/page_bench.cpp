@@ -7,6 +7,7 @@
 
 #include "controls.h"
 #include "navigator.h"
+#include "page_table.h"
 #include "sample_aircraft.h"
 
 #include <QApplication>
@@ -122,23 +123,36 @@ int main(int argc, char** argv)
     const std::string path = (folder / "KESTREL.AIR").string();
     samples::writeAircraft(path, samples::buildAircraft(samples::SamplePlan{}));
 
-    // One navigator for both sides, so that its application-wide event
-    // filter is paid by both.
+    // One navigator for both sides, so that its help's application-wide
+    // event filter is paid by both; the page is made from its row of the
+    // page table and shown as the navigator shows a page.
     Navigator navigator;
-    navigator.file().open(path);
-
-    navigator.show(PageId::airpar);
-    const PageCopy copy = copyPage(*navigator.page(PageId::airpar));
-    navigator.close(PageId::airpar);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-
-    // The same work around both: shown as Navigator::show does, painted as
-    // the user would see it, then hidden and deleted as Navigator::close does.
-    auto preparePage = [&navigator] {
-        navigator.show(PageId::airpar);
-        QCoreApplication::processEvents();
-        navigator.close(PageId::airpar);
+    aircraft::AircraftFile& file = navigator.file();
+    file.open(path);
+    const PageLinks links{file, [](Trigger) {}, [](const std::string&) {}, [](const QString&) {}};
+    auto showPage = [&links] {
+        Window page = pageRow(PageId::airpar).make(links);
+        page->show();
+        page->raise();
+        page->activateWindow();
+        return page;
+    };
+    auto dropPage = [](Window& page) {
+        page->hide();
+        page.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+
+    Window first = showPage();
+    const PageCopy copy = copyPage(*first);
+    dropPage(first);
+
+    // The same work around both: shown, painted as the user would see it,
+    // then hidden and deleted.
+    auto preparePage = [&] {
+        Window page = showPage();
+        QCoreApplication::processEvents();
+        dropPage(page);
     };
     auto prepareBare = [&copy] {
         QWidget* window = bareWindow(copy);
@@ -186,7 +200,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    navigator.file().closeAll();
+    file.closeAll();
     std::filesystem::remove_all(folder);
 
     std::printf("\ncontrols on both: %d labels, %d entries, %d buttons; paint events per showing: page %d, bare %d\n",

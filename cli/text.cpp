@@ -81,7 +81,7 @@ void putJson(std::string& out, char32_t c)
     default: break;
     }
     if (isControl(c)) {
-        char escaped[8];
+        char escaped[16];
         std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
         out += escaped;
     } else {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QListWidget>
-#include <QPixmap>
 #include <QPushButton>
 #include <QRect>
 #include <QString>
@@ -87,16 +87,20 @@ private:
     QString emptyText_;
 };
 
+// One of the program's own pictures, from the pixels rendered from it when
+// the program was built (assets/render_pixels.cpp).
+QImage ownPicture(const QString& resource);
+
 // One of the program's own pictures, drawn unscaled at the top left. It is
-// rendered when first painted, so that a page appears without waiting for it.
-class SvgPicture : public QWidget {
+// read when first painted, so that a page appears without waiting for it.
+class Picture : public QWidget {
 public:
-    SvgPicture(const QString& resource, QWidget* page);
+    Picture(const QString& resource, QWidget* page);
 
 protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
     QString resource_;
-    QPixmap drawn_;
+    QImage drawn_;
 };

@@ -1,22 +1,25 @@
 #include "filepick.h"
 
-
 #include <QDir>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QListWidget>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <filesystem>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace {
 
 // The tables keep their hand-made layout.
 // clang-format off
 constexpr ControlRow controls[] = {
-    {"picture", Kind::picture, 0, 0, 6000, 6930, ":/assets/welcome.svg"},
+    {"picture", Kind::picture, 0, 0, 6000, 6930, ":/assets/welcome.pixels"},
     {"Label1", Kind::label, 1920, 240, 7095, 615,
      " Choose the plane  to modify by Double-Clicking its file name in the    list below, or highlight the file name "
      "in dark blue and press Enter.",
@@ -41,25 +44,84 @@ bool isAircraftName(std::string_view name)
                          [](char e, char c) { return e == std::tolower(static_cast<unsigned char>(c)); });
 }
 
-} // namespace
+// The width of the widest row, when every name is one line of Latin
+// characters that the list's own font has: all rows are then as high as each
+// other. Zero otherwise.
+int widestPlainRow(const QListWidget& list, const QStringList& names)
+{
+    if (names.isEmpty())
+        return 0;
+    struct Glyph {
+        bool measured = false;
+        bool plain = false;
+        qreal advance = 0;
+    };
+    std::array<Glyph, 0x250> glyphs{};
+    const QFontMetricsF metrics(list.font());
+    std::vector<qreal> bounds; // each name's advances added up
+    bounds.reserve(names.size());
+    for (const QString& name : names) {
+        qreal sum = 0;
+        for (QChar c : name) {
+            if (c.unicode() >= glyphs.size())
+                return 0;
+            Glyph& g = glyphs[c.unicode()];
+            if (!g.measured)
+                g = {true, c.isPrint() && metrics.inFont(c), metrics.horizontalAdvance(c)};
+            if (!g.plain)
+                return 0;
+            sum += g.advance;
+        }
+        bounds.push_back(sum);
+    }
+    // Kerning and ligatures only ever narrow a text, so no name is wider than
+    // its characters side by side: only the names whose sum reaches the
+    // widest measured so far need measuring, starting from the widest sum.
+    int widestRow = static_cast<int>(std::max_element(bounds.begin(), bounds.end()) - bounds.begin());
+    qreal widest = metrics.horizontalAdvance(names[widestRow]);
+    for (int row = 0; row < names.size(); ++row) {
+        if (bounds[row] < widest || row == widestRow)
+            continue;
+        if (const qreal width = metrics.horizontalAdvance(names[row]); width > widest) {
+            widest = width;
+            widestRow = row;
+        }
+    }
+    return list.sizeHintForIndex(list.model()->index(widestRow, 0)).width();
+}
 
-QString FilePick::longestName() const
+// As QString::toLower, and quicker for the plain ASCII most names are.
+QString lowerCase(const QString& name)
+{
+    QString lower(name.size(), Qt::Uninitialized);
+    QChar* out = lower.data();
+    for (QChar c : name) {
+        if (c.unicode() >= 0x80)
+            return name.toLower();
+        *out++ = c.unicode() >= 'A' && c.unicode() <= 'Z' ? QChar(c.unicode() - 'A' + 'a') : c;
+    }
+    return lower;
+}
+
+QString longestName(const QStringList& names)
 {
     QString longest;
-    for (int i = 0; i < list_->count(); ++i)
-        if (list_->item(i)->text().size() > longest.size())
-            longest = list_->item(i)->text();
+    for (const QString& name : names)
+        if (name.size() > longest.size())
+            longest = name;
     return longest;
 }
+
+} // namespace
 
 FilePick::FilePick(const PageLinks& links)
     : choose_(links.choose)
 {
     setUpPage(this, twipsRect(45, 345, 9495, 6375), QStringLiteral("   WELCOME TO VANTOREL 4.06"));
     QIcon spanner;
-    // Pixmaps, not files: a file would load the icon engine plugins at start.
-    spanner.addPixmap(QPixmap(QStringLiteral(":/assets/vantorel4-16.png")));
-    spanner.addPixmap(QPixmap(QStringLiteral(":/assets/vantorel4-32.png")));
+    // Pixels, not files: a file would load the icon engine and image plugins.
+    spanner.addPixmap(QPixmap::fromImage(ownPicture(QStringLiteral(":/assets/vantorel4-16.pixels"))));
+    spanner.addPixmap(QPixmap::fromImage(ownPicture(QStringLiteral(":/assets/vantorel4-32.pixels"))));
     setWindowIcon(spanner);
     setAutoFillBackground(true);
     QPalette ground = palette();
@@ -70,9 +132,11 @@ FilePick::FilePick(const PageLinks& links)
 
     list_ = control<FileList>(this, "File1");
     list_->setAccessibleName(QStringLiteral("Aircraft files"));
+    QStringList names;
     for (const Listed& file : aircraftFiles(".")) {
         auto* item = new QListWidgetItem(file.shown, list_);
         item->setData(Qt::UserRole, QByteArray::fromStdString(file.name));
+        names.append(file.shown);
     }
     // What looks highlighted is what Enter opens.
     list_->setCurrentRow(0);
@@ -81,7 +145,8 @@ FilePick::FilePick(const PageLinks& links)
                                       "a .AIR file from the file manager.")
                            .arg(QDir::toNativeSeparators(QDir::currentPath())));
     // Room for the longest name beside the frame and item margins, any height.
-    fitFont(list_, longestName(), {list_->width() - 2 * list_->frameWidth() - 8, 10000});
+    fitFont(list_, longestName(names), {list_->width() - 2 * list_->frameWidth() - 8, 10000});
+    measureRowsOnce(names);
     list_->installEventFilter(this);
 
     createNavigationButtons(this, links, navigationButtons);
@@ -91,21 +156,39 @@ FilePick::FilePick(const PageLinks& links)
     connect(list_, &QListWidget::itemDoubleClicked, this, [this] { chooseHighlighted(); });
 }
 
+void FilePick::measureRowsOnce(const QStringList& names)
+{
+    // Measuring every row is most of the start in a crowded folder. When the
+    // rows are alike the list measures one, its last, told the widest's width.
+    const int widest = widestPlainRow(*list_, names);
+    if (widest == 0)
+        return;
+    const int last = list_->count() - 1;
+    list_->item(last)->setSizeHint({widest, list_->sizeHintForIndex(list_->model()->index(last, 0)).height()});
+    list_->setUniformItemSizes(true);
+}
+
 std::vector<FilePick::Listed> FilePick::aircraftFiles(const std::string& folder)
 {
-    // The system's own listing: Qt's leaves out names that are not UTF-8.
-    std::vector<Listed> files;
+    // The system's own listing, in one pass: Qt's leaves out names that are
+    // not UTF-8. Sorted as Qt sorts names without regard to case: by the
+    // names in lower case, equal ones in the folder's order.
+    std::vector<std::pair<QString, Listed>> found; // the shown name in lower case, the file
     std::error_code unreadable;
     for (const auto& entry : std::filesystem::directory_iterator(folder, unreadable)) {
         std::string name = entry.path().filename().string();
         std::error_code vanished;
         if (name.starts_with('.') || !isAircraftName(name) || !entry.is_regular_file(vanished))
             continue;
-        files.push_back({QFile::decodeName(QByteArray::fromStdString(name)), std::move(name)});
+        QString shown = QFile::decodeName(QByteArray::fromStdString(name));
+        QString key = lowerCase(shown);
+        found.emplace_back(std::move(key), Listed{std::move(shown), std::move(name)});
     }
-    std::sort(files.begin(), files.end(), [](const Listed& a, const Listed& b) {
-        return a.shown.compare(b.shown, Qt::CaseInsensitive) < 0;
-    });
+    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<Listed> files;
+    files.reserve(found.size());
+    for (auto& [key, file] : found)
+        files.push_back(std::move(file));
     return files;
 }
 

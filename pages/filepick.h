@@ -28,7 +28,7 @@ protected:
 
 private:
     void chooseHighlighted();
-    QString longestName() const;
+    void measureRowsOnce(const QStringList& names);
 
     std::function<void(const std::string&)> choose_;
     QListWidget* list_;

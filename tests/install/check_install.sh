@@ -21,6 +21,7 @@ cmake --install "$build" --prefix "$stage" >/dev/null
 for f in "${installed[@]}"; do
     [ -f "$stage/$f" ] || fail "missing from the install: $f"
 done
+"$(dirname "$0")/check_runpath.sh" "$stage/bin/vantorel4" || status=1
 desktop-file-validate "$stage/share/applications/$id.desktop" || status=1
 appstreamcli validate --no-net "$stage/share/metainfo/$id.metainfo.xml" || status=1
 grep -qx "Exec=vantorel4 %f" "$stage/share/applications/$id.desktop" ||
@@ -57,11 +58,13 @@ grep -qx "Default application for .*: $id.desktop" <<<"$applications" ||
 deb="$(ls "$work"/vantorel4_*.deb)"
 depends="$(dpkg-deb -f "$deb" Depends)"
 echo "package $(basename "$deb") depends on: $depends"
-for p in libqt6widgets6 libqt6svg6 fonts-liberation2; do
+for p in libqt6widgets6 fonts-liberation2; do
     grep -qw "$p" <<<"$depends" || fail "the package does not depend on $p"
 done
 grep -qw qt6-qpa-plugins <<<"$depends" && fail "the package depends on qt6-qpa-plugins, which it does not use"
 grep -qw qt6-wayland <<<"$(dpkg-deb -f "$deb" Recommends)" || fail "the package does not recommend qt6-wayland"
+# Its pictures are rendered when it is built.
+grep -qw libqt6svg6 <<<"$depends" && fail "the package depends on libqt6svg6"
 contents="$(dpkg-deb -c "$deb")"
 for f in "${installed[@]}"; do
     grep -qF " ./usr/$f" <<<"$contents" || fail "the package holds no /usr/$f"

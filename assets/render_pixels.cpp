@@ -1,0 +1,58 @@
+// Renders one of the program's own pictures, at build time, into the pixels
+// the program draws, so that it needs neither Qt Svg nor an image reader
+// when it starts: an SVG at its own size, or a PNG as it is.
+// usage: render_pixels INPUT OUTPUT
+// The output is the width and the height (32-bit, little-endian), then the
+// rows of premultiplied ARGB32 pixels in this machine's byte order, which
+// is the program's: the same pixels a QPixmap holds on the raster backends.
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QSvgRenderer>
+#include <QtEndian>
+
+#include <cstdio>
+
+namespace {
+
+QImage render(const QString& input)
+{
+    if (!input.endsWith(QLatin1String(".svg")))
+        return QImage(input).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QSvgRenderer renderer(input);
+    if (!renderer.isValid())
+        return {};
+    QImage picture(renderer.defaultSize(), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    QPainter onto(&picture);
+    renderer.render(&onto);
+    return picture;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: render_pixels INPUT OUTPUT\n");
+        return 2;
+    }
+    const QImage picture = render(QString::fromLocal8Bit(argv[1]));
+    if (picture.isNull()) {
+        std::fprintf(stderr, "render_pixels: cannot read %s\n", argv[1]);
+        return 1;
+    }
+    QFile out(QString::fromLocal8Bit(argv[2]));
+    const quint32 size[] = {qToLittleEndian(quint32(picture.width())), qToLittleEndian(quint32(picture.height()))};
+    bool ok = out.open(QIODevice::WriteOnly | QIODevice::Truncate)
+              && out.write(reinterpret_cast<const char*>(size), sizeof size) == sizeof size;
+    for (int y = 0; ok && y < picture.height(); ++y)
+        ok = out.write(reinterpret_cast<const char*>(picture.constScanLine(y)), picture.width() * 4)
+             == picture.width() * 4;
+    if (!ok || !out.flush()) {
+        out.remove();
+        std::fprintf(stderr, "render_pixels: cannot write %s\n", argv[2]);
+        return 1;
+    }
+    return 0;
+}
