@@ -1,7 +1,6 @@
 #include "filepick.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QListWidget>
@@ -9,10 +8,17 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <filesystem>
+#include <numeric>
+#include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
+
+#ifdef _WIN32
+#include <filesystem>
+#else
+#include <dirent.h>
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -75,13 +81,16 @@ int widestPlainRow(const QListWidget& list, const QStringList& names)
         bounds.push_back(sum);
     }
     // Kerning and ligatures only ever narrow a text, so no name is wider than
-    // its characters side by side: only the names whose sum reaches the
-    // widest measured so far need measuring, starting from the widest sum.
-    int widestRow = static_cast<int>(std::max_element(bounds.begin(), bounds.end()) - bounds.begin());
+    // its characters side by side: measured from the widest sum down, the
+    // names stop mattering once their sums are no more than the widest so far.
+    std::vector<int> rows(bounds.size());
+    std::iota(rows.begin(), rows.end(), 0);
+    std::sort(rows.begin(), rows.end(), [&](int a, int b) { return bounds[a] > bounds[b]; });
+    int widestRow = rows.front();
     qreal widest = metrics.horizontalAdvance(names[widestRow]);
-    for (int row = 0; row < names.size(); ++row) {
-        if (bounds[row] < widest || row == widestRow)
-            continue;
+    for (int row : rows) {
+        if (bounds[row] <= widest)
+            break;
         if (const qreal width = metrics.horizontalAdvance(names[row]); width > widest) {
             widest = width;
             widestRow = row;
@@ -112,6 +121,48 @@ QString longestName(const QStringList& names)
     return longest;
 }
 
+// The names of the folder's visible aircraft files (regular files or links
+// to one), as the system holds them, in the folder's order, in one pass.
+// Qt's listing leaves out names that are not UTF-8.
+#ifdef _WIN32
+std::vector<std::string> aircraftNames(const std::string& folder)
+{
+    std::vector<std::string> names;
+    std::error_code unreadable;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::u8path(folder), unreadable)) {
+        const std::u8string bytes = entry.path().filename().u8string(); // the core opens UTF-8 names
+        std::string name(bytes.begin(), bytes.end());
+        std::error_code vanished;
+        if (!name.starts_with('.') && isAircraftName(name) && entry.is_regular_file(vanished))
+            names.push_back(std::move(name));
+    }
+    return names;
+}
+#else
+std::vector<std::string> aircraftNames(const std::string& folder)
+{
+    std::vector<std::string> names;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return names;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name.starts_with('.') || !isAircraftName(name))
+            continue;
+        // Most systems tell the type with the name; a link is followed.
+        struct stat status;
+        const bool regular = entry->d_type == DT_REG
+                             || ((entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN)
+                                 && ::fstatat(::dirfd(dir), entry->d_name, &status, 0) == 0
+                                 && S_ISREG(status.st_mode));
+        if (regular)
+            names.emplace_back(name);
+    }
+    ::closedir(dir);
+    return names;
+}
+#endif
+
 } // namespace
 
 FilePick::FilePick(const PageLinks& links)
@@ -132,12 +183,12 @@ FilePick::FilePick(const PageLinks& links)
 
     list_ = control<FileList>(this, "File1");
     list_->setAccessibleName(QStringLiteral("Aircraft files"));
+    files_ = aircraftFiles(".");
     QStringList names;
-    for (const Listed& file : aircraftFiles(".")) {
-        auto* item = new QListWidgetItem(file.shown, list_);
-        item->setData(Qt::UserRole, QByteArray::fromStdString(file.name));
+    names.reserve(static_cast<qsizetype>(files_.size()));
+    for (const Listed& file : files_)
         names.append(file.shown);
-    }
+    list_->addItems(names);
     // What looks highlighted is what Enter opens.
     list_->setCurrentRow(0);
     control<FileList>(this, "File1")
@@ -170,25 +221,22 @@ void FilePick::measureRowsOnce(const QStringList& names)
 
 std::vector<FilePick::Listed> FilePick::aircraftFiles(const std::string& folder)
 {
-    // The system's own listing, in one pass: Qt's leaves out names that are
-    // not UTF-8. Sorted as Qt sorts names without regard to case: by the
-    // names in lower case, equal ones in the folder's order.
-    std::vector<std::pair<QString, Listed>> found; // the shown name in lower case, the file
-    std::error_code unreadable;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, unreadable)) {
-        std::string name = entry.path().filename().string();
-        std::error_code vanished;
-        if (name.starts_with('.') || !isAircraftName(name) || !entry.is_regular_file(vanished))
-            continue;
-        QString shown = QFile::decodeName(QByteArray::fromStdString(name));
-        QString key = lowerCase(shown);
-        found.emplace_back(std::move(key), Listed{std::move(shown), std::move(name)});
+    std::vector<Listed> found;
+    std::vector<QString> keys; // the shown names in lower case
+    for (std::string& name : aircraftNames(folder)) {
+        QString shown = QString::fromUtf8(name);
+        keys.push_back(lowerCase(shown));
+        found.push_back({std::move(shown), std::move(name)});
     }
-    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    // Sorted as Qt sorts names without regard to case: by the names in lower
+    // case, equal ones in the folder's order.
+    std::vector<std::size_t> order(found.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&keys](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
     std::vector<Listed> files;
     files.reserve(found.size());
-    for (auto& [key, file] : found)
-        files.push_back(std::move(file));
+    for (std::size_t i : order)
+        files.push_back(std::move(found[i]));
     return files;
 }
 
@@ -209,5 +257,5 @@ void FilePick::chooseHighlighted()
     // Nothing highlighted: there is nothing to open.
     QListWidgetItem* item = list_->currentItem();
     if (item && item->isSelected())
-        choose_(item->data(Qt::UserRole).toByteArray().toStdString());
+        choose_(files_[static_cast<std::size_t>(list_->row(item))].name);
 }

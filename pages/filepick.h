@@ -31,5 +31,6 @@ private:
     void measureRowsOnce(const QStringList& names);
 
     std::function<void(const std::string&)> choose_;
+    std::vector<Listed> files_; // in the list's order
     QListWidget* list_;
 };
