@@ -12,6 +12,7 @@ status=0
 fail() { echo "$*"; status=1; }
 
 installed=(bin/vantorel4 share/vantorel4/vantorel4.hlp
+    bin/vantorel4-cli share/man/man1/vantorel4-cli.1.gz share/bash-completion/completions/vantorel4-cli
     share/applications/$id.desktop share/metainfo/$id.metainfo.xml share/mime/packages/$id.xml
     share/man/man1/vantorel4.1.gz share/doc/vantorel4/copyright share/doc/vantorel4/changelog.gz
     share/icons/hicolor/16x16/apps/$id.png share/icons/hicolor/32x32/apps/$id.png
