@@ -1,5 +1,7 @@
 #include "cp1252.h"
 
+#include "utf8.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -23,42 +25,6 @@ char toByte(char32_t c)
         return static_cast<char>(c);
     auto found = std::find(cp1252High.begin(), cp1252High.end(), c);
     return found == cp1252High.end() ? '?' : static_cast<char>(0x80 + (found - cp1252High.begin()));
-}
-
-void appendUtf8(std::string& out, char32_t c)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-// Decodes one UTF-8 sequence at s[i], advancing i; a malformed one yields
-// a character no 8-bit set holds.
-char32_t nextCodePoint(std::string_view s, std::size_t& i)
-{
-    constexpr char32_t invalid = 0xFFFD;
-    auto lead = static_cast<std::uint8_t>(s[i++]);
-    if (lead < 0x80)
-        return lead;
-    int more = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
-    if (more < 0 || lead > 0xF4)
-        return invalid;
-    char32_t c = lead & (0x3F >> more);
-    for (int k = 0; k < more; ++k) {
-        if (i >= s.size() || (static_cast<std::uint8_t>(s[i]) & 0xC0) != 0x80)
-            return invalid;
-        c = (c << 6) | (static_cast<std::uint8_t>(s[i++]) & 0x3F);
-    }
-    // An overlong form would smuggle in a byte its short form does not give.
-    constexpr char32_t shortest[] = {0, 0x80, 0x800, 0x10000};
-    return c < shortest[more] ? invalid : c;
 }
 
 } // namespace

@@ -346,6 +346,10 @@ TEST_F(Cli, FileNamesThatAreNotUtf8AreShownWithReplacements)
     write("\xFF\"x.AIR", samples::buildAircraft({}));
     EXPECT_NE(cli({"show", "--json", "\xFF\"x.AIR"}).out.find("\"file\": \"\uFFFD\\\"x.AIR\""), std::string::npos);
     EXPECT_NE(cli({"show", "--csv", "\xFF\"x.AIR"}).out.find("\n\"\uFFFD\"\"x.AIR\","), std::string::npos);
+    // Encoded surrogates and code points past Unicode's end are no UTF-8 either.
+    write("\xED\xA0\x80\xF4\x90\x80\x80.AIR", samples::buildAircraft({}));
+    EXPECT_NE(cli({"show", "--json", "\xED\xA0\x80\xF4\x90\x80\x80.AIR"}).out.find("\"file\": \"\uFFFD\uFFFD.AIR\""),
+              std::string::npos);
     const Result missing = cli({"show", "\xFF\x1B[2J.AIR"});
     EXPECT_NE(missing.err.find("\uFFFD\uFFFD[2J.AIR"), std::string::npos) << missing.err;
 }

@@ -154,6 +154,8 @@ TEST(Cp1252, CharactersWithoutACounterpartBecomeQuestionMarks)
     // Overlong forms of '@' and of a zero byte are not characters either.
     EXPECT_EQ(toCp1252("\xC1\x80"), "?");
     EXPECT_EQ(toCp1252("\xF0\x80\x80\x80"), "?");
+    // A sequence cut short: one mark, and the character after it kept.
+    EXPECT_EQ(toCp1252("\xE2\x82" "A"), "?A");
 }
 
 } // namespace
