@@ -113,6 +113,23 @@ double fittedPoints(const QFont& font, const QString& text, QSize room)
     return points;
 }
 
+// What a fit depends on: the font's face and size, the room and the text.
+// (QFont::key() would do, but builds a long string at every call.)
+struct FitKey {
+    QString family;
+    double points;
+    int weight;
+    bool italic;
+    QSize room;
+    QString text;
+    bool operator==(const FitKey&) const = default;
+};
+
+size_t qHash(const FitKey& k, size_t seed = 0)
+{
+    return qHashMulti(seed, k.family, k.points, k.weight, k.italic, k.room.width(), k.room.height(), k.text);
+}
+
 } // namespace
 
 void fitFont(QWidget* w, const QString& text, QSize room)
@@ -121,10 +138,9 @@ void fitFont(QWidget* w, const QString& text, QSize room)
         return;
     // Pages are prepared afresh for every file with the same texts: measure
     // each text once.
-    static QHash<QString, double> fitted;
+    static QHash<FitKey, double> fitted;
     QFont f = w->font();
-    const QString key = f.key() + QLatin1Char('|') + QString::number(room.width()) + QLatin1Char('x')
-                        + QString::number(room.height()) + QLatin1Char('|') + text;
+    const FitKey key{f.family(), f.pointSizeF(), f.weight(), f.italic(), room, text};
     if (fitted.size() > 4096) // texts typed into the displays pass by too
         fitted.clear();
     auto found = fitted.constFind(key);
