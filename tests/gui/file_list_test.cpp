@@ -7,6 +7,7 @@
 #include "filepick.h"
 
 #include <QDir>
+#include <QFontMetrics>
 #include <QListWidget>
 #include <QScrollBar>
 
@@ -94,6 +95,34 @@ TEST(FileList, listsManyNamesInQDirsOrder)
     EXPECT_EQ(listed, listedByQDir(QDir::currentPath()));
     EXPECT_GT(listed.size(), 250);
 }
+
+// The list's font is the largest of 12 points less quarter points, down to
+// 60 %, at which the longest name fits the list's width; told apart from a
+// search that tries every size from the top.
+class ListFont : public guitest::GuiTest, public testing::WithParamInterface<std::string> { };
+
+TEST_P(ListFont, isTheLargestQuarterPointSizeAtWhichTheLongestNameFits)
+{
+    touch("A.AIR");
+    touch(GetParam());
+    navigator.start();
+    auto* list = find<QListWidget>(PageId::filepick, "File1");
+    const QString longest = QString::fromStdString(GetParam());
+    const QRect room(0, 0, list->width() - 2 * list->frameWidth() - 8, 10000);
+    QFont font = list->font();
+    double expected = 12;
+    for (; expected - 0.25 >= 12 * 0.6; expected -= 0.25) {
+        font.setPointSizeF(expected);
+        if (QFontMetrics(font).boundingRect(room, Qt::TextWordWrap, longest).width() <= room.width())
+            break;
+    }
+    EXPECT_EQ(list->font().pointSizeF(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, ListFont,
+                         testing::Values("SHORT.AIR", "DAWNPTRL.AIR", "WWWWWWWWWW.AIR", "iiiiiiiiiiiiiiiiiiiiiiii.AIR",
+                                         "AVeryLongAircraftNameIndeed.AIR", "WWWWWWWWWWWWWWWWWWWWWWWWWWWW.AIR",
+                                         "two words.AIR", "fi fl ffi office.AIR"));
 
 // How a list shows its rows: at the top left and scrolled to the bottom
 // right, and how far it scrolls.
