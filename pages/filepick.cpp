@@ -129,7 +129,8 @@ std::vector<std::string> aircraftNames(const std::string& folder)
 {
     std::vector<std::string> names;
     std::error_code unreadable;
-    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::u8path(folder), unreadable)) {
+    const std::filesystem::path path(std::u8string(folder.begin(), folder.end()));
+    for (const auto& entry : std::filesystem::directory_iterator(path, unreadable)) {
         const std::u8string bytes = entry.path().filename().u8string(); // the core opens UTF-8 names
         std::string name(bytes.begin(), bytes.end());
         std::error_code vanished;
