@@ -4,7 +4,9 @@
 // the sample fleet: shared by the screenshots for the README and the test
 // that every page is drawn as its reference picture.
 
+#include "airpar.h"
 #include "controls.h"
+#include "edit_row.h"
 #include "navigator.h"
 #include "sample_aircraft.h"
 
@@ -26,28 +28,54 @@ inline void writeFleet(const QString& folder)
                                samples::buildAircraft(sample.plan));
 }
 
+// Presses the button of that caption on the page.
+inline void press(QWidget* page, const QString& caption)
+{
+    for (auto* button : page->findChildren<QPushButton*>())
+        if (button->text() == caption) {
+            QTest::mouseClick(button, Qt::LeftButton);
+            return;
+        }
+    qFatal("no button \"%s\" on the page", qPrintable(caption));
+}
+
+// The entry and DONE of the flight page's row of that field, as the page's
+// own table names them.
+struct FlightRow {
+    QLineEdit* entry;
+    QPushButton* done;
+};
+
+inline FlightRow flightRow(QWidget* flightPage, aircraft::FieldId field)
+{
+    for (const RowSpec& row : AirPar::rows())
+        for (const WriteButton& button : row.buttons)
+            if (row.field == field && row.entry && !button.value)
+                return {control<QLineEdit>(flightPage, row.entry->name),
+                        control<QPushButton>(flightPage, button.control.name)};
+    qFatal("no row of that field on the flight page");
+}
+
 // Starts the navigator in the current folder, which holds the fleet, and
 // hands each page to `take` by name as it is shown.
 inline void walk(Navigator& navigator, const std::function<void(const char* name, QWidget* page)>& take)
 {
-    auto click = [](QWidget* page, const char* button) {
-        QTest::mouseClick(control<QPushButton>(page, button), Qt::LeftButton);
-    };
     navigator.start();
     take("filepick", navigator.page(PageId::filepick));
     navigator.chooseFile("KESTREL.AIR");
     QWidget* airpar = navigator.page(PageId::airpar);
-    QTest::keyClicks(control<QLineEdit>(airpar, "Text9"), QStringLiteral("175"));
+    const FlightRow wingArea = flightRow(airpar, aircraft::FieldId::wingArea);
+    QTest::keyClicks(wingArea.entry, QStringLiteral("175"));
     take("airpar", airpar);
-    click(airpar, "Command11");
+    QTest::mouseClick(wingArea.done, Qt::LeftButton);
     take("filmod3", navigator.page(PageId::filmod3));
-    click(airpar, "Command20");
+    press(airpar, QStringLiteral("Colors"));
     take("colpar", navigator.page(PageId::colpar));
-    click(navigator.page(PageId::colpar), "Command13");
+    press(navigator.page(PageId::colpar), QStringLiteral("Return"));
     // The jet page on the jet of the fleet.
-    click(airpar, "Command5");
+    press(airpar, QStringLiteral("Return"));
     navigator.chooseFile("OSPREYJT.AIR");
-    click(navigator.page(PageId::airpar), "Command22");
+    press(navigator.page(PageId::airpar), QStringLiteral("More"));
     take("airpar2", navigator.page(PageId::airpar2));
 }
 
