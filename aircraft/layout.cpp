@@ -23,39 +23,39 @@ using F = FieldId;
 // Every field the editor knows. Rows with `with` set are written by the DONE
 // of the named row, after it.
 constexpr std::array fields = {
-    FieldSpec{F::engineCount, "engineCount", flightBase, 204, 1, int16, value, x},
-    FieldSpec{F::clearedWithEngines1, "clearedWithEngines1", flightBase, 610, 1, int16, notShown, zero, F::engineCount},
-    FieldSpec{F::clearedWithEngines2, "clearedWithEngines2", flightBase, 616, 1, int16, notShown, zero, F::engineCount},
-    FieldSpec{F::mainFuel, "mainFuel", flightBase, 47, 2, int16, sumOfHalves, half},
-    FieldSpec{F::auxFuel, "auxFuel", flightBase, 51, 2, int16, sumOfHalves, half},
-    FieldSpec{F::overspeedMach, "overspeedMach", flightBase, 290, 1, int32, per20480, times20480},
-    FieldSpec{F::overspeedMachB, "overspeedMachB", flightBase, 420, 1, int32, notShown, times85000, F::overspeedMach},
-    FieldSpec{F::fuselageDrag, "fuselageDrag", flightBase, 326, 1, int16, value, x},
-    FieldSpec{F::flapsDrag, "flapsDrag", flightBase, 330, 1, int16, value, x},
-    FieldSpec{F::gearDrag, "gearDrag", flightBase, 332, 1, int16, value, x},
-    FieldSpec{F::flapsLift, "flapsLift", flightBase, 334, 1, int16, value, x},
-    FieldSpec{F::spoilerDrag, "spoilerDrag", flightBase, 336, 1, int16, value, x},
-    FieldSpec{F::dryWeight, "dryWeight", flightBase, 370, 1, int32, value, x},
-    FieldSpec{F::gearType, "gearType", flightBase, 374, 1, int16, gear, x},
-    FieldSpec{F::wingArea, "wingArea", flightBase, 400, 1, int16, value, x},
-    FieldSpec{F::crashResistance, "crashResistance", flightBase, 416, 1, int16, value, x},
-    FieldSpec{F::rollRate, "rollRate", flightBase, 424, 1, int16, value, x},
-    FieldSpec{F::pitchRate, "pitchRate", flightBase, 426, 1, int16, value, x},
-    FieldSpec{F::yawRate, "yawRate", flightBase, 428, 1, int16, value, x},
-    FieldSpec{F::jetThrust, "jetThrust", flightBase, 2838, 1, int16, timesThrust, perThrust},
-    FieldSpec{F::jetFuelConsumption, "jetFuelConsumption", flightBase, 2842, 1, int16, per512Single, times512},
-    FieldSpec{F::horsepower, "horsepower", horsepower, 0, 1, int16, value, x},
-    FieldSpec{F::colourSlotA, "colourSlotA", colourBase, 0, 1, int16, colour, minus4096},
-    FieldSpec{F::colourSlotB, "colourSlotB", colourBase, 2, 1, int16, colour, minus4096},
-    FieldSpec{F::colourSlotC, "colourSlotC", colourBase, 4, 1, int16, colourOrBlank, minus4096},
-    FieldSpec{F::colourSlotD, "colourSlotD", colourBase, 6, 1, int16, colourOrBlank, minus4096},
-    FieldSpec{F::colourSlotE, "colourSlotE", colourBase, 8, 1, int16, colourOrBlank, minus4096},
-    FieldSpec{F::colourSlotF, "colourSlotF", colourBase, 10, 1, int16, colourOrBlank, minus4096},
-    FieldSpec{F::colourSlotG, "colourSlotG", colourBase, 12, 1, int16, colourOrBlank, minus4096},
-    FieldSpec{F::colourSlotH, "colourSlotH", colourBase, 14, 1, int16, colourOrBlank, minus4096},
-    FieldSpec{F::colourSlotI, "colourSlotI", colourBase, 16, 1, int16, colourOrBlank, minus4096},
-    FieldSpec{F::colourSlotJ, "colourSlotJ", colourBase, 18, 1, int16, colourOrBlank, minus4096},
-    FieldSpec{F::colourSlotK, "colourSlotK", colourBase, 20, 1, int16, colourOrBlank, minus4096},
+    FieldLayout{F::engineCount, "engineCount", flightBase, 204, 1, int16, value, x},
+    FieldLayout{F::clearedWithEngines1, "clearedWithEngines1", flightBase, 610, 1, int16, notShown, zero, F::engineCount},
+    FieldLayout{F::clearedWithEngines2, "clearedWithEngines2", flightBase, 616, 1, int16, notShown, zero, F::engineCount},
+    FieldLayout{F::mainFuel, "mainFuel", flightBase, 47, 2, int16, sumOfHalves, half},
+    FieldLayout{F::auxFuel, "auxFuel", flightBase, 51, 2, int16, sumOfHalves, half},
+    FieldLayout{F::overspeedMach, "overspeedMach", flightBase, 290, 1, int32, per20480, times20480},
+    FieldLayout{F::overspeedMachB, "overspeedMachB", flightBase, 420, 1, int32, notShown, times85000, F::overspeedMach},
+    FieldLayout{F::fuselageDrag, "fuselageDrag", flightBase, 326, 1, int16, value, x},
+    FieldLayout{F::flapsDrag, "flapsDrag", flightBase, 330, 1, int16, value, x},
+    FieldLayout{F::gearDrag, "gearDrag", flightBase, 332, 1, int16, value, x},
+    FieldLayout{F::flapsLift, "flapsLift", flightBase, 334, 1, int16, value, x},
+    FieldLayout{F::spoilerDrag, "spoilerDrag", flightBase, 336, 1, int16, value, x},
+    FieldLayout{F::dryWeight, "dryWeight", flightBase, 370, 1, int32, value, x},
+    FieldLayout{F::gearType, "gearType", flightBase, 374, 1, int16, gear, x},
+    FieldLayout{F::wingArea, "wingArea", flightBase, 400, 1, int16, value, x},
+    FieldLayout{F::crashResistance, "crashResistance", flightBase, 416, 1, int16, value, x},
+    FieldLayout{F::rollRate, "rollRate", flightBase, 424, 1, int16, value, x},
+    FieldLayout{F::pitchRate, "pitchRate", flightBase, 426, 1, int16, value, x},
+    FieldLayout{F::yawRate, "yawRate", flightBase, 428, 1, int16, value, x},
+    FieldLayout{F::jetThrust, "jetThrust", flightBase, 2838, 1, int16, timesThrust, perThrust},
+    FieldLayout{F::jetFuelConsumption, "jetFuelConsumption", flightBase, 2842, 1, int16, per512Single, times512},
+    FieldLayout{F::horsepower, "horsepower", horsepower, 0, 1, int16, value, x},
+    FieldLayout{F::colourSlotA, "colourSlotA", colourBase, 0, 1, int16, colour, minus4096},
+    FieldLayout{F::colourSlotB, "colourSlotB", colourBase, 2, 1, int16, colour, minus4096},
+    FieldLayout{F::colourSlotC, "colourSlotC", colourBase, 4, 1, int16, colourOrBlank, minus4096},
+    FieldLayout{F::colourSlotD, "colourSlotD", colourBase, 6, 1, int16, colourOrBlank, minus4096},
+    FieldLayout{F::colourSlotE, "colourSlotE", colourBase, 8, 1, int16, colourOrBlank, minus4096},
+    FieldLayout{F::colourSlotF, "colourSlotF", colourBase, 10, 1, int16, colourOrBlank, minus4096},
+    FieldLayout{F::colourSlotG, "colourSlotG", colourBase, 12, 1, int16, colourOrBlank, minus4096},
+    FieldLayout{F::colourSlotH, "colourSlotH", colourBase, 14, 1, int16, colourOrBlank, minus4096},
+    FieldLayout{F::colourSlotI, "colourSlotI", colourBase, 16, 1, int16, colourOrBlank, minus4096},
+    FieldLayout{F::colourSlotJ, "colourSlotJ", colourBase, 18, 1, int16, colourOrBlank, minus4096},
+    FieldLayout{F::colourSlotK, "colourSlotK", colourBase, 20, 1, int16, colourOrBlank, minus4096},
 };
 
 // The searches. Each steps one byte at a time from `first` to `last`
@@ -129,7 +129,7 @@ double writtenValue(Written rule, double v)
 }
 
 // How a refusal tells what the typed number became, before the result.
-std::string_view makes(const FieldSpec& f)
+std::string_view makes(const FieldLayout& f)
 {
     switch (f.written) {
     case half: return "makes each half";
@@ -146,7 +146,7 @@ std::string_view makes(const FieldSpec& f)
 
 std::string withoutBlank(std::string text) { return text[0] == ' ' ? text.substr(1) : text; }
 
-std::int32_t narrowed(const FieldSpec& f, double v, std::string_view typed)
+std::int32_t narrowed(const FieldLayout& f, double v, std::string_view typed)
 {
     const double r = roundHalfEven(v);
     const double lo = f.width == int16 ? std::numeric_limits<std::int16_t>::min() : std::numeric_limits<std::int32_t>::min();
@@ -162,7 +162,7 @@ std::int32_t narrowed(const FieldSpec& f, double v, std::string_view typed)
 
 } // namespace
 
-const std::span<const FieldSpec> fieldSpecs{fields};
+const std::span<const FieldLayout> fieldTable{fields};
 
 Landmarks locate(const AircraftFile& file, std::initializer_list<Landmark> needed)
 {
@@ -174,15 +174,15 @@ Landmarks locate(const AircraftFile& file, std::initializer_list<Landmark> neede
 
 std::string_view landmarkName(Landmark l) { return landmarkNames[index(l)]; }
 
-const FieldSpec& fieldSpec(FieldId id) { return fields[static_cast<std::size_t>(id)]; }
+const FieldLayout& fieldLayout(FieldId id) { return fields[static_cast<std::size_t>(id)]; }
 
-const FieldSpec* findField(std::string_view name)
+const FieldLayout* findField(std::string_view name)
 {
-    auto found = std::find_if(fields.begin(), fields.end(), [&](const FieldSpec& f) { return f.name == name; });
+    auto found = std::find_if(fields.begin(), fields.end(), [&](const FieldLayout& f) { return f.name == name; });
     return found == fields.end() ? nullptr : &*found;
 }
 
-Position fieldPosition(const FieldSpec& field, const Landmarks& at, int place)
+Position fieldPosition(const FieldLayout& field, const Landmarks& at, int place)
 {
     Position base = 0;
     switch (field.anchor) {
@@ -193,7 +193,7 @@ Position fieldPosition(const FieldSpec& field, const Landmarks& at, int place)
     return base + field.offset + place * widthBytes(field.width);
 }
 
-std::vector<std::int64_t> storedValues(const AircraftFile& file, const Landmarks& at, const FieldSpec& field)
+std::vector<std::int64_t> storedValues(const AircraftFile& file, const Landmarks& at, const FieldLayout& field)
 {
     std::vector<std::int64_t> out;
     for (int place = 0; place < field.places; ++place) {
@@ -203,7 +203,7 @@ std::vector<std::int64_t> storedValues(const AircraftFile& file, const Landmarks
     return out;
 }
 
-std::string shownText(const FieldSpec& field, std::span<const std::int64_t> stored)
+std::string shownText(const FieldLayout& field, std::span<const std::int64_t> stored)
 {
     const std::int64_t v = stored.empty() ? 0 : stored[0];
     switch (field.shown) {
@@ -220,15 +220,15 @@ std::string shownText(const FieldSpec& field, std::span<const std::int64_t> stor
     return "";
 }
 
-std::string showField(const AircraftFile& file, const Landmarks& at, const FieldSpec& field)
+std::string showField(const AircraftFile& file, const Landmarks& at, const FieldLayout& field)
 {
     return shownText(field, storedValues(file, at, field));
 }
 
-std::vector<Patch> planField(const FieldSpec& field, const Landmarks& at, double x, std::string_view typed)
+std::vector<Patch> planField(const FieldLayout& field, const Landmarks& at, double x, std::string_view typed)
 {
     std::vector<Patch> out;
-    auto add = [&](const FieldSpec& f) {
+    auto add = [&](const FieldLayout& f) {
         const std::int32_t v = narrowed(f, writtenValue(f.written, x), typed);
         for (int place = 0; place < f.places; ++place) {
             Patch& p = out.emplace_back(Patch{fieldPosition(f, at, place), std::vector<std::uint8_t>(
@@ -237,13 +237,13 @@ std::vector<Patch> planField(const FieldSpec& field, const Landmarks& at, double
         }
     };
     add(field);
-    for (const FieldSpec& f : fields)
+    for (const FieldLayout& f : fields)
         if (f.with == field.id)
             add(f);
     return out;
 }
 
-std::vector<Patch> planEntry(const FieldSpec& field, const Landmarks& at, std::string_view text)
+std::vector<Patch> planEntry(const FieldLayout& field, const Landmarks& at, std::string_view text)
 {
     double x = 0;
     try {
@@ -254,12 +254,12 @@ std::vector<Patch> planEntry(const FieldSpec& field, const Landmarks& at, std::s
     return planField(field, at, x, text);
 }
 
-void writeField(AircraftFile& file, const Landmarks& at, const FieldSpec& field, double x)
+void writeField(AircraftFile& file, const Landmarks& at, const FieldLayout& field, double x)
 {
     file.write(planField(field, at, x, withoutBlank(ValueText(x))));
 }
 
-void writeEntry(AircraftFile& file, const Landmarks& at, const FieldSpec& field, std::string_view text)
+void writeEntry(AircraftFile& file, const Landmarks& at, const FieldLayout& field, std::string_view text)
 {
     file.write(planEntry(field, at, text));
 }

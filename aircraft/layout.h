@@ -94,7 +94,7 @@ inline constexpr double thrustScale = 13.67188;
 
 // One row of the field table. A row with `with` set is written whenever that
 // row is, from the same x, after it.
-struct FieldSpec {
+struct FieldLayout {
     FieldId id;
     std::string_view name;
     Anchor anchor;
@@ -106,32 +106,32 @@ struct FieldSpec {
     std::optional<FieldId> with = {};
 };
 
-extern const std::span<const FieldSpec> fieldSpecs;
+extern const std::span<const FieldLayout> fieldTable;
 
-[[nodiscard]] const FieldSpec& fieldSpec(FieldId id);
+[[nodiscard]] const FieldLayout& fieldLayout(FieldId id);
 // The row of that name, or null.
-[[nodiscard]] const FieldSpec* findField(std::string_view name);
+[[nodiscard]] const FieldLayout* findField(std::string_view name);
 [[nodiscard]] constexpr int widthBytes(Width w) { return w == Width::int16 ? 2 : 4; }
 
-[[nodiscard]] Position fieldPosition(const FieldSpec& field, const Landmarks& at, int place = 0);
+[[nodiscard]] Position fieldPosition(const FieldLayout& field, const Landmarks& at, int place = 0);
 // The field's places as stored.
 [[nodiscard]] std::vector<std::int64_t> storedValues(const AircraftFile& file, const Landmarks& at,
-                                                     const FieldSpec& field);
+                                                     const FieldLayout& field);
 // What a display shows for these stored places.
-[[nodiscard]] std::string shownText(const FieldSpec& field, std::span<const std::int64_t> stored);
+[[nodiscard]] std::string shownText(const FieldLayout& field, std::span<const std::int64_t> stored);
 // Reads the field and formats it for its display.
-[[nodiscard]] std::string showField(const AircraftFile& file, const Landmarks& at, const FieldSpec& field);
+[[nodiscard]] std::string showField(const AircraftFile& file, const Landmarks& at, const FieldLayout& field);
 
 // The bytes a DONE writes for x: the field's places and those of every row
 // written with it. Every value is rounded and narrowed first; one that does
 // not fit throws AircraftError naming `typed` (the entry's text).
-[[nodiscard]] std::vector<Patch> planField(const FieldSpec& field, const Landmarks& at, double x,
+[[nodiscard]] std::vector<Patch> planField(const FieldLayout& field, const Landmarks& at, double x,
                                            std::string_view typed);
 // parseEntry, then planField.
-[[nodiscard]] std::vector<Patch> planEntry(const FieldSpec& field, const Landmarks& at, std::string_view text);
+[[nodiscard]] std::vector<Patch> planEntry(const FieldLayout& field, const Landmarks& at, std::string_view text);
 // Writes them all or nothing; see AircraftFile::write.
-void writeField(AircraftFile& file, const Landmarks& at, const FieldSpec& field, double x);
-void writeEntry(AircraftFile& file, const Landmarks& at, const FieldSpec& field, std::string_view text);
+void writeField(AircraftFile& file, const Landmarks& at, const FieldLayout& field, double x);
+void writeEntry(AircraftFile& file, const Landmarks& at, const FieldLayout& field, std::string_view text);
 
 // The shown name (UTF-8): at most 24 bytes from position 9 to nameEnd, cut at
 // the first zero byte.

@@ -34,7 +34,7 @@ std::size_t locateAndReadAll(const std::string& path)
     const Landmarks at = locate(file, {nameEnd, flightBase, horsepowerOffset, colourBase});
     const NameField name{at[nameEnd]};
     std::size_t chars = readName(file, name).size() + ValueText(name.capacity()).size();
-    for (const FieldSpec& f : fieldSpecs)
+    for (const FieldLayout& f : fieldTable)
         if (f.shown != Shown::notShown)
             chars += showField(file, at, f).size();
     file.closeAll();

@@ -158,7 +158,7 @@ std::string shownRule(aircraft::Shown shown)
     return "";
 }
 
-std::string writtenRule(const aircraft::FieldSpec& field)
+std::string writtenRule(const aircraft::FieldLayout& field)
 {
     using enum aircraft::Written;
     std::string rule;
@@ -173,7 +173,7 @@ std::string writtenRule(const aircraft::FieldSpec& field)
     case minus4096: rule = "x - 4096"; break;
     }
     if (field.with)
-        rule += ", whenever " + std::string(aircraft::fieldSpec(*field.with).name) + " is written";
+        rule += ", whenever " + std::string(aircraft::fieldLayout(*field.with).name) + " is written";
     return rule;
 }
 
@@ -183,7 +183,7 @@ int fields(Args args, std::ostream& out)
         throw UsageError("fields takes no arguments");
     std::vector<std::vector<std::string>> rows
         = {{"field", "landmark", "offset", "width", "places", "shown", "written"}};
-    for (const aircraft::FieldSpec& f : aircraft::fieldSpecs)
+    for (const aircraft::FieldLayout& f : aircraft::fieldTable)
         rows.push_back({std::string(f.name), anchorText(f.anchor), std::to_string(f.offset),
                         std::to_string(8 * aircraft::widthBytes(f.width)) + "-bit", std::to_string(f.places),
                         shownRule(f.shown), writtenRule(f)});

@@ -55,7 +55,7 @@ Report readReport(const std::string& file)
     r.landmarks = aircraft::locate(opened, {nameEnd, flightBase, horsepowerOffset, colourBase});
     const aircraft::NameField name{r.landmarks[nameEnd]};
     r.capacity = name.capacity();
-    for (const aircraft::FieldSpec& f : aircraft::fieldSpecs) {
+    for (const aircraft::FieldLayout& f : aircraft::fieldTable) {
         auto stored = aircraft::storedValues(opened, r.landmarks, f);
         r.rows.push_back({f.name, aircraft::shownText(f, stored), stored, f.shown == aircraft::Shown::notShown});
     }
@@ -140,7 +140,7 @@ std::string csv(const std::vector<Report>& reports)
         header.emplace_back(aircraft::landmarkName(l));
         header.push_back(std::string(aircraft::landmarkName(l)) + "Found");
     }
-    for (const aircraft::FieldSpec& f : aircraft::fieldSpecs)
+    for (const aircraft::FieldLayout& f : aircraft::fieldTable)
         header.emplace_back(f.name);
     header.emplace_back(nameRow);
     std::string out;

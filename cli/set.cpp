@@ -23,7 +23,7 @@ struct Plan {
     std::vector<Patch> patches;
 };
 
-std::vector<Patch> planGear(const FieldSpec& gear, const Landmarks& at, const std::string& text)
+std::vector<Patch> planGear(const FieldLayout& gear, const Landmarks& at, const std::string& text)
 {
     // The page's two buttons write these values and no others.
     if (text == "FIX" || text == "0")
@@ -37,11 +37,11 @@ std::vector<Patch> planOne(const AircraftFile& file, const Landmarks& at, const 
 {
     if (a.field == nameRow)
         return {planName(file, NameField{at[Landmark::nameEnd]}, a.text)};
-    const FieldSpec* field = findField(a.field);
+    const FieldLayout* field = findField(a.field);
     if (!field)
         throw AircraftError("there is no such field (vantorel4-cli fields lists them), so nothing was written");
     if (field->with)
-        throw AircraftError("it is written whenever " + std::string(fieldSpec(*field->with).name)
+        throw AircraftError("it is written whenever " + std::string(fieldLayout(*field->with).name)
                             + " is and never on its own, so nothing was written");
     if (field->id == FieldId::gearType)
         return planGear(*field, at, a.text);
@@ -95,7 +95,7 @@ std::string joined(const std::vector<std::int64_t>& values)
 
 // A field table row before and after: its shown text, or for a row no page
 // shows, its stored values.
-std::string change(const AircraftFile& file, const Landmarks& at, const FieldSpec& row, std::span<const Patch> all)
+std::string change(const AircraftFile& file, const Landmarks& at, const FieldLayout& row, std::span<const Patch> all)
 {
     const auto before = storedValues(file, at, row);
     std::vector<std::int64_t> after;
@@ -118,9 +118,9 @@ std::string nameChange(const AircraftFile& file, const NameField& name, std::spa
 }
 
 // The row of the field table that an assignment's patch at p writes.
-const FieldSpec& rowAt(const FieldSpec& field, const Landmarks& at, Position p)
+const FieldLayout& rowAt(const FieldLayout& field, const Landmarks& at, Position p)
 {
-    for (const FieldSpec& row : fieldSpecs)
+    for (const FieldLayout& row : fieldTable)
         if (row.id == field.id || row.with == field.id)
             for (int place = 0; place < row.places; ++place)
                 if (fieldPosition(row, at, place) == p)
@@ -145,7 +145,7 @@ void printChanges(std::ostream& out, const std::string& name, const AircraftFile
             if (rowName == nameRow) {
                 shown = nameChange(file, NameField{at[Landmark::nameEnd]}, all);
             } else {
-                const FieldSpec& row = rowAt(*findField(rowName), at, p.at);
+                const FieldLayout& row = rowAt(*findField(rowName), at, p.at);
                 rowName = row.name;
                 shown = change(file, at, row, all);
             }

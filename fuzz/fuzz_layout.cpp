@@ -39,7 +39,7 @@ void checkRead(const AircraftFile& file, Bytes data, Position p, std::size_t n)
     FUZZ_CHECK(file.readBytes(p, n) == expectedBytes(data, p, n));
 }
 
-void checkField(const AircraftFile& file, Bytes data, const Landmarks& at, const FieldSpec& field)
+void checkField(const AircraftFile& file, Bytes data, const Landmarks& at, const FieldLayout& field)
 {
     std::size_t width = field.width == Width::int16 ? 2 : 4;
     for (int place = 0; place < field.places; ++place) {
@@ -85,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(at[Landmark::horsepowerOffset] == fuzz::expectedHorsepowerOffset(bytes));
     FUZZ_CHECK(at[Landmark::colourBase] == fuzz::expectedColourBase(bytes));
 
-    for (const FieldSpec& field : fieldSpecs)
+    for (const FieldLayout& field : fieldTable)
         checkField(file, bytes, at, field);
 
     // The shown name is the stored bytes up to the first zero, at most 24.

@@ -77,9 +77,9 @@ std::vector<std::pair<std::string, Bytes>> layoutSeeds()
 // One encoded write for fuzz_writes: selector, length, text.
 void addWrite(Bytes& out, std::string_view row, std::string_view text)
 {
-    std::size_t index = aircraft::fieldSpecs.size(); // the name
-    for (std::size_t i = 0; i < aircraft::fieldSpecs.size(); ++i)
-        if (aircraft::fieldSpecs[i].name == row)
+    std::size_t index = aircraft::fieldTable.size(); // the name
+    for (std::size_t i = 0; i < aircraft::fieldTable.size(); ++i)
+        if (aircraft::fieldTable[i].name == row)
             index = i;
     out.push_back(static_cast<std::uint8_t>(index));
     out.push_back(static_cast<std::uint8_t>(text.size()));

@@ -32,7 +32,7 @@ using namespace aircraft;
 namespace {
 
 struct Write {
-    std::size_t row; // fieldSpecs.size() for the name
+    std::size_t row; // fieldTable.size() for the name
     std::string text;
 };
 
@@ -47,7 +47,7 @@ Input decode(std::span<const std::uint8_t> data)
     std::size_t i = 0;
     int count = data.empty() ? 0 : data[i++] % 16;
     for (; count > 0 && i + 2 <= data.size(); --count) {
-        std::size_t row = data[i] % (fieldSpecs.size() + 1);
+        std::size_t row = data[i] % (fieldTable.size() + 1);
         std::size_t length = std::min<std::size_t>(data[i + 1] % 32, data.size() - i - 2);
         const char* text = reinterpret_cast<const char*>(data.data() + i + 2);
         in.writes.push_back({row, std::string(text, length)});
@@ -117,7 +117,7 @@ std::optional<std::vector<std::uint8_t>> expectedAfter(std::vector<std::uint8_t>
     auto fits = [&](Position first, std::size_t n) {
         return first >= 1 && first - 1 + static_cast<Position>(n) <= static_cast<Position>(file.size());
     };
-    if (w.row == fieldSpecs.size()) {
+    if (w.row == fieldTable.size()) {
         if (at.nameEnd == 0)
             return std::nullopt;
         std::string bytes = toCp1252(w.text);
@@ -135,7 +135,7 @@ std::optional<std::vector<std::uint8_t>> expectedAfter(std::vector<std::uint8_t>
         return std::nullopt;
     }
     std::vector<std::pair<Position, std::vector<std::uint8_t>>> puts;
-    for (const Place& p : placesOf(fieldSpecs[w.row].name)) {
+    for (const Place& p : placesOf(fieldTable[w.row].name)) {
         const double v = std::nearbyint(p.value(x)); // halfway to even, in the default rounding mode
         const double limit = p.bytes == 2 ? 32768.0 : 2147483648.0;
         if (!(v >= -limit && v < limit))
@@ -161,10 +161,10 @@ std::optional<std::vector<std::uint8_t>> expectedAfter(std::vector<std::uint8_t>
 bool apply(AircraftFile& file, const NameField& name, const Landmarks& at, const Write& w)
 {
     try {
-        if (w.row == fieldSpecs.size())
+        if (w.row == fieldTable.size())
             writeName(file, name, w.text);
         else
-            writeEntry(file, at, fieldSpecs[w.row], w.text);
+            writeEntry(file, at, fieldTable[w.row], w.text);
         return true;
     } catch (const AircraftError&) {
         return false;

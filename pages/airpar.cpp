@@ -50,7 +50,7 @@ constexpr Row flightRows[] = {
 
 // Fixed Gear writes 0, Retract- able Gr 256; the display shows what the
 // gear type's rule makes of it.
-const RowSpec gearRow = {
+const RowDescription gearRow = {
     FieldId::gearType, std::nullopt, std::nullopt,
     {"Label5", Kind::label, 1080, 5280, 615, 375, "", {}, Look::red},
     {{{"Command4", Kind::button, 240, 5160, 735, 615, "Fixed Gear"}, 0},
@@ -58,7 +58,7 @@ const RowSpec gearRow = {
     QStringLiteral("Gear type"),
 };
 
-const RowSpec nameRow = {
+const RowDescription nameRow = {
     std::nullopt,
     ControlRow{"Label33", Kind::label, 3240, 5040, 2175, 255, "  New Name     Max ="},
     ControlRow{"Text17", Kind::entry, 3360, 5400, 3855, 375},
@@ -82,7 +82,7 @@ constexpr NavigationButton navigationButtons[] = {
 };
 // clang-format on
 
-RowSpec flightRow(const Row& r)
+RowDescription flightRow(const Row& r)
 {
     const Column& c = columns[r.column - 1];
     const int captionTop = captionTops[r.row - 1];
@@ -100,10 +100,10 @@ RowSpec flightRow(const Row& r)
 
 } // namespace
 
-std::vector<RowSpec> AirPar::rows()
+std::vector<RowDescription> AirPar::rows()
 {
     // Focus order: column 1, the gear buttons, columns 2 and 3, the name.
-    std::vector<RowSpec> out;
+    std::vector<RowDescription> out;
     auto addColumn = [&](int column) {
         for (const Row& r : flightRows)
             if (r.column == column)

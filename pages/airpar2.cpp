@@ -42,7 +42,7 @@ constexpr NavigationButton navigationButtons[] = {
 };
 // clang-format on
 
-RowSpec jetRow(const Row& r)
+RowDescription jetRow(const Row& r)
 {
     const Place& c = r.captionPlace;
     const Place& d = r.displayPlace;
@@ -58,9 +58,9 @@ RowSpec jetRow(const Row& r)
 
 } // namespace
 
-std::vector<RowSpec> AirPar2::rows()
+std::vector<RowDescription> AirPar2::rows()
 {
-    std::vector<RowSpec> out;
+    std::vector<RowDescription> out;
     for (const Row& r : jetRows)
         out.push_back(jetRow(r));
     return out;

@@ -8,5 +8,5 @@
 class AirPar2 : public EditPage {
 public:
     explicit AirPar2(const PageLinks& links);
-    [[nodiscard]] static std::vector<RowSpec> rows(); // in focus order
+    [[nodiscard]] static std::vector<RowDescription> rows(); // in focus order
 };

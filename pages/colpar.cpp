@@ -121,7 +121,7 @@ constexpr int firstSlotTop = 1080, slotPitch = 480;
 constexpr Font plain = {9.75, false};
 // clang-format on
 
-RowSpec slotRow(const Slot& s, int k)
+RowDescription slotRow(const Slot& s, int k)
 {
     const int top = firstSlotTop + slotPitch * k;
     return {
@@ -165,9 +165,9 @@ constexpr NavigationButton navigationButtons[] = {
 
 } // namespace
 
-std::vector<RowSpec> ColPar::rows()
+std::vector<RowDescription> ColPar::rows()
 {
-    std::vector<RowSpec> out;
+    std::vector<RowDescription> out;
     for (int k = 0; k < std::ssize(colourSlots); ++k)
         out.push_back(slotRow(colourSlots[k], k));
     return out;

@@ -9,5 +9,5 @@
 class ColPar : public EditPage {
 public:
     explicit ColPar(const PageLinks& links);
-    [[nodiscard]] static std::vector<RowSpec> rows(); // in focus order
+    [[nodiscard]] static std::vector<RowDescription> rows(); // in focus order
 };

@@ -7,27 +7,28 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-EditRow::EditRow(QWidget* page, const RowSpec& spec, const PageLinks& links, const aircraft::Landmarks& at)
-    : field_(spec.field)
-    , what_(spec.what)
+EditRow::EditRow(QWidget* page, const RowDescription& description, const PageLinks& links,
+                 const aircraft::Landmarks& at)
+    : field_(description.field)
+    , what_(description.what)
     , links_(links)
     , at_(at)
-    , displayFont_(pageFont(spec.display.font))
+    , displayFont_(pageFont(description.display.font))
 {
-    if (spec.caption) {
-        auto* caption = static_cast<QLabel*>(createControl(page, *spec.caption));
+    if (description.caption) {
+        auto* caption = static_cast<QLabel*>(createControl(page, *description.caption));
         if (what_.isEmpty())
             what_ = caption->text().simplified();
     }
-    display_ = static_cast<QLabel*>(createControl(page, spec.display));
-    if (spec.entry) {
-        entry_ = static_cast<QLineEdit*>(createControl(page, *spec.entry));
+    display_ = static_cast<QLabel*>(createControl(page, description.display));
+    if (description.entry) {
+        entry_ = static_cast<QLineEdit*>(createControl(page, *description.entry));
         entry_->setAccessibleName(what_);
         QObject::connect(entry_, &QLineEdit::textChanged, display_, [this](const QString& text) { showText(text); });
         // Enter in the entry presses the row's DONE.
         QObject::connect(entry_, &QLineEdit::returnPressed, page, [this] { write(std::nullopt); });
     }
-    for (const WriteButton& b : spec.buttons) {
+    for (const WriteButton& b : description.buttons) {
         auto* button = static_cast<QPushButton*>(createControl(page, b.control));
         QObject::connect(button, &QPushButton::clicked, page, [this, value = b.value] { write(value); });
     }
@@ -43,7 +44,7 @@ void EditRow::fill()
     try {
         const aircraft::AircraftFile& file = links_.file;
         showText(QString::fromStdString(
-            field_ ? aircraft::showField(file, at_, aircraft::fieldSpec(*field_))
+            field_ ? aircraft::showField(file, at_, aircraft::fieldLayout(*field_))
                    : aircraft::readName(file, aircraft::NameField{at_[aircraft::Landmark::nameEnd]})));
     } catch (const aircraft::AircraftError&) {
         showText(QString()); // nothing that was not read
@@ -56,7 +57,7 @@ std::vector<aircraft::Patch> EditRow::plan(std::optional<double> value) const
     const std::string text = entry_ ? entry_->text().toStdString() : std::string();
     if (!field_)
         return {aircraft::planName(links_.file, aircraft::NameField{at_[aircraft::Landmark::nameEnd]}, text)};
-    const aircraft::FieldSpec& field = aircraft::fieldSpec(*field_);
+    const aircraft::FieldLayout& field = aircraft::fieldLayout(*field_);
     return value ? aircraft::planField(field, at_, *value, aircraft::ValueText(*value))
                  : aircraft::planEntry(field, at_, text);
 }
@@ -77,7 +78,7 @@ void EditRow::write(std::optional<double> value)
     // A button of its own value shows what it wrote; DONE keeps the echo.
     if (value) {
         const std::int64_t stored[] = {static_cast<std::int64_t>(*value)};
-        showText(QString::fromStdString(aircraft::shownText(aircraft::fieldSpec(*field_), stored)));
+        showText(QString::fromStdString(aircraft::shownText(aircraft::fieldLayout(*field_), stored)));
     }
     links_.fire(Trigger::write);
 }
@@ -92,17 +93,17 @@ void EditRow::showText(const QString& text)
 }
 
 EditRows::EditRows(QWidget* page, const PageLinks& links, std::initializer_list<aircraft::Landmark> needed,
-                   std::span<const RowSpec> rows)
+                   std::span<const RowDescription> rows)
     : links_(links)
 {
     links_.file.refresh(); // as the file is now, not as it was opened
     landmarks_ = aircraft::locate(links_.file, needed);
-    for (const RowSpec& spec : rows) {
-        rows_.push_back(std::make_unique<EditRow>(page, spec, links_, landmarks_));
+    for (const RowDescription& description : rows) {
+        rows_.push_back(std::make_unique<EditRow>(page, description, links_, landmarks_));
         rows_.back()->fill();
-        if (spec.entry)
-            focusOrder_ << QString::fromLatin1(spec.entry->name);
-        for (const WriteButton& b : spec.buttons)
+        if (description.entry)
+            focusOrder_ << QString::fromLatin1(description.entry->name);
+        for (const WriteButton& b : description.buttons)
             focusOrder_ << QString::fromLatin1(b.control.name);
     }
 }
@@ -110,7 +111,7 @@ EditRows::EditRows(QWidget* page, const PageLinks& links, std::initializer_list<
 EditPage::EditPage(const QRect& clientArea, const QString& caption) { setUpPage(this, clientArea, caption); }
 
 void EditPage::prepare(const PageLinks& links, std::initializer_list<aircraft::Landmark> needed,
-                       std::span<const RowSpec> rows, std::span<const NavigationButton> buttons)
+                       std::span<const RowDescription> rows, std::span<const NavigationButton> buttons)
 {
     rows_.emplace(this, links, needed, rows);
     createNavigationButtons(this, links, buttons);

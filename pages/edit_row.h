@@ -25,7 +25,7 @@ struct WriteButton {
 
 // One editable value of a page: which value, its controls, and its name in
 // messages. Its entry and buttons take the focus in this order.
-struct RowSpec {
+struct RowDescription {
     std::optional<aircraft::FieldId> field; // none: the aircraft's name
     std::optional<ControlRow> caption;
     std::optional<ControlRow> entry;
@@ -37,7 +37,7 @@ struct RowSpec {
 // Caption, entry, red current-value display and DONE for one value.
 class EditRow {
 public:
-    EditRow(QWidget* page, const RowSpec& spec, const PageLinks& links, const aircraft::Landmarks& at);
+    EditRow(QWidget* page, const RowDescription& description, const PageLinks& links, const aircraft::Landmarks& at);
     EditRow(const EditRow&) = delete;
     EditRow& operator=(const EditRow&) = delete;
 
@@ -64,7 +64,7 @@ private:
 class EditRows {
 public:
     EditRows(QWidget* page, const PageLinks& links, std::initializer_list<aircraft::Landmark> needed,
-             std::span<const RowSpec> rows);
+             std::span<const RowDescription> rows);
 
     [[nodiscard]] const aircraft::Landmarks& landmarks() const { return landmarks_; }
     // The rows' entries and buttons, in row order.
@@ -85,7 +85,7 @@ protected:
     // Creates and fills the rows, then the navigation buttons, and sets the
     // focus order: the rows', then the buttons'; the first entry has the focus.
     void prepare(const PageLinks& links, std::initializer_list<aircraft::Landmark> needed,
-                 std::span<const RowSpec> rows, std::span<const NavigationButton> buttons);
+                 std::span<const RowDescription> rows, std::span<const NavigationButton> buttons);
     [[nodiscard]] const aircraft::Landmarks& landmarks() const { return rows_->landmarks(); }
 
 private:

@@ -101,7 +101,7 @@ TEST(FieldTable, EveryRowLiesWhereTheLayoutSays)
 {
     const Landmarks at = landmarksAt(1000, 34, 3000);
     std::set<std::string> seen;
-    for (const FieldSpec& field : fieldSpecs) {
+    for (const FieldLayout& field : fieldTable) {
         std::string name(field.name);
         SCOPED_TRACE(name);
         ASSERT_TRUE(seen.insert(name).second) << "listed twice";
@@ -112,7 +112,7 @@ TEST(FieldTable, EveryRowLiesWhereTheLayoutSays)
         for (int place = 0; place < e.places; ++place)
             EXPECT_EQ(fieldPosition(field, at, place), expectedPosition(e, at, place)) << "place " << place;
         EXPECT_EQ(findField(name), &field);
-        EXPECT_EQ(&fieldSpec(field.id), &field);
+        EXPECT_EQ(&fieldLayout(field.id), &field);
     }
     EXPECT_EQ(seen.size(), expectedFields.size());
     EXPECT_EQ(findField("noSuchField"), nullptr);
@@ -330,7 +330,7 @@ TEST_F(SampleFile, FixedGearAfterAnUnknownGearType)
 {
     putField(before, expected("gearType"), sampleAt, 0, 512);
     open(before);
-    const FieldSpec& gear = byName("gearType");
+    const FieldLayout& gear = byName("gearType");
     EXPECT_EQ(showField(file, at, gear), "");
     writeField(file, at, gear, 0);
     EXPECT_EQ(showField(file, at, gear), "FIX");

@@ -34,7 +34,7 @@ TEST(SampleFleet, TheCoreFindsWhatTheBuilderPlaced)
         EXPECT_EQ(at[Landmark::flightBase], plan.flightBase);
         EXPECT_EQ(at[Landmark::horsepowerOffset], samples::horsepowerOffset(plan.horsepower));
         EXPECT_EQ(at[Landmark::colourBase], plan.colourMarkerAt + 7);
-        for (const FieldSpec& f : fieldSpecs) {
+        for (const FieldLayout& f : fieldTable) {
             if (f.shown == Shown::value) {
                 EXPECT_EQ(showField(file, at, f), ValueText(plan.values.at(std::string(f.name)))) << f.name;
             }

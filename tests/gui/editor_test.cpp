@@ -333,7 +333,7 @@ TEST_F(Editor, afterMoreAndReturnTheNextFileIsPreparedAfreshAndEveryDoneWritesIt
     };
     // clang-format on
     for (const auto& [field, text] : secondShown)
-        EXPECT_EQ(row(airpar, field).display->text(), text) << (field ? aircraft::fieldSpec(*field).name : "name");
+        EXPECT_EQ(row(airpar, field).display->text(), text) << (field ? aircraft::fieldLayout(*field).name : "name");
     EXPECT_EQ(find<QLabel>(airpar, "Label34")->text(), " 20"); // the name's capacity
 
     struct Edit {
@@ -521,7 +521,7 @@ TEST_F(Editor, everyChangeOfAnEntryShowsInItsDisplayAndWritesNothing)
     const std::optional<FieldId> fields[]
         = {FieldId::engineCount, FieldId::dryWeight, FieldId::horsepower, std::nullopt};
     for (const std::optional<FieldId>& field : fields) {
-        SCOPED_TRACE(field ? aircraft::fieldSpec(*field).name : "name");
+        SCOPED_TRACE(field ? aircraft::fieldLayout(*field).name : "name");
         const auto [entry, display, done] = row(airpar, field);
         type(entry, QStringLiteral("12"));
         EXPECT_EQ(display->text(), "12");

@@ -186,7 +186,7 @@ inline void deleteClosedPages() { QCoreApplication::sendPostedEvents(nullptr, QE
 struct EditPageRows {
     PageId page;
     const char* name;
-    std::vector<RowSpec> (*rows)();
+    std::vector<RowDescription> (*rows)();
 };
 inline const EditPageRows editPages[] = {
     {PageId::airpar, "airpar", &AirPar::rows},
@@ -194,7 +194,7 @@ inline const EditPageRows editPages[] = {
     {PageId::colpar, "colpar", &ColPar::rows},
 };
 
-inline std::vector<RowSpec> rowsOf(PageId page)
+inline std::vector<RowDescription> rowsOf(PageId page)
 {
     for (const EditPageRows& p : editPages)
         if (p.page == page)
@@ -264,11 +264,11 @@ protected:
     // The row of that field, or with none the name row, as its page's table describes it.
     RowControls row(PageId page, std::optional<FieldId> field) const
     {
-        const RowSpec spec = rowSpec(page, field);
-        RowControls found{nullptr, find<QLabel>(page, spec.display.name), nullptr};
-        if (spec.entry)
-            found.entry = find<QLineEdit>(page, spec.entry->name);
-        for (const WriteButton& b : spec.buttons)
+        const RowDescription description = rowDescription(page, field);
+        RowControls found{nullptr, find<QLabel>(page, description.display.name), nullptr};
+        if (description.entry)
+            found.entry = find<QLineEdit>(page, description.entry->name);
+        for (const WriteButton& b : description.buttons)
             if (!b.value)
                 found.done = find<QPushButton>(page, b.control.name);
         return found;
@@ -283,7 +283,7 @@ protected:
     // The row's button that writes a value of its own.
     QPushButton* valueButton(PageId page, std::optional<FieldId> field, double value) const
     {
-        for (const WriteButton& b : rowSpec(page, field).buttons)
+        for (const WriteButton& b : rowDescription(page, field).buttons)
             if (b.value == value)
                 return find<QPushButton>(page, b.control.name);
         throw std::runtime_error("no button of that value on the row");
@@ -358,11 +358,11 @@ protected:
     const std::function<void(QWidget*, const QString&)> realShowMessage;
 
 private:
-    static RowSpec rowSpec(PageId page, std::optional<FieldId> field)
+    static RowDescription rowDescription(PageId page, std::optional<FieldId> field)
     {
-        for (const RowSpec& spec : rowsOf(page))
-            if (spec.field == field)
-                return spec;
+        for (const RowDescription& description : rowsOf(page))
+            if (description.field == field)
+                return description;
         throw std::runtime_error("no such row on that page");
     }
 };

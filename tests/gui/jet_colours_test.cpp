@@ -195,7 +195,7 @@ TEST_F(JetColours, ColourSlotsShowTheStoredValuePlus4096AndBlankForZeroFromC)
     // clang-format on
     for (const auto& [field, text] : expected) {
         QLabel* label = row(PageId::colpar, field).display;
-        const std::string_view name = aircraft::fieldSpec(field).name;
+        const std::string_view name = aircraft::fieldLayout(field).name;
         EXPECT_EQ(label->text(), QString::fromLatin1(text)) << name;
         // The displays are narrow; the widest form must still fit.
         EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width()) << name;

@@ -82,15 +82,15 @@ const RowCase rowCases[] = {
 };
 // clang-format on
 
-std::string rowName(const RowSpec& spec)
+std::string rowName(const RowDescription& description)
 {
-    return spec.field ? std::string(aircraft::fieldSpec(*spec.field).name) : std::string("name");
+    return description.field ? std::string(aircraft::fieldLayout(*description.field).name) : std::string("name");
 }
 
-const RowCase* caseFor(const RowSpec& spec, const WriteButton& button)
+const RowCase* caseFor(const RowDescription& description, const WriteButton& button)
 {
     for (const RowCase& c : rowCases)
-        if (c.row == rowName(spec) && c.button == button.value)
+        if (c.row == rowName(description) && c.button == button.value)
             return &c;
     return nullptr;
 }
@@ -120,7 +120,7 @@ std::vector<RowButton> everyRowButton()
 {
     std::vector<RowButton> all;
     for (const EditPageRows& page : editPages) {
-        const std::vector<RowSpec> rows = page.rows();
+        const std::vector<RowDescription> rows = page.rows();
         for (std::size_t r = 0; r < rows.size(); ++r)
             for (std::size_t b = 0; b < rows[r].buttons.size(); ++b) {
                 const std::optional<double> value = rows[r].buttons[b].value;
@@ -137,9 +137,9 @@ class EveryRow : public GuiTest, public testing::WithParamInterface<RowButton> {
 TEST_P(EveryRow, writesWhatTheSampleBuilderStoresAndConfirms)
 {
     const RowButton& at = GetParam();
-    const RowSpec spec = rowsOf(at.page).at(at.row);
-    const WriteButton& button = spec.buttons.at(at.button);
-    const RowCase* c = caseFor(spec, button);
+    const RowDescription description = rowsOf(at.page).at(at.row);
+    const WriteButton& button = description.buttons.at(at.button);
+    const RowCase* c = caseFor(description, button);
     ASSERT_NE(c, nullptr) << "no expected stored values for this row: add a case to rowCases";
 
     folder.write(aircraftFile, basePlan());
@@ -147,9 +147,9 @@ TEST_P(EveryRow, writesWhatTheSampleBuilderStoresAndConfirms)
     choose(aircraftFile);
     reach(at.page);
     ASSERT_EQ(navigator.state(at.page), PageState::shown);
-    const RowControls controls = row(at.page, spec.field);
+    const RowControls controls = row(at.page, description.field);
     if (button.value)
-        click(valueButton(at.page, spec.field, *button.value));
+        click(valueButton(at.page, description.field, *button.value));
     else
         done(controls, QString::fromUtf8(c->typed));
 
@@ -170,9 +170,9 @@ TEST(RowCases, eachMeetsExactlyOneButtonOfAPageTable)
     for (const RowCase& c : rowCases) {
         int met = 0;
         for (const EditPageRows& page : editPages)
-            for (const RowSpec& spec : page.rows())
-                for (const WriteButton& button : spec.buttons)
-                    met += caseFor(spec, button) == &c;
+            for (const RowDescription& description : page.rows())
+                for (const WriteButton& button : description.buttons)
+                    met += caseFor(description, button) == &c;
         EXPECT_EQ(met, 1) << c.row;
     }
 }

@@ -48,7 +48,7 @@ struct FlightRow {
 
 inline FlightRow flightRow(QWidget* flightPage, aircraft::FieldId field)
 {
-    for (const RowSpec& row : AirPar::rows())
+    for (const RowDescription& row : AirPar::rows())
         for (const WriteButton& button : row.buttons)
             if (row.field == field && row.entry && !button.value)
                 return {control<QLineEdit>(flightPage, row.entry->name),

@@ -104,9 +104,9 @@ inline testing::AssertionResult sameBytes(const Bytes& actual, const Bytes& expe
 }
 
 // The field table's row of that name; tests speak of fields by name.
-inline const aircraft::FieldSpec& byName(std::string_view name)
+inline const aircraft::FieldLayout& byName(std::string_view name)
 {
-    const aircraft::FieldSpec* field = aircraft::findField(name);
+    const aircraft::FieldLayout* field = aircraft::findField(name);
     if (!field)
         throw std::out_of_range("no field " + std::string(name));
     return *field;
