@@ -22,40 +22,40 @@ using F = FieldId;
 // clang-format off
 // Every field the editor knows. Rows with `with` set are written by the DONE
 // of the named row, after it.
-constexpr std::array fields = {
-    FieldLayout{F::engineCount, "engineCount", flightBase, 204, 1, int16, value, x},
-    FieldLayout{F::clearedWithEngines1, "clearedWithEngines1", flightBase, 610, 1, int16, notShown, zero, F::engineCount},
-    FieldLayout{F::clearedWithEngines2, "clearedWithEngines2", flightBase, 616, 1, int16, notShown, zero, F::engineCount},
-    FieldLayout{F::mainFuel, "mainFuel", flightBase, 47, 2, int16, sumOfHalves, half},
-    FieldLayout{F::auxFuel, "auxFuel", flightBase, 51, 2, int16, sumOfHalves, half},
-    FieldLayout{F::overspeedMach, "overspeedMach", flightBase, 290, 1, int32, per20480, times20480},
-    FieldLayout{F::overspeedMachB, "overspeedMachB", flightBase, 420, 1, int32, notShown, times85000, F::overspeedMach},
-    FieldLayout{F::fuselageDrag, "fuselageDrag", flightBase, 326, 1, int16, value, x},
-    FieldLayout{F::flapsDrag, "flapsDrag", flightBase, 330, 1, int16, value, x},
-    FieldLayout{F::gearDrag, "gearDrag", flightBase, 332, 1, int16, value, x},
-    FieldLayout{F::flapsLift, "flapsLift", flightBase, 334, 1, int16, value, x},
-    FieldLayout{F::spoilerDrag, "spoilerDrag", flightBase, 336, 1, int16, value, x},
-    FieldLayout{F::dryWeight, "dryWeight", flightBase, 370, 1, int32, value, x},
-    FieldLayout{F::gearType, "gearType", flightBase, 374, 1, int16, gear, x},
-    FieldLayout{F::wingArea, "wingArea", flightBase, 400, 1, int16, value, x},
-    FieldLayout{F::crashResistance, "crashResistance", flightBase, 416, 1, int16, value, x},
-    FieldLayout{F::rollRate, "rollRate", flightBase, 424, 1, int16, value, x},
-    FieldLayout{F::pitchRate, "pitchRate", flightBase, 426, 1, int16, value, x},
-    FieldLayout{F::yawRate, "yawRate", flightBase, 428, 1, int16, value, x},
-    FieldLayout{F::jetThrust, "jetThrust", flightBase, 2838, 1, int16, timesThrust, perThrust},
-    FieldLayout{F::jetFuelConsumption, "jetFuelConsumption", flightBase, 2842, 1, int16, per512Single, times512},
-    FieldLayout{F::horsepower, "horsepower", horsepower, 0, 1, int16, value, x},
-    FieldLayout{F::colourSlotA, "colourSlotA", colourBase, 0, 1, int16, colour, minus4096},
-    FieldLayout{F::colourSlotB, "colourSlotB", colourBase, 2, 1, int16, colour, minus4096},
-    FieldLayout{F::colourSlotC, "colourSlotC", colourBase, 4, 1, int16, colourOrBlank, minus4096},
-    FieldLayout{F::colourSlotD, "colourSlotD", colourBase, 6, 1, int16, colourOrBlank, minus4096},
-    FieldLayout{F::colourSlotE, "colourSlotE", colourBase, 8, 1, int16, colourOrBlank, minus4096},
-    FieldLayout{F::colourSlotF, "colourSlotF", colourBase, 10, 1, int16, colourOrBlank, minus4096},
-    FieldLayout{F::colourSlotG, "colourSlotG", colourBase, 12, 1, int16, colourOrBlank, minus4096},
-    FieldLayout{F::colourSlotH, "colourSlotH", colourBase, 14, 1, int16, colourOrBlank, minus4096},
-    FieldLayout{F::colourSlotI, "colourSlotI", colourBase, 16, 1, int16, colourOrBlank, minus4096},
-    FieldLayout{F::colourSlotJ, "colourSlotJ", colourBase, 18, 1, int16, colourOrBlank, minus4096},
-    FieldLayout{F::colourSlotK, "colourSlotK", colourBase, 20, 1, int16, colourOrBlank, minus4096},
+constexpr FieldLayout fields[] = {
+    {F::engineCount, "engineCount", flightBase, 204, 1, int16, value, x},
+    {F::clearedWithEngines1, "clearedWithEngines1", flightBase, 610, 1, int16, notShown, zero, F::engineCount},
+    {F::clearedWithEngines2, "clearedWithEngines2", flightBase, 616, 1, int16, notShown, zero, F::engineCount},
+    {F::mainFuel, "mainFuel", flightBase, 47, 2, int16, sumOfHalves, half},
+    {F::auxFuel, "auxFuel", flightBase, 51, 2, int16, sumOfHalves, half},
+    {F::overspeedMach, "overspeedMach", flightBase, 290, 1, int32, per20480, times20480},
+    {F::overspeedMachB, "overspeedMachB", flightBase, 420, 1, int32, notShown, times85000, F::overspeedMach},
+    {F::fuselageDrag, "fuselageDrag", flightBase, 326, 1, int16, value, x},
+    {F::flapsDrag, "flapsDrag", flightBase, 330, 1, int16, value, x},
+    {F::gearDrag, "gearDrag", flightBase, 332, 1, int16, value, x},
+    {F::flapsLift, "flapsLift", flightBase, 334, 1, int16, value, x},
+    {F::spoilerDrag, "spoilerDrag", flightBase, 336, 1, int16, value, x},
+    {F::dryWeight, "dryWeight", flightBase, 370, 1, int32, value, x},
+    {F::gearType, "gearType", flightBase, 374, 1, int16, gear, x},
+    {F::wingArea, "wingArea", flightBase, 400, 1, int16, value, x},
+    {F::crashResistance, "crashResistance", flightBase, 416, 1, int16, value, x},
+    {F::rollRate, "rollRate", flightBase, 424, 1, int16, value, x},
+    {F::pitchRate, "pitchRate", flightBase, 426, 1, int16, value, x},
+    {F::yawRate, "yawRate", flightBase, 428, 1, int16, value, x},
+    {F::jetThrust, "jetThrust", flightBase, 2838, 1, int16, timesThrust, perThrust},
+    {F::jetFuelConsumption, "jetFuelConsumption", flightBase, 2842, 1, int16, per512Single, times512},
+    {F::horsepower, "horsepower", horsepower, 0, 1, int16, value, x},
+    {F::colourSlotA, "colourSlotA", colourBase, 0, 1, int16, colour, minus4096},
+    {F::colourSlotB, "colourSlotB", colourBase, 2, 1, int16, colour, minus4096},
+    {F::colourSlotC, "colourSlotC", colourBase, 4, 1, int16, colourOrBlank, minus4096},
+    {F::colourSlotD, "colourSlotD", colourBase, 6, 1, int16, colourOrBlank, minus4096},
+    {F::colourSlotE, "colourSlotE", colourBase, 8, 1, int16, colourOrBlank, minus4096},
+    {F::colourSlotF, "colourSlotF", colourBase, 10, 1, int16, colourOrBlank, minus4096},
+    {F::colourSlotG, "colourSlotG", colourBase, 12, 1, int16, colourOrBlank, minus4096},
+    {F::colourSlotH, "colourSlotH", colourBase, 14, 1, int16, colourOrBlank, minus4096},
+    {F::colourSlotI, "colourSlotI", colourBase, 16, 1, int16, colourOrBlank, minus4096},
+    {F::colourSlotJ, "colourSlotJ", colourBase, 18, 1, int16, colourOrBlank, minus4096},
+    {F::colourSlotK, "colourSlotK", colourBase, 20, 1, int16, colourOrBlank, minus4096},
 };
 
 // The searches. Each steps one byte at a time from `first` to `last`
@@ -100,9 +100,8 @@ void search(const AircraftFile& file, Landmark landmark, Landmarks& out)
     for (Position p = window.first; p <= window.last; ++p) {
         for (const Search* s : rows) {
             auto here = bytes.begin() + (p - window.first);
-            if (!std::equal(s->pattern.begin(), s->pattern.end(), here, [](char a, std::uint8_t b) {
-                    return static_cast<std::uint8_t>(a) == b;
-                }))
+            if (!std::equal(s->pattern.begin(), s->pattern.end(), here,
+                            [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; }))
                 continue;
             out.at[index(landmark)] = (s->fromPosition ? p : 0) + s->add;
             out.found[index(landmark)] = true;
@@ -149,8 +148,10 @@ std::string withoutBlank(std::string text) { return text[0] == ' ' ? text.substr
 std::int32_t narrowed(const FieldLayout& f, double v, std::string_view typed)
 {
     const double r = roundHalfEven(v);
-    const double lo = f.width == int16 ? std::numeric_limits<std::int16_t>::min() : std::numeric_limits<std::int32_t>::min();
-    const double hi = f.width == int16 ? std::numeric_limits<std::int16_t>::max() : std::numeric_limits<std::int32_t>::max();
+    const double lo
+        = f.width == int16 ? std::numeric_limits<std::int16_t>::min() : std::numeric_limits<std::int32_t>::min();
+    const double hi
+        = f.width == int16 ? std::numeric_limits<std::int16_t>::max() : std::numeric_limits<std::int32_t>::max();
     if (r >= lo && r <= hi)
         return static_cast<std::int32_t>(r);
     const std::string result = std::isfinite(r) ? withoutBlank(ValueText(r)) : "a number beyond any field";
@@ -178,8 +179,9 @@ const FieldLayout& fieldLayout(FieldId id) { return fields[static_cast<std::size
 
 const FieldLayout* findField(std::string_view name)
 {
-    auto found = std::find_if(fields.begin(), fields.end(), [&](const FieldLayout& f) { return f.name == name; });
-    return found == fields.end() ? nullptr : &*found;
+    auto found
+        = std::find_if(std::begin(fields), std::end(fields), [&](const FieldLayout& f) { return f.name == name; });
+    return found == std::end(fields) ? nullptr : &*found;
 }
 
 Position fieldPosition(const FieldLayout& field, const Landmarks& at, int place)
@@ -231,8 +233,8 @@ std::vector<Patch> planField(const FieldLayout& field, const Landmarks& at, doub
     auto add = [&](const FieldLayout& f) {
         const std::int32_t v = narrowed(f, writtenValue(f.written, x), typed);
         for (int place = 0; place < f.places; ++place) {
-            Patch& p = out.emplace_back(Patch{fieldPosition(f, at, place), std::vector<std::uint8_t>(
-                                                                               static_cast<std::size_t>(widthBytes(f.width)))});
+            Patch& p = out.emplace_back(Patch{
+                fieldPosition(f, at, place), std::vector<std::uint8_t>(static_cast<std::size_t>(widthBytes(f.width)))});
             putLittleEndian(p.bytes, v);
         }
     };
@@ -264,13 +266,21 @@ void writeEntry(AircraftFile& file, const Landmarks& at, const FieldLayout& fiel
     file.write(planEntry(field, at, text));
 }
 
-std::string readName(const AircraftFile& file, const NameField& field)
+std::size_t NameField::shownBytes() const
 {
-    constexpr std::int64_t shownNameBytes = 24;
-    auto n = static_cast<std::size_t>(std::clamp<std::int64_t>(field.capacity(), 0, shownNameBytes));
-    auto bytes = file.readBytes(NameField::start, n);
+    constexpr std::int64_t most = 24;
+    return static_cast<std::size_t>(std::clamp<std::int64_t>(capacity(), 0, most));
+}
+
+std::string shownName(std::span<const std::uint8_t> bytes)
+{
     auto zero = std::find(bytes.begin(), bytes.end(), std::uint8_t{0});
     return fromCp1252(std::string(bytes.begin(), zero));
+}
+
+std::string readName(const AircraftFile& file, const NameField& field)
+{
+    return shownName(file.readBytes(NameField::start, field.shownBytes()));
 }
 
 Patch planName(const AircraftFile& file, const NameField& field, std::string_view utf8)
@@ -281,8 +291,7 @@ Patch planName(const AircraftFile& file, const NameField& field, std::string_vie
     auto capacity = static_cast<std::size_t>(std::max<std::int64_t>(field.capacity(), 0));
     if (bytes.size() > capacity)
         throw AircraftError("\"" + std::string(utf8) + "\" has " + std::to_string(bytes.size())
-                            + " characters but only " + std::to_string(capacity)
-                            + " fit, so the name was not written");
+                            + " characters but only " + std::to_string(capacity) + " fit, so the name was not written");
     bytes.resize(capacity, ' ');
     return {NameField::start, {bytes.begin(), bytes.end()}};
 }

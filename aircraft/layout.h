@@ -33,6 +33,8 @@ struct NameField {
     static constexpr Position start = 9;
     Position nameEnd = 0; // 0: no name terminator was found
     [[nodiscard]] std::int64_t capacity() const { return nameEnd - (start - 1); }
+    // How many bytes from start the shown name is taken from: at most 24.
+    [[nodiscard]] std::size_t shownBytes() const;
 };
 
 enum class FieldId {
@@ -133,8 +135,9 @@ extern const std::span<const FieldLayout> fieldTable;
 void writeField(AircraftFile& file, const Landmarks& at, const FieldLayout& field, double x);
 void writeEntry(AircraftFile& file, const Landmarks& at, const FieldLayout& field, std::string_view text);
 
-// The shown name (UTF-8): at most 24 bytes from position 9 to nameEnd, cut at
-// the first zero byte.
+// The shown name (UTF-8) from the field's shown bytes: cut at the first zero.
+[[nodiscard]] std::string shownName(std::span<const std::uint8_t> bytes);
+// The shown name as the file holds it.
 [[nodiscard]] std::string readName(const AircraftFile& file, const NameField& field);
 // The name (UTF-8, stored as Windows-1252) from position 9, padded with
 // spaces up to nameEnd. Refused when no name field was found or the name is

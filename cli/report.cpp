@@ -16,14 +16,6 @@ std::string landmarkText(const Report& r, Landmark l)
     return aircraft::ValueText(r.landmarks[l]) + (r.landmarks.wasFound(l) ? "" : " (default)");
 }
 
-std::string integers(const std::vector<std::int64_t>& values, std::string_view between)
-{
-    std::string out;
-    for (std::size_t i = 0; i < values.size(); ++i)
-        out += (i == 0 ? "" : std::string(between)) + std::to_string(values[i]);
-    return out;
-}
-
 std::string jsonFile(const Report& r)
 {
     std::string out = "  {\n    \"file\": " + jsonString(r.file) + ",\n    \"capacity\": " + std::to_string(r.capacity)
@@ -64,6 +56,14 @@ Report readReport(const std::string& file)
     r.rows.push_back({nameRow, aircraft::readName(opened, name), {bytes.begin(), bytes.end()}, false});
     opened.closeAll();
     return r;
+}
+
+std::string integers(const std::vector<std::int64_t>& values, std::string_view between)
+{
+    std::string out;
+    for (std::size_t i = 0; i < values.size(); ++i)
+        out += (i == 0 ? "" : std::string(between)) + std::to_string(values[i]);
+    return out;
 }
 
 std::string cellText(const FieldRow& row)

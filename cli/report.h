@@ -38,6 +38,9 @@ struct Report {
 // Throws aircraft::AircraftError.
 [[nodiscard]] Report readReport(const std::string& file);
 
+// The integers with `between` between them.
+[[nodiscard]] std::string integers(const std::vector<std::int64_t>& values, std::string_view between);
+
 // A row's text in the tables for people: the shown text, or for a field no
 // page shows, its stored value marked so.
 [[nodiscard]] std::string cellText(const FieldRow& row);

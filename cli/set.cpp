@@ -1,13 +1,12 @@
 #include "set.h"
 
-#include "cp1252.h"
 #include "error.h"
 #include "layout.h"
 #include "little_endian.h"
 #include "report.h"
 #include "text.h"
 
-#include <algorithm>
+#include <utility>
 #include <cstdio>
 #include <ostream>
 #include <span>
@@ -85,14 +84,6 @@ std::string hex(const std::vector<std::uint8_t>& bytes)
 
 std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 
-std::string joined(const std::vector<std::int64_t>& values)
-{
-    std::string out;
-    for (std::int64_t v : values)
-        out += (out.empty() ? "" : " ") + std::to_string(v);
-    return out;
-}
-
 // A field table row before and after: its shown text, or for a row no page
 // shows, its stored values.
 std::string change(const AircraftFile& file, const Landmarks& at, const FieldLayout& row, std::span<const Patch> all)
@@ -103,18 +94,15 @@ std::string change(const AircraftFile& file, const Landmarks& at, const FieldLay
         after.push_back(readLittleEndian(
             bytesAfter(file, all, fieldPosition(row, at, place), static_cast<std::size_t>(widthBytes(row.width)))));
     if (row.shown == Shown::notShown)
-        return "stored " + joined(before) + " -> " + joined(after);
+        return "stored " + integers(before, " ") + " -> " + integers(after, " ");
     return "shown " + quoted(shownText(row, before)) + " -> " + quoted(shownText(row, after));
 }
 
-// As readName shows it: at most 24 bytes, up to the first zero.
+// The shown name before and after.
 std::string nameChange(const AircraftFile& file, const NameField& name, std::span<const Patch> all)
 {
-    auto bytes = bytesAfter(file, all, NameField::start,
-                            static_cast<std::size_t>(std::clamp<std::int64_t>(name.capacity(), 0, 24)));
-    bytes.erase(std::find(bytes.begin(), bytes.end(), std::uint8_t{0}), bytes.end());
     return "shown " + quoted(readName(file, name)) + " -> "
-           + quoted(fromCp1252(std::string(bytes.begin(), bytes.end())));
+           + quoted(shownName(bytesAfter(file, all, NameField::start, name.shownBytes())));
 }
 
 // The row of the field table that an assignment's patch at p writes.
