@@ -34,8 +34,7 @@ EditRow::EditRow(QWidget* page, const RowDescription& description, const PageLin
     }
     if (!field_ && entry_) {
         // The name can never reach the terminator or the bytes after it.
-        const aircraft::NameField name{at_[aircraft::Landmark::nameEnd]};
-        entry_->setMaxLength(static_cast<int>(std::max<std::int64_t>(name.capacity(), 0)));
+        entry_->setMaxLength(static_cast<int>(std::max<std::int64_t>(nameField().capacity(), 0)));
     }
 }
 
@@ -43,9 +42,8 @@ void EditRow::fill()
 {
     try {
         const aircraft::AircraftFile& file = links_.file;
-        showText(QString::fromStdString(
-            field_ ? aircraft::showField(file, at_, aircraft::fieldLayout(*field_))
-                   : aircraft::readName(file, aircraft::NameField{at_[aircraft::Landmark::nameEnd]})));
+        showText(QString::fromStdString(field_ ? aircraft::showField(file, at_, aircraft::fieldLayout(*field_))
+                                               : aircraft::readName(file, nameField())));
     } catch (const aircraft::AircraftError&) {
         showText(QString()); // nothing that was not read
         throw;
@@ -56,7 +54,7 @@ std::vector<aircraft::Patch> EditRow::plan(std::optional<double> value) const
 {
     const std::string text = entry_ ? entry_->text().toStdString() : std::string();
     if (!field_)
-        return {aircraft::planName(links_.file, aircraft::NameField{at_[aircraft::Landmark::nameEnd]}, text)};
+        return {aircraft::planName(links_.file, nameField(), text)};
     const aircraft::FieldLayout& field = aircraft::fieldLayout(*field_);
     return value ? aircraft::planField(field, at_, *value, aircraft::ValueText(*value))
                  : aircraft::planEntry(field, at_, text);

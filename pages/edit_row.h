@@ -48,6 +48,7 @@ private:
     void write(std::optional<double> value);
     [[nodiscard]] std::vector<aircraft::Patch> plan(std::optional<double> value) const;
     void showText(const QString& text);
+    [[nodiscard]] aircraft::NameField nameField() const { return {at_[aircraft::Landmark::nameEnd]}; }
 
     std::optional<aircraft::FieldId> field_;
     QString what_;
