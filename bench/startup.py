@@ -8,7 +8,9 @@ of each):
   - BUILD_DIR/pages/vantorel4 in a folder of the seven sample aircraft;
   - the same in a folder of those and 20,000 more .AIR files;
   - BUILD_DIR/bench/bare_window, an empty window of the welcome page's size;
-  - BUILD_DIR/bench/labelled_window, that window with one label and one button.
+  - BUILD_DIR/bench/labelled_window, that window with one label and one button;
+  - BUILD_DIR/bench/page_window, that window with the welcome page's widgets
+    in plain Qt, drawn as the page draws them.
 Each runs under a private Xvfb and is timed from just before the process is
 created to two moments: the X server mapping the window with the welcome
 page's caption, and the last drawing into any window before 300 ms without
@@ -227,6 +229,7 @@ def main():
         f"editor, {MANY_FILES + 7} files": (editor, many),
         "bare_window": (os.path.join(build, "bench", "bare_window"), samples),
         "labelled_window": (os.path.join(build, "bench", "labelled_window"), samples),
+        "page_window": (os.path.join(build, "bench", "page_window"), samples),
     }
     for path in {make_samples, *(program for program, _ in starts.values())}:
         if not os.access(path, os.X_OK):
@@ -258,11 +261,13 @@ def main():
         print(f"  {name:<22} mapped {median(r, 'mapped') * 1000:6.1f} ms   drawn whole {median(r, 'drawn') * 1000:6.1f} ms"
               f" (min {min(drawn):.1f}, max {max(drawn):.1f})   peak memory {median(r, 'memory') / 1024:5.1f} MiB"
               f"   drawings {median(r, 'drawings'):.0f}")
-    editor, crowded, bare, floor = (results[name] for name in starts)
+    editor, crowded, bare, floor, page = (results[name] for name in starts)
     ratio("drawn whole: editor / labelled_window", median(editor, "drawn"), median(floor, "drawn"), "<= 1.1")
     ratio("peak memory: editor / labelled_window", median(editor, "memory"), median(floor, "memory"), "<= 1.1")
     ratio(f"drawn whole: editor with {MANY_FILES + 7} files / with 7", median(crowded, "drawn"),
           median(editor, "drawn"), "<= 2")
+    ratio("drawn whole: editor / page_window", median(editor, "drawn"), median(page, "drawn"))
+    ratio("drawn whole: page_window / labelled_window", median(page, "drawn"), median(floor, "drawn"))
     ratio("mapped: editor / labelled_window", median(editor, "mapped"), median(floor, "mapped"))
     ratio("drawn whole: editor / bare_window", median(editor, "drawn"), median(bare, "drawn"))
     ratio("peak memory: editor / bare_window", median(editor, "memory"), median(bare, "memory"))

@@ -83,11 +83,13 @@ int widestPlainRow(const QListWidget& list, const QStringList& names)
     // Kerning and ligatures only ever narrow a text, so no name is wider than
     // its characters side by side: measured from the widest sum down, the
     // names stop mattering once their sums are no more than the widest so far.
-    std::vector<int> rows(bounds.size());
-    std::iota(rows.begin(), rows.end(), 0);
-    std::sort(rows.begin(), rows.end(), [&](int a, int b) { return bounds[a] > bounds[b]; });
-    int widestRow = rows.front();
+    int widestRow = static_cast<int>(std::max_element(bounds.begin(), bounds.end()) - bounds.begin());
     qreal widest = metrics.horizontalAdvance(names[widestRow]);
+    std::vector<int> rows; // the few that might still be wider
+    for (int row = 0; row < static_cast<int>(bounds.size()); ++row)
+        if (bounds[row] > widest && row != widestRow)
+            rows.push_back(row);
+    std::sort(rows.begin(), rows.end(), [&](int a, int b) { return bounds[a] > bounds[b]; });
     for (int row : rows) {
         if (bounds[row] <= widest)
             break;
