@@ -79,5 +79,8 @@ int main(int argc, char** argv)
     button->setGeometry(520, 368, 97, 33);
     list->setFocus();
     window.show();
+    // As the editor does for each page it shows: with no window manager, as
+    // under Xvfb, this makes the window active, and the list is drawn again.
+    window.activateWindow();
     return QApplication::exec();
 }
