@@ -22,7 +22,10 @@ void registerFontSubstitutes()
 
 QFont pageFont(Font font)
 {
-    QFont f(QStringLiteral("MS Sans Serif"));
+    // Naming the family is most of making a font: it is named once. (The
+    // copy is set apart by its size before any text is measured with it.)
+    static const QFont family(QStringLiteral("MS Sans Serif"));
+    QFont f = family;
     f.setPointSizeF(font.points);
     f.setBold(font.bold);
     return f;
@@ -59,6 +62,8 @@ QColor groundColour(Look look)
 
 void applyLook(QWidget* w, Look look)
 {
+    if (look == Look::standard)
+        return;
     QPalette palette = w->palette();
     if (QColor text = textColour(look); text.isValid())
         palette.setColor(QPalette::WindowText, text);
@@ -180,9 +185,13 @@ void createControls(QWidget* page, std::span<const ControlRow> rows)
 
 void setFocusOrder(QWidget* page, const QStringList& names)
 {
+    // One pass over the page's controls, not one search for each name.
+    QHash<QString, QWidget*> controls;
+    for (QWidget* w : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        controls.insert(w->objectName(), w);
     QWidget* previous = nullptr;
     for (const QString& name : names) {
-        auto* w = page->findChild<QWidget*>(name);
+        QWidget* w = controls.value(name);
         Q_ASSERT_X(w, "setFocusOrder", qPrintable(name));
         w->setFocusPolicy(Qt::StrongFocus);
         if (previous)
