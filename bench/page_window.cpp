@@ -2,8 +2,9 @@
 // widgets in plain Qt, at the places and in the fonts the editor gives them
 // here (the instruction and the list at the sizes it fits them to on this
 // machine's fonts), over a picture of the same size, listing the folder's
-// .AIR files. What the editor takes beyond this is its own code's cost;
-// what this takes beyond labelled_window is the cost of the page's content.
+// .AIR files in a QListWidget, as plain Qt lists names. What the editor
+// takes beyond this is its own code's cost; what this takes beyond
+// labelled_window is the cost of the page's content.
 
 #include <QApplication>
 #include <QDir>

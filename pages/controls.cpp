@@ -1,11 +1,11 @@
 #include "controls.h"
 
+#include <QAbstractListModel>
 #include <QFont>
 #include <QKeyEvent>
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QResource>
@@ -221,10 +221,60 @@ void WrappingButton::keyPressEvent(QKeyEvent* event)
     QPushButton::keyPressEvent(event);
 }
 
+class FileList::Rows : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : int(names.size()); }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!checkIndex(index, CheckIndexOption::IndexIsValid))
+            return {};
+        if (role == Qt::DisplayRole)
+            return names[index.row()];
+        if (role == Qt::SizeHintRole && size.isValid())
+            return size;
+        return {};
+    }
+
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        return index.isValid() ? Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren : Qt::NoItemFlags;
+    }
+
+    void setNames(const QStringList& shown)
+    {
+        beginResetModel();
+        names = shown;
+        endResetModel();
+    }
+
+    QStringList names;
+    QSize size;
+};
+
+FileList::FileList(QWidget* parent)
+    : QListView(parent)
+    , rows_(new Rows(this))
+{
+    setModel(rows_);
+}
+
+void FileList::setNames(const QStringList& names) { rows_->setNames(names); }
+
+const QStringList& FileList::names() const { return rows_->names; }
+
+void FileList::setRowSize(QSize size)
+{
+    rows_->size = size;
+    scheduleDelayedItemsLayout();
+}
+
 void FileList::paintEvent(QPaintEvent* event)
 {
-    QListWidget::paintEvent(event);
-    if (count() > 0 || emptyText_.isEmpty())
+    QListView::paintEvent(event);
+    if (!names().isEmpty() || emptyText_.isEmpty())
         return;
     QPainter painter(viewport());
     QFont small = font();

@@ -2,7 +2,7 @@
 
 #include <QColor>
 #include <QImage>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QRect>
 #include <QString>
@@ -73,10 +73,17 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 };
 
-// A list that says in grey what it would hold while it holds nothing.
-class FileList : public QListWidget {
+// A list of names, one row each, held as they are given: no item object
+// for each row, so that a folder of thousands is listed without a wait.
+// While it holds nothing it says in grey what it would hold.
+class FileList : public QListView {
 public:
-    using QListWidget::QListWidget;
+    explicit FileList(QWidget* parent);
+    void setNames(const QStringList& names);
+    [[nodiscard]] const QStringList& names() const;
+    // Every row this size, so that the list need measure none; an invalid
+    // size has each row measured.
+    void setRowSize(QSize size);
     void setEmptyText(const QString& text) { emptyText_ = text; }
     [[nodiscard]] const QString& emptyText() const { return emptyText_; }
 
@@ -84,6 +91,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    class Rows;
+    Rows* rows_;
     QString emptyText_;
 };
 

@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFontMetricsF>
 #include <QKeyEvent>
-#include <QListWidget>
 
 #include <algorithm>
 #include <array>
@@ -53,7 +52,7 @@ bool isAircraftName(std::string_view name)
 // The width of the widest row, when every name is one line of Latin
 // characters that the list's own font has: all rows are then as high as each
 // other. Zero otherwise.
-int widestPlainRow(const QListWidget& list, const QStringList& names)
+int widestPlainRow(const FileList& list, const QStringList& names)
 {
     if (names.isEmpty())
         return 0;
@@ -191,11 +190,10 @@ FilePick::FilePick(const PageLinks& links)
     names.reserve(static_cast<qsizetype>(files_.size()));
     for (const Listed& file : files_)
         names.append(file.shown);
-    list_->addItems(names);
+    list_->setNames(names);
     // What looks highlighted is what Enter opens.
-    list_->setCurrentRow(0);
-    control<FileList>(this, "File1")
-        ->setEmptyText(QStringLiteral("No .AIR files in %1\n\nTo open others, start vantorel4 with their folder, or open "
+    list_->setCurrentIndex(list_->model()->index(0, 0));
+    list_->setEmptyText(QStringLiteral("No .AIR files in %1\n\nTo open others, start vantorel4 with their folder, or open "
                                       "a .AIR file from the file manager.")
                            .arg(QDir::toNativeSeparators(QDir::currentPath())));
     // Room for the longest name beside the frame and item margins, any height.
@@ -207,18 +205,17 @@ FilePick::FilePick(const PageLinks& links)
     setFocusOrder(this, QStringList{QStringLiteral("File1")} << buttonNames(navigationButtons));
     list_->setFocus();
 
-    connect(list_, &QListWidget::itemDoubleClicked, this, [this] { chooseHighlighted(); });
+    connect(list_, &FileList::doubleClicked, this, [this] { chooseHighlighted(); });
 }
 
 void FilePick::measureRowsOnce(const QStringList& names)
 {
     // Measuring every row is most of the start in a crowded folder. When the
-    // rows are alike the list measures one, its last, told the widest's width.
+    // rows are alike, every row is given the size of the widest.
     const int widest = widestPlainRow(*list_, names);
     if (widest == 0)
         return;
-    const int last = list_->count() - 1;
-    list_->item(last)->setSizeHint({widest, list_->sizeHintForIndex(list_->model()->index(last, 0)).height()});
+    list_->setRowSize({widest, list_->sizeHintForIndex(list_->model()->index(0, 0)).height()});
     list_->setUniformItemSizes(true);
 }
 
@@ -258,7 +255,7 @@ bool FilePick::eventFilter(QObject* watched, QEvent* event)
 void FilePick::chooseHighlighted()
 {
     // Nothing highlighted: there is nothing to open.
-    QListWidgetItem* item = list_->currentItem();
-    if (item && item->isSelected())
-        choose_(files_[static_cast<std::size_t>(list_->row(item))].name);
+    const QModelIndex current = list_->currentIndex();
+    if (current.isValid() && list_->selectionModel()->isSelected(current))
+        choose_(files_[static_cast<std::size_t>(current.row())].name);
 }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-class QListWidget;
+class FileList;
 
 // filepick, the welcome page: lists the current folder's aircraft files and opens the
 // one the user chooses.
@@ -32,5 +32,5 @@ private:
 
     std::function<void(const std::string&)> choose_;
     std::vector<Listed> files_; // in the list's order
-    QListWidget* list_;
+    FileList* list_;
 };

@@ -9,7 +9,6 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -131,9 +130,7 @@ TEST_F(Desktop, AFileArgumentOpensTheAircraftAtOnceAndReturnListsItsFolder)
     EXPECT_EQ(navigator.file().name(), "Hangar.AIR");
     press(airpar, Trigger::returnButton);
     ASSERT_EQ(navigator.state(filepick), PageState::shown);
-    ASSERT_EQ(fileList()->count(), 2);
-    EXPECT_EQ(fileList()->item(0)->text(), QStringLiteral("Hangar.AIR"));
-    EXPECT_EQ(fileList()->item(1)->text(), QStringLiteral("Other.AIR"));
+    EXPECT_EQ(fileList()->names(), (QStringList{QStringLiteral("Hangar.AIR"), QStringLiteral("Other.AIR")}));
 }
 
 // ---- Keys ----
@@ -143,8 +140,9 @@ TEST_F(Desktop, TheFirstNameIsTrulyHighlightedSoEnterOpensIt)
     folder.write(QStringLiteral("A.AIR"), {});
     folder.write(QStringLiteral("B.AIR"), {});
     navigator.start();
-    ASSERT_NE(fileList()->currentItem(), nullptr);
-    EXPECT_EQ(fileList()->selectedItems(), QList<QListWidgetItem*>{fileList()->item(0)});
+    const QModelIndex first = fileList()->model()->index(0, 0);
+    EXPECT_EQ(fileList()->currentIndex(), first);
+    EXPECT_EQ(fileList()->selectionModel()->selectedIndexes(), QModelIndexList{first});
     key(fileList(), Qt::Key_Return);
     EXPECT_EQ(navigator.state(airpar), PageState::shown);
     EXPECT_EQ(navigator.file().name(), "A.AIR");
@@ -239,7 +237,7 @@ TEST_F(Desktop, AnEmptyListSaysWhichFolderItShowsAndHowToOpenAnother)
 {
     navigator.start();
     auto* list = find<FileList>(filepick, "File1");
-    ASSERT_EQ(list->count(), 0);
+    ASSERT_TRUE(list->names().isEmpty());
     EXPECT_TRUE(list->emptyText().contains(QDir::toNativeSeparators(QDir::currentPath())));
     EXPECT_TRUE(list->emptyText().contains(QStringLiteral("file manager")));
 

@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -150,10 +149,7 @@ TEST_F(Editor, listsVisibleRegularAircraftFilesSortedWithoutRegardToCase)
     folder.writeBytes("plane.AIR.bak", {1});
     navigator.start();
 
-    QStringList listed;
-    for (int i = 0; i < fileList()->count(); ++i)
-        listed << fileList()->item(i)->text();
-    EXPECT_EQ(joined(listed), "A.air b.AIR c.Air Zeta.AIR");
+    EXPECT_EQ(joined(fileList()->names()), "A.air b.AIR c.Air Zeta.AIR");
 }
 
 TEST_F(Editor, letterKeysMoveTheHighlightAndEnterOpensTheHighlightedFile)
@@ -163,9 +159,10 @@ TEST_F(Editor, letterKeysMoveTheHighlightAndEnterOpensTheHighlightedFile)
     navigator.start();
 
     QTest::keyClicks(fileList(), QStringLiteral("c"));
-    ASSERT_NE(fileList()->currentItem(), nullptr);
-    EXPECT_EQ(fileList()->currentItem()->text(), "Charlie.AIR");
-    EXPECT_TRUE(fileList()->currentItem()->isSelected());
+    const QModelIndex current = fileList()->currentIndex();
+    ASSERT_TRUE(current.isValid());
+    EXPECT_EQ(current.data().toString(), "Charlie.AIR");
+    EXPECT_TRUE(fileList()->selectionModel()->isSelected(current));
     EXPECT_EQ(state(airpar), PageState::closed);
     EXPECT_FALSE(navigator.file().isOpen());
 
@@ -215,7 +212,7 @@ TEST_F(Editor, choosingWithNothingHighlightedDoesNothing)
          [&] {
              highlight("FIRST.AIR");
              QTest::mouseClick(fileList()->viewport(), Qt::LeftButton, Qt::ControlModifier, itemCentre("FIRST.AIR"));
-             ASSERT_TRUE(fileList()->selectedItems().isEmpty());
+             ASSERT_TRUE(fileList()->selectionModel()->selectedIndexes().isEmpty());
              QTest::keyClick(fileList(), Qt::Key_Return);
          }},
     };
@@ -233,7 +230,7 @@ TEST_F(Editor, choosingWithNothingHighlightedDoesNothing)
 TEST_F(Editor, anEmptyFolderListsNothingAndOnlyExitLeadsAnywhere)
 {
     navigator.start();
-    EXPECT_EQ(fileList()->count(), 0);
+    EXPECT_TRUE(fileList()->names().isEmpty());
     QTest::keyClick(fileList(), Qt::Key_Return);
     EXPECT_EQ(state(airpar), PageState::closed);
     EXPECT_TRUE(messages.empty());
@@ -389,8 +386,7 @@ TEST_F(Editor, returnClosesTheFileAndShowsTheFileChoiceWithItsFirstList)
     EXPECT_EQ(visibleWindows(), QWidgetList{fileChoice});
     EXPECT_EQ(state(airpar), PageState::closed);
     EXPECT_FALSE(navigator.file().isOpen());
-    ASSERT_EQ(fileList()->count(), 1);
-    EXPECT_EQ(fileList()->item(0)->text(), "FIRST.AIR");
+    EXPECT_EQ(fileList()->names(), QStringList{"FIRST.AIR"});
     deleteClosedPages();
     EXPECT_TRUE(flightPage.isNull());
 }

@@ -8,7 +8,6 @@
 
 #include <QDir>
 #include <QFontMetrics>
-#include <QListWidget>
 #include <QScrollBar>
 
 #include <fcntl.h>
@@ -106,7 +105,7 @@ TEST_P(ListFont, isTheLargestQuarterPointSizeAtWhichTheLongestNameFits)
     touch("A.AIR");
     touch(GetParam());
     navigator.start();
-    auto* list = find<QListWidget>(PageId::filepick, "File1");
+    auto* list = find<FileList>(PageId::filepick, "File1");
     const QString longest = QString::fromStdString(GetParam());
     const QRect room(0, 0, list->width() - 2 * list->frameWidth() - 8, 10000);
     QFont font = list->font();
@@ -133,7 +132,7 @@ struct Look {
     int down;
 };
 
-Look lookOf(QListWidget* list)
+Look lookOf(FileList* list)
 {
     QScrollBar* across = list->horizontalScrollBar();
     QScrollBar* down = list->verticalScrollBar();
@@ -161,13 +160,13 @@ TEST_P(Rows, areDrawnAsWhenEveryRowIsMeasured)
     for (const std::string& name : GetParam().names)
         touch(name);
     navigator.start();
-    auto* list = find<QListWidget>(PageId::filepick, "File1");
-    ASSERT_EQ(list->count(), static_cast<int>(GetParam().names.size()));
+    auto* list = find<FileList>(PageId::filepick, "File1");
+    ASSERT_EQ(list->names().size(), static_cast<qsizetype>(GetParam().names.size()));
     EXPECT_EQ(list->uniformItemSizes(), GetParam().alike);
     const Look shown = lookOf(list);
 
     list->setUniformItemSizes(false);
-    list->item(list->count() - 1)->setSizeHint({});
+    list->setRowSize({});
     list->doItemsLayout();
     const Look measured = lookOf(list);
 

@@ -20,7 +20,6 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -331,13 +330,13 @@ protected:
         click(controls.done);
     }
 
-    QListWidget* fileList() const { return find<QListWidget>(PageId::filepick, "File1"); }
+    FileList* fileList() const { return find<FileList>(PageId::filepick, "File1"); }
     QPoint itemCentre(const QString& name) const
     {
-        const auto items = fileList()->findItems(name, Qt::MatchExactly);
-        if (items.size() != 1)
-            throw std::runtime_error(name.toStdString() + " is listed " + std::to_string(items.size()) + " times");
-        return fileList()->visualItemRect(items.first()).center();
+        const QStringList& names = fileList()->names();
+        if (const auto times = names.count(name); times != 1)
+            throw std::runtime_error(name.toStdString() + " is listed " + std::to_string(times) + " times");
+        return fileList()->visualRect(fileList()->model()->index(int(names.indexOf(name)), 0)).center();
     }
     void highlight(const QString& name)
     {
