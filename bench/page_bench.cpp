@@ -207,6 +207,6 @@ int main(int argc, char** argv)
                 copy.count(Kind::label), copy.count(Kind::entry), copy.count(Kind::button), pagePaints, barePaints);
     const double page = reporter.time("FlightPage/prepare");
     const double bare = reporter.time("FlightPage/bareWindow");
-    printRatio("flight page / bare window", page, bare, "<= 1.3");
+    printRatio("flight page / bare window", page, bare, "<= 1.1");
     return 0;
 }
