@@ -2,8 +2,8 @@
 
 #include <QAbstractListModel>
 #include <QFont>
-#include <QKeyEvent>
 #include <QHash>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>

@@ -193,9 +193,10 @@ FilePick::FilePick(const PageLinks& links)
     list_->setNames(names);
     // What looks highlighted is what Enter opens.
     list_->setCurrentIndex(list_->model()->index(0, 0));
-    list_->setEmptyText(QStringLiteral("No .AIR files in %1\n\nTo open others, start vantorel4 with their folder, or open "
-                                      "a .AIR file from the file manager.")
-                           .arg(QDir::toNativeSeparators(QDir::currentPath())));
+    list_->setEmptyText(
+        QStringLiteral("No .AIR files in %1\n\nTo open others, start vantorel4 with their folder, or open "
+                       "a .AIR file from the file manager.")
+            .arg(QDir::toNativeSeparators(QDir::currentPath())));
     // Room for the longest name beside the frame and item margins, any height.
     fitFont(list_, longestName(names), {list_->width() - 2 * list_->frameWidth() - 8, 10000});
     measureRowsOnce(names);

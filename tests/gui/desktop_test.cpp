@@ -121,8 +121,8 @@ TEST_F(Desktop, AFileArgumentOpensTheAircraftAtOnceAndReturnListsItsFolder)
                            samples::buildAircraft({}));
     samples::writeAircraft(QDir(elsewhere.path()).filePath(QStringLiteral("Other.AIR")).toStdString(),
                            samples::buildAircraft({}));
-    const CommandLine line =
-        readCommandLine({QStringLiteral("vantorel4"), QDir(elsewhere.path()).filePath(QStringLiteral("Hangar.AIR"))});
+    const CommandLine line
+        = readCommandLine({QStringLiteral("vantorel4"), QDir(elsewhere.path()).filePath(QStringLiteral("Hangar.AIR"))});
     startEditor(navigator, line);
 
     EXPECT_EQ(navigator.state(airpar), PageState::shown);
@@ -215,7 +215,8 @@ TEST_F(Desktop, TheHelpWindowFitsTheScreenAndClosesOnEscAndCtrlW)
     navigator.start();
     key(fileList(), Qt::Key_Return);
 
-    const QKeyCombination closers[] = {QKeyCombination(Qt::Key_Escape), QKeyCombination(Qt::ControlModifier, Qt::Key_W)};
+    const QKeyCombination closers[]
+        = {QKeyCombination(Qt::Key_Escape), QKeyCombination(Qt::ControlModifier, Qt::Key_W)};
     for (QKeyCombination closer : closers) {
         key(row(airpar, FieldId::engineCount).entry, Qt::Key_F1);
         QTextBrowser* viewer = navigator.help.viewer();
@@ -223,8 +224,8 @@ TEST_F(Desktop, TheHelpWindowFitsTheScreenAndClosesOnEscAndCtrlW)
         ASSERT_TRUE(viewer->isVisible());
         const QRect room = viewer->screen()->availableGeometry();
         EXPECT_TRUE(room.contains(viewer->frameGeometry()))
-            << "room " << room.width() << "x" << room.height() << ", window " << viewer->frameGeometry().width()
-            << "x" << viewer->frameGeometry().height() << " at " << viewer->frameGeometry().x() << ","
+            << "room " << room.width() << "x" << room.height() << ", window " << viewer->frameGeometry().width() << "x"
+            << viewer->frameGeometry().height() << " at " << viewer->frameGeometry().x() << ","
             << viewer->frameGeometry().y() << ", room at " << room.x() << "," << room.y();
         QTest::keyClick(viewer, closer.key(), closer.keyboardModifiers());
         EXPECT_FALSE(viewer->isVisible());
