@@ -1,11 +1,13 @@
 #include "report.h"
 
 #include "error.h"
+#include "name_field.h"
 #include "numbers.h"
 #include "table.h"
 #include "text.h"
 
 #include <algorithm>
+#include <charconv>
 #include <ostream>
 #include <string_view>
 
@@ -43,11 +45,34 @@ struct JsonLayout {
 constexpr JsonLayout indented = {"\n    ", ",\n    ", "\n  ", "\n      ", ",\n      ", "\n    "};
 constexpr JsonLayout oneLine = {"", ", ", "", "", ", ", ""};
 
+// A number as JSON and CSV give it: to the 15 digits a double display shows.
+std::string numberText(double v)
+{
+    char buf[64];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
+    return std::string(buf, end);
+}
+
+// A field's value as a script takes it: a number, the gear's word, the name.
+std::optional<std::string> valueText(const FieldRow& row)
+{
+    if (row.value)
+        return numberText(*row.value);
+    if (row.isText && (row.name == nameRow || !row.shown.empty()))
+        return row.shown;
+    return std::nullopt;
+}
+
 std::string jsonField(const FieldRow& row)
 {
     if (!row.present)
         return "null";
-    return "{\"shown\": " + jsonString(row.shown) + ", \"stored\": [" + integers(row.stored, ", ") + "]}";
+    const std::optional<std::string> value = valueText(row);
+    return "{\"shown\": " + jsonString(row.shown) + ", \"value\": "
+           + (!value      ? "null"
+              : row.value ? *value
+                          : jsonString(*value))
+           + ", \"stored\": [" + integers(row.stored, ", ") + "]}";
 }
 
 std::string jsonObject(const Report& r, const JsonLayout& l)
@@ -59,14 +84,12 @@ std::string jsonObject(const Report& r, const JsonLayout& l)
            + "\"landmarks\": {" + std::string(l.innerOpen);
     for (std::size_t i = 0; i < allLandmarks.size(); ++i) {
         const Landmark m = allLandmarks[i];
-        out += (i == 0 ? "" : std::string(l.innerBetween)) + jsonString(aircraft::landmarkName(m))
-               + ": {\"value\": " + std::to_string(r.landmarks[m])
-               + ", \"found\": " + (r.landmarks.wasFound(m) ? "true" : "false") + "}";
+        out += (i == 0 ? "" : std::string(l.innerBetween)) + jsonString(aircraft::landmarkName(m)) + ": {\"value\": "
+               + std::to_string(r.landmarks[m]) + ", \"found\": " + (r.landmarks.wasFound(m) ? "true" : "false") + "}";
     }
     out += std::string(l.innerClose) + "}" + std::string(l.between) + "\"fields\": {" + std::string(l.innerOpen);
     for (std::size_t i = 0; i < r.rows.size(); ++i)
-        out += (i == 0 ? "" : std::string(l.innerBetween)) + jsonString(r.rows[i].name) + ": "
-               + jsonField(r.rows[i]);
+        out += (i == 0 ? "" : std::string(l.innerBetween)) + jsonString(r.rows[i].name) + ": " + jsonField(r.rows[i]);
     return out + std::string(l.innerClose) + "}" + std::string(l.close) + "}";
 }
 
@@ -87,9 +110,14 @@ std::vector<std::string> csvHeader()
         header.emplace_back(aircraft::landmarkName(l));
         header.push_back(std::string(aircraft::landmarkName(l)) + "Found");
     }
+    auto addField = [&](std::string_view name) {
+        header.emplace_back(name);
+        header.push_back(std::string(name) + "Value");
+        header.push_back(std::string(name) + "Stored");
+    };
     for (const aircraft::FieldLayout& f : aircraft::fieldTable)
-        header.emplace_back(f.name);
-    header.emplace_back(nameRow);
+        addField(f.name);
+    addField(nameRow);
     header.emplace_back("error");
     return header;
 }
@@ -107,8 +135,11 @@ std::vector<std::string> csvCells(const Report& r)
         cells.push_back(std::to_string(r.landmarks[l]));
         cells.push_back(r.landmarks.wasFound(l) ? "true" : "false");
     }
-    for (const FieldRow& row : r.rows)
+    for (const FieldRow& row : r.rows) {
         cells.push_back(!row.present ? "" : row.notShown ? integers(row.stored, " ") : row.shown);
+        cells.push_back(valueText(row).value_or(""));
+        cells.push_back(integers(row.stored, " "));
+    }
     cells.emplace_back();
     return cells;
 }
@@ -194,7 +225,8 @@ Report readReport(const std::string& file)
         const aircraft::NameField name{r.landmarks[nameEnd]};
         r.capacity = name.capacity();
         for (const aircraft::FieldLayout& f : aircraft::fieldTable) {
-            FieldRow& row = r.rows.emplace_back(FieldRow{.name = f.name});
+            FieldRow& row = r.rows.emplace_back();
+            row.name = f.name;
             row.present = isInside(f, r.landmarks, size);
             row.notShown = f.shown == aircraft::Shown::notShown;
             row.isText = f.shown == aircraft::Shown::gear;
@@ -202,13 +234,15 @@ Report readReport(const std::string& file)
                 continue;
             row.stored = aircraft::storedValues(opened, r.landmarks, f);
             row.shown = aircraft::shownText(f, row.stored);
+            row.value = aircraft::typedValue(f, row.stored);
         }
         const auto bytes = opened.readBytes(aircraft::NameField::start,
                                             static_cast<std::size_t>(std::max<std::int64_t>(r.capacity, 0)));
-        r.rows.push_back(FieldRow{.name = nameRow,
-                                  .shown = aircraft::readName(opened, name),
-                                  .stored = {bytes.begin(), bytes.end()},
-                                  .isText = true});
+        FieldRow& row = r.rows.emplace_back();
+        row.name = nameRow;
+        row.shown = aircraft::readName(opened, name);
+        row.stored = {bytes.begin(), bytes.end()};
+        row.isText = true;
         opened.closeAll();
     } catch (const aircraft::AircraftError& e) {
         r.error = e.what();
@@ -236,9 +270,7 @@ Listing::Listing(Form form, std::ostream& out)
 void Listing::add(const Report& r)
 {
     switch (form_) {
-    case Form::json:
-        out_ << (first_ ? "[\n  " : ",\n  ") << jsonObject(r, indented);
-        break;
+    case Form::json: out_ << (first_ ? "[\n  " : ",\n  ") << jsonObject(r, indented); break;
     case Form::jsonLines: out_ << jsonObject(r, oneLine) << "\n"; break;
     case Form::csv: csvLine(out_, csvCells(r)); break;
     case Form::table: {
@@ -265,11 +297,13 @@ void Listing::finish()
 void Listing::printGroup()
 {
     const std::vector<std::string> names = rowNames();
-    const bool anyError = std::any_of(columns_.begin(), columns_.end(),
-                                      [](const auto& column) { return !column[errorRow].empty(); });
+    auto failed = [](const auto& column) { return !column[errorRow].empty(); };
+    const bool anyFailed = std::any_of(columns_.begin(), columns_.end(), failed);
+    const bool allFailed = std::all_of(columns_.begin(), columns_.end(), failed);
     std::vector<Cells> rows;
+    // The error row where a file could not be read; the others where one could.
     for (std::size_t k = 0; k < names.size(); ++k) {
-        if (k == errorRow && !anyError)
+        if ((k == errorRow && !anyFailed) || (k > errorRow && allFailed))
             continue;
         Cells& row = rows.emplace_back(Cells{names[k]});
         for (const auto& column : columns_)

@@ -3,11 +3,12 @@
 // What `show` and `diff` tell of one aircraft file, and the forms they
 // print it in.
 
-#include "layout.h"
+#include "field_table.h"
 
 #include <array>
 #include <cstdint>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,7 @@ struct FieldRow {
     bool present = true; // false: the field reaches past the end of the file, and nothing else is set
     std::string shown; // what the page's display shows when prepared
     std::vector<std::int64_t> stored; // each place as stored; the name's bytes
+    std::optional<double> value; // in the units a user types; none for the gear, the name and the rows no page shows
     bool notShown = false; // written only with another field, shown by no page
     bool isText = false; // the gear type and the name, which are no numbers
 };

@@ -1,8 +1,9 @@
 #include "set.h"
 
 #include "error.h"
-#include "layout.h"
+#include "field_table.h"
 #include "little_endian.h"
+#include "name_field.h"
 #include "numbers.h"
 #include "report.h"
 #include "text.h"
@@ -23,16 +24,6 @@ struct Plan {
     const Assignment& assignment;
     std::vector<Patch> patches;
 };
-
-std::vector<Patch> planGear(const FieldLayout& gear, const Landmarks& at, const std::string& text)
-{
-    // The page's two buttons write these values and no others.
-    if (text == "FIX" || text == "0")
-        return planField(gear, at, 0, text);
-    if (text == "RET" || text == "256")
-        return planField(gear, at, 256, text);
-    throw AircraftError("\"" + text + "\" is no gear type (FIX, RET, 0 or 256), so nothing was written");
-}
 
 std::string lowerCase(std::string_view text)
 {
@@ -70,22 +61,25 @@ std::size_t editDistance(std::string_view a, std::string_view b)
     return row[b.size()];
 }
 
-// The settable names nearest to one that is none, nearest first.
+// The settable names nearest to one that is none, nearest first: those that
+// hold it, then those a few letters away.
 std::string nearestNames(std::string_view typed)
 {
     const std::string lower = lowerCase(typed);
-    const std::size_t most = std::max<std::size_t>(2, lower.size() / 3);
+    const std::size_t most = std::max<std::size_t>(2, lower.size() / 2);
     std::vector<std::pair<std::size_t, std::string_view>> near;
     for (std::string_view name : settableNames()) {
-        const std::size_t d = editDistance(lower, lowerCase(name));
+        const std::string candidate = lowerCase(name);
+        const std::size_t d
+            = lower.size() >= 3 && candidate.find(lower) != std::string::npos ? 0 : editDistance(lower, candidate);
         if (d <= most)
             near.emplace_back(d, name);
     }
     std::stable_sort(near.begin(), near.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    near.resize(std::min<std::size_t>(near.size(), 3));
     std::string out;
-    for (std::size_t i = 0; i < near.size() && i < 3; ++i)
-        out += (i == 0 ? "" : i + 1 == std::min<std::size_t>(near.size(), 3) ? " or " : ", ")
-               + std::string(near[i].second);
+    for (std::size_t i = 0; i < near.size(); ++i)
+        out += (i == 0 ? "" : i + 1 == near.size() ? " or " : ", ") + std::string(near[i].second);
     return out;
 }
 
@@ -113,13 +107,16 @@ std::vector<Patch> planOne(const AircraftFile& file, const Landmarks& at, const 
     if (field->with)
         throw AircraftError("it is written whenever " + std::string(fieldLayout(*field->with).name)
                             + " is and never on its own, so nothing was written");
-    if (field->id == FieldId::gearType) {
+    if (field->shown == Shown::gear) {
+        // The gear's words in any case.
         const std::string upper = upperCase(a.text);
-        return planGear(*field, at, upper == "FIX" || upper == "RET" ? upper : a.text);
+        const bool isWord
+            = std::any_of(gearTypes.begin(), gearTypes.end(), [&](const GearType& g) { return upper == g.word; });
+        return planText(*field, at, isWord ? upper : a.text);
     }
     if (!asTyped)
         requireWhole(a.text);
-    return planEntry(*field, at, a.text);
+    return planText(*field, at, a.text);
 }
 
 // Told per field here: the write itself would refuse them all at once.

@@ -92,8 +92,7 @@ bool isNumber(std::string_view s)
 
 bool runsAsFormula(std::string_view text)
 {
-    return !text.empty() && std::string_view("=+-@\t\r").find(text[0]) != std::string_view::npos
-           && !isNumber(text);
+    return !text.empty() && std::string_view("=+-@\t\r").find(text[0]) != std::string_view::npos && !isNumber(text);
 }
 
 } // namespace
