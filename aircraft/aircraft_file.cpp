@@ -29,16 +29,33 @@ AircraftFile::~AircraftFile()
         sys::close(handle_);
 }
 
-void AircraftFile::open(const std::string& name)
+void AircraftFile::open(const std::string& name, Access access)
 {
     if (isOpen())
         throw AircraftError("Cannot open " + quoted(name) + ": " + quoted(name_) + " is still open");
     if (name.empty())
         throw AircraftError("Cannot open a file without a name");
-    std::optional<sys::Handle> opened = sys::openReadWrite(name);
-    if (!opened)
-        fail("Cannot open", name, sys::lastError());
+    // A device may act on being opened at all, so what is not a regular
+    // file is not opened when the name shows it; the check on the open
+    // file below stands for a name changed in between. A folder is left
+    // to the system to name.
     sys::FileStatus st;
+    if (sys::statusOf(name, st) && !st.regular && !st.folder)
+        fail("Cannot open", name, "it is not a regular file");
+    const bool writable = access == Access::readWrite;
+    std::optional<sys::Handle> opened = writable ? sys::openReadWrite(name) : sys::openReadOnly(name);
+    if (!opened) {
+        const std::string why = sys::lastError();
+        if (writable) {
+            if (std::optional<sys::Handle> readable = sys::openReadOnly(name)) {
+                const bool regular = sys::status(*readable, st) && st.regular;
+                sys::close(*readable);
+                if (regular)
+                    fail("Cannot open", name, "it can be read but not written");
+            }
+        }
+        fail("Cannot open", name, why);
+    }
     std::string problem;
     if (!sys::status(*opened, st))
         problem = sys::lastError();
@@ -52,6 +69,7 @@ void AircraftFile::open(const std::string& name)
     }
     handle_ = *opened;
     name_ = name;
+    access_ = access;
     opened_ = st;
     try {
         loadHead(st.size);
@@ -107,6 +125,13 @@ void AircraftFile::requireOpen() const
 {
     if (!isOpen())
         throw AircraftError("No aircraft file is open");
+}
+
+void AircraftFile::requireWritable() const
+{
+    requireOpen();
+    if (access_ != Access::readWrite)
+        throw AircraftError(quoted(name_) + " was opened for reading only, so nothing was written");
 }
 
 void AircraftFile::requireSameFile() const
@@ -166,8 +191,8 @@ std::size_t AircraftFile::put(std::span<const std::uint8_t> bytes, Position at)
 {
     std::size_t done = 0;
     while (done < bytes.size()) {
-        std::int64_t n = sys::writeAt(handle_, bytes.data() + done, bytes.size() - done,
-                                      at - 1 + static_cast<std::int64_t>(done));
+        std::int64_t n
+            = sys::writeAt(handle_, bytes.data() + done, bytes.size() - done, at - 1 + static_cast<std::int64_t>(done));
         if (n <= 0)
             break;
         done += static_cast<std::size_t>(n);
@@ -211,7 +236,7 @@ private:
 
 void AircraftFile::write(std::span<const Patch> patches)
 {
-    requireOpen();
+    requireWritable();
     if (patches.empty())
         return;
     const WritersHeldOff held(handle_);

@@ -30,9 +30,12 @@ public:
     AircraftFile& operator=(const AircraftFile&) = delete;
     ~AircraftFile();
 
-    // Opens an existing, non-empty regular file for reading and writing.
-    // Never creates or truncates anything. Throws AircraftError.
-    void open(const std::string& name);
+    enum class Access { readWrite, readOnly };
+    // Opens an existing, non-empty regular file. Never creates or truncates
+    // anything, and reads or writes nothing that is not a regular file.
+    // A file opened for reading only refuses every write. Throws
+    // AircraftError.
+    void open(const std::string& name, Access access = Access::readWrite);
     // Syncs what was written to disk and closes the file; does nothing when
     // none is open. The file is closed even when the sync fails, which then
     // throws.
@@ -42,6 +45,7 @@ public:
     void refresh();
 
     [[nodiscard]] bool isOpen() const { return handle_ != noHandle; }
+    [[nodiscard]] bool isWritable() const { return isOpen() && access_ == Access::readWrite; }
     // As chosen: a name relative to the current folder, in the system's bytes.
     [[nodiscard]] const std::string& name() const { return name_; }
     // The file's length now, asked of the system (another program may
@@ -72,6 +76,7 @@ public:
 private:
     static constexpr sys::Handle noHandle = -1;
     void requireOpen() const;
+    void requireWritable() const;
     void requireSameFile() const;
     void loadHead(std::int64_t size);
     void readInto(Position p, std::span<std::uint8_t> out) const;
@@ -81,6 +86,7 @@ private:
     sys::Handle handle_ = noHandle;
     sys::FileStatus opened_; // the identity of the file the name led to at the open
     std::string name_;
+    Access access_ = Access::readWrite;
     std::vector<std::uint8_t> head_; // the file's first bytes, at most cachedBytes
     bool written_ = false; // since the open
 };

@@ -17,18 +17,19 @@ using Handle = std::intptr_t;
 struct FileStatus {
     std::int64_t size = 0;
     bool regular = false;
+    bool folder = false;
     // Which file this is on its file system: another file put in place of
     // the name has another identity.
     std::uint64_t device = 0;
     std::uint64_t file = 0;
-    [[nodiscard]] bool sameFile(const FileStatus& other) const
-    {
-        return device == other.device && file == other.file;
-    }
+    [[nodiscard]] bool sameFile(const FileStatus& other) const { return device == other.device && file == other.file; }
 };
 
-// Opens an existing file for reading and writing; never creates one.
+// Open an existing file; never create one. Neither waits on a device or a
+// pipe nor makes a terminal the process's own: the caller checks that the
+// file is a regular one before it reads or writes.
 [[nodiscard]] std::optional<Handle> openReadWrite(const std::string& name);
+[[nodiscard]] std::optional<Handle> openReadOnly(const std::string& name);
 [[nodiscard]] bool status(Handle handle, FileStatus& out);
 // The status of whatever the name leads to now.
 [[nodiscard]] bool statusOf(const std::string& name, FileStatus& out);

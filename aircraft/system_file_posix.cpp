@@ -19,22 +19,38 @@ int fd(Handle handle) { return static_cast<int>(handle); }
 
 FileStatus statusFrom(const struct stat& st)
 {
-    return {st.st_size, S_ISREG(st.st_mode), static_cast<std::uint64_t>(st.st_dev),
+    return {st.st_size, S_ISREG(st.st_mode), S_ISDIR(st.st_mode), static_cast<std::uint64_t>(st.st_dev),
             static_cast<std::uint64_t>(st.st_ino)};
 }
 
 } // namespace
 
-std::optional<Handle> openReadWrite(const std::string& name)
+namespace {
+
+std::optional<Handle> openExisting(const std::string& name, int access)
 {
     // No O_CREAT: a vanished file is an error, never a new empty file.
-    int opened = ::open(name.c_str(), O_RDWR | O_CLOEXEC);
+    // O_NONBLOCK: a pipe or a device must not hold the open up.
+    int opened = ::open(name.c_str(), access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (opened < 0 && errno == EWOULDBLOCK) {
+        // A regular file another program holds a lease on: the wait ends
+        // when it lets go.
+        struct stat st { };
+        if (::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            opened = ::open(name.c_str(), access | O_CLOEXEC | O_NOCTTY);
+    }
     if (opened < 0) {
         remember();
         return std::nullopt;
     }
     return opened;
 }
+
+} // namespace
+
+std::optional<Handle> openReadWrite(const std::string& name) { return openExisting(name, O_RDWR); }
+
+std::optional<Handle> openReadOnly(const std::string& name) { return openExisting(name, O_RDONLY); }
 
 bool status(Handle handle, FileStatus& out)
 {

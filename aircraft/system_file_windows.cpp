@@ -82,6 +82,7 @@ bool statusFrom(HANDLE h, FileStatus& out)
     out.size = static_cast<std::int64_t>((static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
     out.regular = (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0
                   && GetFileType(h) == FILE_TYPE_DISK;
+    out.folder = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     out.device = info.dwVolumeSerialNumber;
     out.file = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
     return true;
@@ -103,6 +104,14 @@ DWORD chunk(std::size_t n) { return static_cast<DWORD>(std::min<std::size_t>(n, 
 std::optional<Handle> openReadWrite(const std::string& name)
 {
     HANDLE h = openExisting(name, GENERIC_READ | GENERIC_WRITE, FILE_ATTRIBUTE_NORMAL);
+    if (h == INVALID_HANDLE_VALUE)
+        return std::nullopt;
+    return reinterpret_cast<Handle>(h);
+}
+
+std::optional<Handle> openReadOnly(const std::string& name)
+{
+    HANDLE h = openExisting(name, GENERIC_READ, FILE_ATTRIBUTE_NORMAL);
     if (h == INVALID_HANDLE_VALUE)
         return std::nullopt;
     return reinterpret_cast<Handle>(h);

@@ -108,10 +108,47 @@ TEST(AircraftFileOpen, RefusesReadOnlyFilesNamingThem)
                 std::_Exit(3);
             std::string error = openError(path);
             std::cerr << "error: " << error;
-            std::_Exit(!error.empty() && error.find(path) != std::string::npos ? 0 : 1);
+            AircraftFile reader;
+            reader.open(path, AircraftFile::Access::readOnly);
+            std::_Exit(!error.empty() && error.find(path) != std::string::npos && reader.readInt16(1) != 0 ? 0 : 1);
         },
-        testing::ExitedWithCode(0), "error: .*LOCKED.AIR");
+        testing::ExitedWithCode(0), "error: .*LOCKED.AIR.*: it can be read but not written");
     EXPECT_TRUE(sameBytes(samples::readWholeFile(path), numbered(64)));
+}
+#endif
+
+TEST(AircraftFileOpen, ForReadingOnlyRefusesEveryWrite)
+{
+    TempFolder folder;
+    std::string path = folder.write("SHOWN.AIR", numbered(64));
+    AircraftFile file;
+    file.open(path, AircraftFile::Access::readOnly);
+    EXPECT_FALSE(file.isWritable());
+    EXPECT_EQ(file.readBytes(2, 2), (Bytes{8, 15}));
+    const Patch patch{1, {9}};
+    EXPECT_THROW(file.write({&patch, 1}), AircraftError);
+    EXPECT_THROW(file.writeInt16(3, 5), AircraftError);
+    file.closeAll();
+    EXPECT_TRUE(sameBytes(samples::readWholeFile(path), numbered(64)));
+}
+
+#ifndef _WIN32
+// A pipe with no writer would hold a plain open up for ever, and a read
+// from it would take bytes meant for another program.
+TEST(AircraftFileOpen, RefusesAPipeWithoutWaitingOnIt)
+{
+    TempFolder folder;
+    std::string path = folder.path("PIPE.AIR");
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    for (auto access : {AircraftFile::Access::readWrite, AircraftFile::Access::readOnly}) {
+        AircraftFile file;
+        try {
+            file.open(path, access);
+            ADD_FAILURE() << "a pipe was opened";
+        } catch (const AircraftError& e) {
+            EXPECT_NE(std::string(e.what()).find("not a regular file"), std::string::npos) << e.what();
+        }
+    }
 }
 #endif
 
@@ -269,7 +306,8 @@ TEST(AircraftFileClose, OpenAndCloseLeaveTheFileAsItWas)
     AircraftFile file;
     file.open(path);
     EXPECT_TRUE(file.isOpen());
-    EXPECT_EQ(file.readInt32(100), static_cast<std::int32_t>(b[99] | b[100] << 8 | b[101] << 16 | std::uint32_t(b[102]) << 24));
+    EXPECT_EQ(file.readInt32(100),
+              static_cast<std::int32_t>(b[99] | b[100] << 8 | b[101] << 16 | std::uint32_t(b[102]) << 24));
     EXPECT_EQ(file.readBytes(6000, 500).size(), 500u);
     file.closeAll();
     EXPECT_FALSE(file.isOpen());

@@ -148,7 +148,7 @@ private:
 struct BeforeChoice {
     const char* what;
     void (*change)(const fs::path& file);
-    int error; // what the system says when the file is opened
+    std::string says; // what the refusal says when the file is opened
     bool ordinaryUser; // chosen without the superuser's rights
 };
 
@@ -166,15 +166,15 @@ INSTANTIATE_TEST_SUITE_P(Faults, ChangedBeforeChoice,
                                                                                  | fs::perms::group_read
                                                                                  | fs::perms::others_read);
                                                       },
-                                                      EACCES, true},
-                                         BeforeChoice{"Deleted", [](const fs::path& f) { fs::remove(f); }, ENOENT,
-                                                      false},
+                                                      "it can be read but not written", true},
+                                         BeforeChoice{"Deleted", [](const fs::path& f) { fs::remove(f); },
+                                                      systemSays(ENOENT), false},
                                          BeforeChoice{"ReplacedByAFolder",
                                                       [](const fs::path& f) {
                                                           fs::remove(f);
                                                           fs::create_directory(f);
                                                       },
-                                                      EISDIR, false}),
+                                                      systemSays(EISDIR), false}),
                          caseName<BeforeChoice>);
 
 TEST_P(ChangedBeforeChoice, SaysSoAndStaysOnTheFileChoiceCreatingNothing)
@@ -200,7 +200,7 @@ TEST_P(ChangedBeforeChoice, SaysSoAndStaysOnTheFileChoiceCreatingNothing)
 
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_TRUE(mentions(firstMessage(), "B.AIR")) << firstMessage().toStdString();
-    EXPECT_TRUE(mentions(firstMessage(), systemSays(c.error))) << firstMessage().toStdString();
+    EXPECT_TRUE(mentions(firstMessage(), c.says)) << firstMessage().toStdString();
     EXPECT_TRUE(shown(PageId::filepick));
     EXPECT_EQ(navigator.state(PageId::airpar), PageState::closed);
     EXPECT_EQ(navigator.page(PageId::airpar), nullptr);
@@ -562,7 +562,8 @@ TEST_F(FaultTest, ARefusedDoneSaysWhyAndShowsTheFileValueAgain)
     done(mainFuel, QStringLiteral("65535"));
 
     ASSERT_EQ(messages.size(), 1u);
-    for (const char* part : {"Main Fuel Tanks", "\"65535\"", "each half 32768", "-32768 to 32767", "nothing was written"})
+    for (const char* part :
+         {"Main Fuel Tanks", "\"65535\"", "each half 32768", "-32768 to 32767", "nothing was written"})
         EXPECT_TRUE(mentions(firstMessage(), part)) << part << " in " << firstMessage().toStdString();
     EXPECT_EQ(mainFuel.display->text(), QStringLiteral(" 22"));
     EXPECT_EQ(beeps, 0);
