@@ -5,6 +5,7 @@
 #include "report.h"
 #include "set.h"
 #include "text.h"
+#include "version.h"
 
 #include <algorithm>
 #include <ostream>
