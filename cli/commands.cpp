@@ -6,6 +6,7 @@
 #include "set.h"
 #include "table.h"
 #include "text.h"
+#include "version.h"
 
 #include <algorithm>
 #include <ostream>

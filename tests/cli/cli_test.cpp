@@ -5,6 +5,7 @@
 
 #include "commands.h"
 #include "test_files.h"
+#include "version.h"
 
 #include <gtest/gtest.h>
 
