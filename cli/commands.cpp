@@ -150,6 +150,13 @@ std::string anchorText(aircraft::Anchor anchor)
 
 std::string writtenRule(const aircraft::FieldLayout& field)
 {
+    // The gear is set by its buttons' words or values, not by a typed x.
+    if (field.shown == aircraft::Shown::gear) {
+        std::string rule;
+        for (const aircraft::GearType& g : aircraft::gearTypes)
+            rule += (rule.empty() ? "" : ", ") + std::to_string(g.stored) + " for " + std::string(g.word);
+        return rule;
+    }
     std::string rule(aircraft::rule(field.written).description);
     if (field.with)
         rule += ", whenever " + std::string(aircraft::fieldLayout(*field.with).name) + " is written";
@@ -172,17 +179,17 @@ int fields(Args args, std::ostream& out)
             out << name << "\n";
         return 0;
     }
-    std::vector<Cells> rows = {{"field", "at", "bits", "shown, and written from a typed x"}};
+    std::vector<Cells> rows = {{"field", "at", "bits", "shown and written"}};
     for (const aircraft::FieldLayout& f : aircraft::fieldTable) {
         const std::string bits = std::to_string(8 * aircraft::widthBytes(f.width));
         rows.push_back({std::string(f.name), placeText(f), f.places == 1 ? bits : std::to_string(f.places) + "x" + bits,
-                        std::string(aircraft::rule(f.shown).description)});
-        rows.push_back({"", "", "", writtenRule(f)});
+                        "shown: " + std::string(aircraft::rule(f.shown).description)});
+        rows.push_back({"", "", "", "written: " + writtenRule(f)});
     }
-    rows.push_back(
-        {std::string(nameRow), "9 to nameEnd", "bytes", "Windows-1252, at most 24 bytes, up to a zero byte"});
-    rows.push_back({"", "", "", "the name, then blanks up to nameEnd"});
-    const std::size_t first = 19, second = 16, third = 5;
+    rows.push_back({std::string(nameRow), "9 to nameEnd", "bytes",
+                    "shown: Windows-1252, at most 24 bytes, up to a zero byte"});
+    rows.push_back({"", "", "", "written: the name, then blanks up to nameEnd"});
+    const std::size_t first = 19, second = 17, third = 5;
     out << alignedTable(rows, {first, second, third, lineWidth - first - second - third - 3 * columnGap});
     return 0;
 }
