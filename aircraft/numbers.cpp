@@ -4,7 +4,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <limits>
 
 namespace aircraft {
 namespace {
@@ -96,27 +95,6 @@ template <typename Real> std::string realText(Real v, int precision)
     return signed_(s, std::signbit(v));
 }
 
-// A number as a message shows it, without the display's leading blank.
-std::string messageText(double r)
-{
-    if (!std::isfinite(r))
-        return "The result";
-    std::string s = ValueText(r);
-    return s[0] == ' ' ? s.substr(1) : s;
-}
-
-template <typename Int> Int narrow(double x)
-{
-    double r = roundHalfEven(x);
-    constexpr double lo = std::numeric_limits<Int>::min();
-    constexpr double hi = std::numeric_limits<Int>::max();
-    if (!(r >= lo && r <= hi))
-        throw AircraftError(messageText(r) + " does not fit a " + std::to_string(sizeof(Int) * 8) + "-bit field ("
-                            + std::to_string(static_cast<long long>(lo)) + " to "
-                            + std::to_string(static_cast<long long>(hi)) + ")");
-    return static_cast<Int>(r);
-}
-
 } // namespace
 
 double parseEntry(std::string_view text)
@@ -142,9 +120,6 @@ double roundHalfEven(double x)
         return down + 1;
     return down;
 }
-
-std::int16_t toInt16(double x) { return narrow<std::int16_t>(x); }
-std::int32_t toInt32(double x) { return narrow<std::int32_t>(x); }
 
 std::string ValueText(std::int64_t v)
 {

@@ -17,11 +17,6 @@ double parseEntry(std::string_view text);
 // so that values far outside any field stay representable for the message.
 double roundHalfEven(double x);
 
-// Rounds and narrows to a signed field; a result outside it throws
-// AircraftError naming the value and the field's range.
-std::int16_t toInt16(double x);
-std::int32_t toInt32(double x);
-
 // Display text: a leading blank for 0 and positive values, "-" for negative;
 // reals to 15 (double) or 7 (single) significant digits, no trailing zeros,
 // no zero before the point, exponent form (" 1.5E+15") when the decimal

@@ -3,7 +3,8 @@
 // plain read of a file's first 8 KiB. Each iteration opens and closes the
 // file, as a page does. Prints its figures; asserts nothing.
 
-#include "layout.h"
+#include "field_table.h"
+#include "name_field.h"
 #include "numbers.h"
 #include "sample_aircraft.h"
 

@@ -139,39 +139,9 @@ std::string anchorText(aircraft::Anchor anchor)
     return "";
 }
 
-std::string thrustScale() { return aircraft::ValueText(aircraft::thrustScale).substr(1); }
-
-std::string shownRule(aircraft::Shown shown)
-{
-    using enum aircraft::Shown;
-    switch (shown) {
-    case value: return "the value";
-    case sumOfHalves: return "the two halves added";
-    case per20480: return "value / 20480";
-    case timesThrust: return "value * " + thrustScale();
-    case per512Single: return "value / 512, single precision";
-    case colour: return "value + 4096";
-    case colourOrBlank: return "value + 4096; 0 as a blank";
-    case gear: return "FIX for 0, RET for 256, else nothing";
-    case notShown: return "not shown";
-    }
-    return "";
-}
-
 std::string writtenRule(const aircraft::FieldLayout& field)
 {
-    using enum aircraft::Written;
-    std::string rule;
-    switch (field.written) {
-    case x: rule = "x"; break;
-    case zero: rule = "0"; break;
-    case half: rule = "x / 2 into each half"; break;
-    case times20480: rule = "x * 20480"; break;
-    case times85000: rule = "x * 85000"; break;
-    case perThrust: rule = "x / " + thrustScale(); break;
-    case times512: rule = "x * 512"; break;
-    case minus4096: rule = "x - 4096"; break;
-    }
+    std::string rule(aircraft::rule(field.written).description);
     if (field.with)
         rule += ", whenever " + std::string(aircraft::fieldLayout(*field.with).name) + " is written";
     return rule;
@@ -186,7 +156,7 @@ int fields(Args args, std::ostream& out)
     for (const aircraft::FieldLayout& f : aircraft::fieldTable)
         rows.push_back({std::string(f.name), anchorText(f.anchor), std::to_string(f.offset),
                         std::to_string(8 * aircraft::widthBytes(f.width)) + "-bit", std::to_string(f.places),
-                        shownRule(f.shown), writtenRule(f)});
+                        std::string(aircraft::rule(f.shown).description), writtenRule(f)});
     rows.push_back({std::string(nameRow), "position 9", "0", "nameEnd - 8 bytes", "1",
                     "Windows-1252, at most 24 bytes, up to a zero byte", "the name, then blanks up to nameEnd"});
     out << alignedTable(rows);

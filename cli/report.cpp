@@ -1,5 +1,6 @@
 #include "report.h"
 
+#include "name_field.h"
 #include "numbers.h"
 #include "text.h"
 

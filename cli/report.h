@@ -3,7 +3,7 @@
 // What `show` and `diff` tell of one aircraft file, and the forms they
 // print it in.
 
-#include "layout.h"
+#include "field_table.h"
 
 #include <array>
 #include <cstdint>

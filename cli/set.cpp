@@ -1,15 +1,16 @@
 #include "set.h"
 
 #include "error.h"
-#include "layout.h"
+#include "field_table.h"
 #include "little_endian.h"
+#include "name_field.h"
 #include "report.h"
 #include "text.h"
 
-#include <utility>
 #include <cstdio>
 #include <ostream>
 #include <span>
+#include <utility>
 
 namespace cli {
 namespace {
@@ -22,16 +23,6 @@ struct Plan {
     std::vector<Patch> patches;
 };
 
-std::vector<Patch> planGear(const FieldLayout& gear, const Landmarks& at, const std::string& text)
-{
-    // The page's two buttons write these values and no others.
-    if (text == "FIX" || text == "0")
-        return planField(gear, at, 0, text);
-    if (text == "RET" || text == "256")
-        return planField(gear, at, 256, text);
-    throw AircraftError("\"" + text + "\" is no gear type (FIX, RET, 0 or 256), so nothing was written");
-}
-
 std::vector<Patch> planOne(const AircraftFile& file, const Landmarks& at, const Assignment& a)
 {
     if (a.field == nameRow)
@@ -42,9 +33,7 @@ std::vector<Patch> planOne(const AircraftFile& file, const Landmarks& at, const 
     if (field->with)
         throw AircraftError("it is written whenever " + std::string(fieldLayout(*field->with).name)
                             + " is and never on its own, so nothing was written");
-    if (field->id == FieldId::gearType)
-        return planGear(*field, at, a.text);
-    return planEntry(*field, at, a.text);
+    return planText(*field, at, a.text);
 }
 
 // Told per field here: the write itself would refuse them all at once.

@@ -8,7 +8,8 @@
 #include "error.h"
 #include "fuzz_support.h"
 #include "cp1252.h"
-#include "layout.h"
+#include "field_table.h"
+#include "name_field.h"
 
 #include <algorithm>
 #include <array>

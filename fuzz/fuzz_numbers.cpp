@@ -7,7 +7,9 @@
 //   rounded to 15 (double) or 7 (single) significant digits.
 
 #include "error.h"
+#include "field_table.h"
 #include "fuzz_support.h"
+#include "little_endian.h"
 #include "numbers.h"
 
 #include <algorithm>
@@ -106,6 +108,17 @@ void checkEntry(std::string_view text)
     FUZZ_CHECK(!got || *got == *want);
 }
 
+// What a field that stores x as it is (16 or 32 bits) holds for x; none
+// when it refuses it.
+std::optional<std::int64_t> storedIn(FieldId id, double x)
+{
+    try {
+        return readLittleEndian(planField(fieldLayout(id), Landmarks{}, x, "x").front().bytes);
+    } catch (const AircraftError&) {
+        return std::nullopt;
+    }
+}
+
 void checkInteger(std::int64_t v)
 {
     std::string text = ValueText(v);
@@ -114,12 +127,8 @@ void checkInteger(std::int64_t v)
     FUZZ_CHECK(back && *back == static_cast<double>(v));
     bool fits16 = v >= std::numeric_limits<std::int16_t>::min() && v <= std::numeric_limits<std::int16_t>::max();
     bool fits32 = v >= std::numeric_limits<std::int32_t>::min() && v <= std::numeric_limits<std::int32_t>::max();
-    FUZZ_CHECK(throwsAircraftError([&] { toInt16(*back); }) == !fits16);
-    FUZZ_CHECK(throwsAircraftError([&] { toInt32(*back); }) == !fits32);
-    if (fits16)
-        FUZZ_CHECK(toInt16(*back) == v);
-    if (fits32)
-        FUZZ_CHECK(toInt32(*back) == v);
+    FUZZ_CHECK(storedIn(FieldId::wingArea, *back) == (fits16 ? std::optional<std::int64_t>(v) : std::nullopt));
+    FUZZ_CHECK(storedIn(FieldId::dryWeight, *back) == (fits32 ? std::optional<std::int64_t>(v) : std::nullopt));
 }
 
 // v + 0.5 is shown exactly and rounds to the even neighbour.

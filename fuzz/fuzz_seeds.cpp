@@ -3,7 +3,7 @@
 // from the sample aircraft and the tables below, so the corpus is the
 // project's own and needs no binary files in the repository.
 
-#include "layout.h"
+#include "field_table.h"
 #include "sample_aircraft.h"
 
 #include <exception>

@@ -4,7 +4,7 @@
 // they hand to AircraftFile by name, so that every input goes through the
 // real open, reads and writes without touching the disk, and the searches.
 
-#include "layout.h"
+#include "landmarks.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -15,7 +15,8 @@
 #include "cp1252.h"
 #include "error.h"
 #include "fuzz_support.h"
-#include "layout.h"
+#include "field_table.h"
+#include "name_field.h"
 #include "numbers.h"
 
 #include <cfenv>

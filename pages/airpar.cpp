@@ -48,13 +48,13 @@ constexpr Row flightRows[] = {
     {3, 5, "  Horsepower (Props Only)", "Label18", FieldId::horsepower, "Text16", "Label32", "Command18", 0, 2775},
 };
 
-// Fixed Gear writes 0, Retract- able Gr 256; the display shows what the
-// gear type's rule makes of it.
+// Fixed Gear and Retract- able Gr write the gear's two types; the display
+// shows what the gear type's rule makes of it.
 const RowDescription gearRow = {
     FieldId::gearType, std::nullopt, std::nullopt,
     {"Label5", Kind::label, 1080, 5280, 615, 375, "", {}, Look::red},
-    {{{"Command4", Kind::button, 240, 5160, 735, 615, "Fixed Gear"}, 0},
-     {{"Command21", Kind::button, 1680, 5160, 1095, 615, "Retract- able Gr"}, 256}},
+    {{{"Command4", Kind::button, 240, 5160, 735, 615, "Fixed Gear"}, aircraft::fixedGear.stored},
+     {{"Command21", Kind::button, 1680, 5160, 1095, 615, "Retract- able Gr"}, aircraft::retractableGear.stored}},
     QStringLiteral("Gear type"),
 };
 

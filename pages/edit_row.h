@@ -1,7 +1,8 @@
 #pragma once
 
 #include "controls.h"
-#include "layout.h"
+#include "field_table.h"
+#include "name_field.h"
 #include "page.h"
 
 #include <QFont>

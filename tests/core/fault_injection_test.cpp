@@ -5,7 +5,8 @@
 
 #include "error.h"
 #include "fault_injection.h"
-#include "layout.h"
+#include "field_table.h"
+#include "name_field.h"
 #include "test_files.h"
 
 #include <gmock/gmock.h>

@@ -1,11 +1,13 @@
 #include "error.h"
-#include "layout.h"
+#include "field_table.h"
+#include "little_endian.h"
 #include "numbers.h"
 #include "test_files.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -192,6 +194,30 @@ INSTANTIATE_TEST_SUITE_P(
                     ShowCase{"colourSlotJ", {32767}, " 36863"}, ShowCase{"colourSlotF", {-32768}, "-28672"},
                     ShowCase{"colourSlotG", {-4096}, " 0"}));
 
+struct TypedCase {
+    std::string field;
+    std::vector<std::int64_t> stored;
+    std::optional<double> typed;
+};
+
+void PrintTo(const TypedCase& c, std::ostream* os) { *os << c.field << " " << c.stored.at(0); }
+
+class TypedValue : public testing::TestWithParam<TypedCase> { };
+
+// The number a user would type to store these values again.
+TEST_P(TypedValue, IsTheShownNumberInFull)
+{
+    EXPECT_EQ(typedValue(byName(GetParam().field), GetParam().stored), GetParam().typed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TypedValue,
+    testing::Values(TypedCase{"engineCount", {-120}, -120}, TypedCase{"mainFuel", {10, 12}, 22},
+                    TypedCase{"auxFuel", {-32768, -32768}, -65536}, TypedCase{"overspeedMach", {16384}, 0.8},
+                    TypedCase{"jetThrust", {7}, 7 * 13.67188}, TypedCase{"jetFuelConsumption", {768}, 1.5},
+                    TypedCase{"colourSlotA", {-4096 + 5}, 5}, TypedCase{"colourSlotC", {0}, 4096},
+                    TypedCase{"gearType", {256}, std::nullopt}, TypedCase{"clearedWithEngines1", {3}, std::nullopt}));
+
 TEST_F(SampleFile, EveryColourSlotShowsItsChartNumber)
 {
     for (int k = 0; k < 11; ++k)
@@ -266,40 +292,103 @@ INSTANTIATE_TEST_SUITE_P(
 struct OverflowCase {
     std::string field;
     std::string entry;
-    std::string says = {}; // part of the refusal: what the entry became and why it does not fit
+    std::string says; // the whole refusal
 };
 
 void PrintTo(const OverflowCase& c, std::ostream* os) { *os << c.field << " \"" << c.entry << "\""; }
 
 class Overflow : public SampleFile, public testing::WithParamInterface<OverflowCase> { };
 
-TEST_P(Overflow, IsRefusedAndLeavesTheFileAsItWas)
+TEST_P(Overflow, IsRefusedInItsRulesWordsAndLeavesTheFileAsItWas)
 {
     open(before);
     try {
         writeEntry(file, at, byName(GetParam().field), GetParam().entry);
         ADD_FAILURE() << "no refusal";
     } catch (const AircraftError& e) {
-        const std::string message = e.what();
-        EXPECT_NE(message.find("\"" + GetParam().entry + "\""), std::string::npos) << message;
-        EXPECT_NE(message.find(GetParam().says), std::string::npos) << message;
-        EXPECT_NE(message.find("nothing was written"), std::string::npos) << message;
+        EXPECT_EQ(std::string(e.what()), GetParam().says);
     }
     EXPECT_TRUE(sameBytes(afterClosing(), before));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Overflow,
-                         testing::Values(OverflowCase{"wingArea", "32767.5", "makes 32768, but the field holds -32768 to 32767"},
-                                         OverflowCase{"wingArea", "-32769"},
-                                         OverflowCase{"mainFuel", "65535", "makes each half 32768, but a half holds -32768 to 32767"},
-                                         // 30000 × 20480 fits 32 bits, 30000 × 85000 does not: neither is written.
-                                         OverflowCase{"overspeedMach", "30000", "85000 makes, for the second Mach field, 2550000000"},
-                                         OverflowCase{"overspeedMach", "-104858"},
-                                         OverflowCase{"jetFuelConsumption", "64"}, OverflowCase{"jetThrust", "448000"},
-                                         // The fields cleared with the engine count stay as they were too.
-                                         OverflowCase{"engineCount", "40000"}, OverflowCase{"dryWeight", "2147483648"},
-                                         OverflowCase{"colourSlotA", "-28673"}, OverflowCase{"colourSlotC", "36864"},
-                                         OverflowCase{"horsepower", "1e309", "beyond the range of real numbers"}));
+// Every written rule that can overflow, in its own words; "0" always fits.
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Cases, Overflow, testing::Values(
+    OverflowCase{"wingArea", "32767.5",
+                 "\"32767.5\" makes 32768, but the field holds -32768 to 32767, so nothing was written"},
+    OverflowCase{"wingArea", "-32769",
+                 "\"-32769\" makes -32769, but the field holds -32768 to 32767, so nothing was written"},
+    OverflowCase{"mainFuel", "65535",
+                 "\"65535\" makes each half 32768, but a half holds -32768 to 32767, so nothing was written"},
+    // 30000 × 20480 fits 32 bits, 30000 × 85000 does not: neither is written.
+    OverflowCase{"overspeedMach", "30000",
+                 "\"30000\" times 85000 makes, for the second Mach field, 2550000000, but the field holds "
+                 "-2147483648 to 2147483647, so nothing was written"},
+    OverflowCase{"overspeedMach", "-104858",
+                 "\"-104858\" times 20480 makes -2147491840, but the field holds -2147483648 to 2147483647, so "
+                 "nothing was written"},
+    OverflowCase{"overspeedMach", "1e305",
+                 "\"1e305\" times 20480 makes a number beyond any field, but the field holds -2147483648 to "
+                 "2147483647, so nothing was written"},
+    OverflowCase{"jetFuelConsumption", "64",
+                 "\"64\" times 512 makes 32768, but the field holds -32768 to 32767, so nothing was written"},
+    OverflowCase{"jetThrust", "448000",
+                 "\"448000\" divided by 13.67188 makes 32768, but the field holds -32768 to 32767, so nothing was "
+                 "written"},
+    // The fields cleared with the engine count stay as they were too.
+    OverflowCase{"engineCount", "40000",
+                 "\"40000\" makes 40000, but the field holds -32768 to 32767, so nothing was written"},
+    OverflowCase{"dryWeight", "2147483648",
+                 "\"2147483648\" makes 2147483648, but the field holds -2147483648 to 2147483647, so nothing was "
+                 "written"},
+    OverflowCase{"colourSlotA", "-28673",
+                 "\"-28673\" less 4096 makes -32769, but the field holds -32768 to 32767, so nothing was written"},
+    OverflowCase{"colourSlotC", "36864",
+                 "\"36864\" less 4096 makes 32768, but the field holds -32768 to 32767, so nothing was written"},
+    OverflowCase{"horsepower", "1e309",
+                 "\"1e309\": The number is beyond the range of real numbers (about 1.8E+308), so nothing was "
+                 "written"}));
+// clang-format on
+
+struct NarrowCase {
+    std::string field;
+    std::string entry;
+    std::optional<std::int64_t> stored; // none: refused
+};
+
+void PrintTo(const NarrowCase& c, std::ostream* os) { *os << c.field << " \"" << c.entry << "\""; }
+
+class Narrowing : public testing::TestWithParam<NarrowCase> { };
+
+// The limits are those of the stored integer, reached after rounding.
+TEST_P(Narrowing, TakesTheWholeSignedRangeOfTheFieldsWidth)
+{
+    const NarrowCase& c = GetParam();
+    const FieldLayout& field = byName(c.field);
+    const Landmarks at = landmarksAt(1000, 34, 3000);
+    if (!c.stored) {
+        EXPECT_THROW((void)planEntry(field, at, c.entry), AircraftError);
+        return;
+    }
+    const std::vector<Patch> patches = planEntry(field, at, c.entry);
+    ASSERT_EQ(patches.size(), 1u);
+    EXPECT_EQ(patches[0].at, fieldPosition(field, at));
+    EXPECT_EQ(readLittleEndian(patches[0].bytes), *c.stored);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Cases, Narrowing, testing::Values(
+    NarrowCase{"wingArea", "32767", 32767},           NarrowCase{"wingArea", "32767.25", 32767},
+    NarrowCase{"wingArea", "32767.5", std::nullopt},  NarrowCase{"wingArea", "32766.5", 32766},
+    NarrowCase{"wingArea", "32768", std::nullopt},    NarrowCase{"wingArea", "-32768", -32768},
+    NarrowCase{"wingArea", "-32768.5", -32768},       NarrowCase{"wingArea", "-32767.5", -32768},
+    NarrowCase{"wingArea", "-32768.51", std::nullopt}, NarrowCase{"wingArea", "-32769", std::nullopt},
+    NarrowCase{"wingArea", "0.4", 0},                 NarrowCase{"wingArea", "1e300", std::nullopt},
+    NarrowCase{"dryWeight", "2147483647", 2147483647}, NarrowCase{"dryWeight", "2147483646.5", 2147483646},
+    NarrowCase{"dryWeight", "-2147483648", -2147483648}, NarrowCase{"dryWeight", "-2147483648.5", -2147483648},
+    NarrowCase{"dryWeight", "60000", 60000},          NarrowCase{"dryWeight", "2147483648", std::nullopt},
+    NarrowCase{"dryWeight", "2147483647.5", std::nullopt}, NarrowCase{"dryWeight", "-2147483649", std::nullopt}));
+// clang-format on
 
 struct ShortFileCase {
     std::int64_t lengthFromBase; // the file ends at flightBase + this - 1
@@ -332,9 +421,9 @@ TEST_F(SampleFile, FixedGearAfterAnUnknownGearType)
     open(before);
     const FieldLayout& gear = byName("gearType");
     EXPECT_EQ(showField(file, at, gear), "");
-    writeField(file, at, gear, 0);
+    file.write(planField(gear, at, 0, "0"));
     EXPECT_EQ(showField(file, at, gear), "FIX");
-    writeField(file, at, gear, 256);
+    file.write(planField(gear, at, 256, "256"));
     EXPECT_EQ(showField(file, at, gear), "RET");
 }
 

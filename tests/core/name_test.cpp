@@ -1,6 +1,6 @@
 #include "error.h"
 #include "cp1252.h"
-#include "layout.h"
+#include "name_field.h"
 #include "test_files.h"
 
 #include <gtest/gtest.h>

@@ -81,53 +81,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, RoundHalfEven,
                                          RoundCase{-0.4, 0}, RoundCase{7, 7}, RoundCase{32767.5, 32768},
                                          RoundCase{1e300, 1e300}));
 
-struct NarrowCase {
-    double x;
-    bool fits16;
-    std::int64_t stored; // when it fits
-};
-
-TEST(Narrowing, SixteenBitFieldsTakeMinus32768To32767AfterRounding)
-{
-    // clang-format off
-    const NarrowCase cases[] = {
-        {32767, true, 32767},         {32767.25, true, 32767},     {32767.5, false, 0},
-        {32766.5, true, 32766},       {32768, false, 0},           {-32768, true, -32768},
-        {-32768.5, true, -32768},     {-32767.5, true, -32768},    {-32768.51, false, 0},
-        {-32769, false, 0},           {0.4, true, 0},              {1e300, false, 0},
-    };
-    // clang-format on
-    for (const NarrowCase& c : cases) {
-        if (c.fits16) {
-            EXPECT_EQ(toInt16(c.x), c.stored) << c.x;
-        } else {
-            EXPECT_THROW(toInt16(c.x), AircraftError) << c.x;
-        }
-    }
-}
-
-TEST(Narrowing, ThirtyTwoBitFieldsTakeTheWholeSignedRange)
-{
-    EXPECT_EQ(toInt32(2147483647.0), 2147483647);
-    EXPECT_EQ(toInt32(2147483646.5), 2147483646);
-    EXPECT_EQ(toInt32(-2147483648.0), std::numeric_limits<std::int32_t>::min());
-    EXPECT_EQ(toInt32(-2147483648.5), std::numeric_limits<std::int32_t>::min());
-    EXPECT_EQ(toInt32(60000.0), 60000);
-    EXPECT_THROW(toInt32(2147483648.0), AircraftError);
-    EXPECT_THROW(toInt32(2147483647.5), AircraftError);
-    EXPECT_THROW(toInt32(-2147483649.0), AircraftError);
-}
-
-TEST(Narrowing, TheOverflowMessageNamesTheValue)
-{
-    try {
-        toInt16(40000);
-        FAIL() << "40000 fitted a 16-bit field";
-    } catch (const AircraftError& e) {
-        EXPECT_NE(std::string(e.what()).find("40000"), std::string::npos) << e.what();
-    }
-}
-
 TEST(ValueTextOfIntegers, LeadingBlankOrMinus)
 {
     EXPECT_EQ(ValueText(std::int64_t{4}), " 4");

@@ -1,4 +1,5 @@
-#include "layout.h"
+#include "field_table.h"
+#include "name_field.h"
 #include "numbers.h"
 #include "sample_aircraft.h"
 #include "test_files.h"

@@ -1,4 +1,4 @@
-#include "layout.h"
+#include "landmarks.h"
 #include "test_files.h"
 
 #include <gtest/gtest.h>

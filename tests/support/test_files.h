@@ -3,7 +3,7 @@
 // Temporary folders and byte-level helpers shared by the core's tests;
 // the page tests use the byte helpers too.
 
-#include "layout.h"
+#include "field_table.h"
 #include "sample_aircraft.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,5 @@
-#include "layout.h"
+#include "field_table.h"
 
-#include "cp1252.h"
 #include "error.h"
 #include "little_endian.h"
 #include "numbers.h"
@@ -12,7 +11,6 @@
 namespace aircraft {
 namespace {
 
-using namespace std::string_view_literals;
 using enum Anchor;
 using enum Width;
 using enum Shown;
@@ -58,91 +56,6 @@ constexpr FieldLayout fields[] = {
     {F::colourSlotK, "colourSlotK", colourBase, 20, 1, int16, colourOrBlank, minus4096},
 };
 
-// The searches. Each steps one byte at a time from `first` to `last`
-// comparing the bytes there with its pattern. Rows of one landmark are tried
-// together, in table order at each position; the first position that matches
-// any of them decides, or with `lastWins` the last one. Found at p, the
-// landmark is p + add (or add alone when not `fromPosition`); found nowhere,
-// it is `fallback`.
-struct Search {
-    Landmark landmark;
-    std::string_view pattern;
-    Position first, last;
-    bool lastWins;
-    bool fromPosition;
-    std::int64_t add;
-    std::int64_t fallback;
-};
-
-constexpr Search searches[] = {
-    {Landmark::nameEnd,          "\x00\x04"sv,         9, 39,   true,  true,  -1,   0},
-    {Landmark::flightBase,       "\x03\x00\x00\x0C"sv, 1, 2048, false, true,  0,    2049},
-    {Landmark::horsepowerOffset, "sim4n"sv,            1, 1500, false, false, 2094, 2830},
-    {Landmark::horsepowerOffset, "sim5n"sv,            1, 1500, false, false, 34,   2830},
-    {Landmark::colourBase,       "\x02\x00\x00\x20"sv, 1, 2000, false, true,  7,    2001 + 7},
-};
-
-constexpr std::string_view landmarkNames[landmarkCount] = {"nameEnd", "flightBase", "horsepowerOffset", "colourBase"};
-// clang-format on
-
-constexpr std::size_t index(Landmark l) { return static_cast<std::size_t>(l); }
-
-// Runs the rows of one landmark over its window, read once.
-void search(const AircraftFile& file, Landmark landmark, Landmarks& out)
-{
-    std::vector<const Search*> rows;
-    for (const Search& s : searches)
-        if (s.landmark == landmark)
-            rows.push_back(&s);
-    const Search& window = *rows.front();
-    const auto bytes = file.readBytes(window.first, static_cast<std::size_t>(window.last - window.first) + 8);
-    out.at[index(landmark)] = window.fallback;
-    for (Position p = window.first; p <= window.last; ++p) {
-        for (const Search* s : rows) {
-            auto here = bytes.begin() + (p - window.first);
-            if (!std::equal(s->pattern.begin(), s->pattern.end(), here,
-                            [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; }))
-                continue;
-            out.at[index(landmark)] = (s->fromPosition ? p : 0) + s->add;
-            out.found[index(landmark)] = true;
-            if (!s->lastWins)
-                return;
-            break;
-        }
-    }
-}
-
-double writtenValue(Written rule, double v)
-{
-    switch (rule) {
-    case x: return v;
-    case zero: return 0;
-    case half: return v / 2;
-    case times20480: return v * 20480;
-    case times85000: return v * 85000;
-    case perThrust: return v / thrustScale;
-    case times512: return v * 512;
-    case minus4096: return v - 4096;
-    }
-    return v;
-}
-
-// How a refusal tells what the typed number became, before the result.
-std::string_view makes(const FieldLayout& f)
-{
-    switch (f.written) {
-    case half: return "makes each half";
-    case times20480: return "times 20480 makes";
-    case times85000: return "times 85000 makes, for the second Mach field,";
-    case perThrust: return "divided by 13.67188 makes";
-    case times512: return "times 512 makes";
-    case minus4096: return "less 4096 makes";
-    case x:
-    case zero: break;
-    }
-    return "makes";
-}
-
 std::string withoutBlank(std::string text) { return text[0] == ' ' ? text.substr(1) : text; }
 
 std::int32_t narrowed(const FieldLayout& f, double v, std::string_view typed)
@@ -156,24 +69,36 @@ std::int32_t narrowed(const FieldLayout& f, double v, std::string_view typed)
         return static_cast<std::int32_t>(r);
     const std::string result = std::isfinite(r) ? withoutBlank(ValueText(r)) : "a number beyond any field";
     const std::string holder = f.places > 1 ? "a half" : "the field";
-    throw AircraftError("\"" + std::string(typed) + "\" " + std::string(makes(f)) + " " + result + ", but " + holder
+    throw AircraftError("\"" + std::string(typed) + "\" " + std::string(rule(f.written).makes) + " " + result + ", but " + holder
                         + " holds " + withoutBlank(ValueText(static_cast<std::int64_t>(lo))) + " to "
                         + withoutBlank(ValueText(static_cast<std::int64_t>(hi))) + ", so nothing was written");
+}
+
+// The stored places as the rules take them.
+StoredPlaces places(std::span<const std::int64_t> stored)
+{
+    StoredPlaces out{};
+    std::copy_n(stored.begin(), std::min(stored.size(), out.size()), out.begin());
+    return out;
+}
+
+// "FIX, RET, 0 or 256": the gear types' words, then their values.
+std::string gearTypeList()
+{
+    std::vector<std::string> all;
+    for (const GearType& g : gearTypes)
+        all.emplace_back(g.word);
+    for (const GearType& g : gearTypes)
+        all.push_back(std::to_string(g.stored));
+    std::string out;
+    for (std::size_t k = 0; k < all.size(); ++k)
+        out += (k == 0 ? "" : k + 1 == all.size() ? " or " : ", ") + all[k];
+    return out;
 }
 
 } // namespace
 
 const std::span<const FieldLayout> fieldTable{fields};
-
-Landmarks locate(const AircraftFile& file, std::initializer_list<Landmark> needed)
-{
-    Landmarks out;
-    for (Landmark l : needed)
-        search(file, l, out);
-    return out;
-}
-
-std::string_view landmarkName(Landmark l) { return landmarkNames[index(l)]; }
 
 const FieldLayout& fieldLayout(FieldId id) { return fields[static_cast<std::size_t>(id)]; }
 
@@ -207,19 +132,12 @@ std::vector<std::int64_t> storedValues(const AircraftFile& file, const Landmarks
 
 std::string shownText(const FieldLayout& field, std::span<const std::int64_t> stored)
 {
-    const std::int64_t v = stored.empty() ? 0 : stored[0];
-    switch (field.shown) {
-    case value: return ValueText(v);
-    case sumOfHalves: return ValueText(v + (stored.size() > 1 ? stored[1] : 0));
-    case per20480: return ValueText(static_cast<double>(v) / 20480);
-    case timesThrust: return ValueText(static_cast<double>(v) * thrustScale);
-    case per512Single: return ValueText(static_cast<float>(v) / 512.0f);
-    case colour: return ValueText(v + 4096);
-    case colourOrBlank: return v == 0 ? " " : ValueText(v + 4096);
-    case gear: return v == 0 ? "FIX" : v == 256 ? "RET" : "";
-    case notShown: return "";
-    }
-    return "";
+    return rule(field.shown).text(places(stored));
+}
+
+std::optional<double> typedValue(const FieldLayout& field, std::span<const std::int64_t> stored)
+{
+    return rule(field.shown).typed(places(stored));
 }
 
 std::string showField(const AircraftFile& file, const Landmarks& at, const FieldLayout& field)
@@ -231,7 +149,7 @@ std::vector<Patch> planField(const FieldLayout& field, const Landmarks& at, doub
 {
     std::vector<Patch> out;
     auto add = [&](const FieldLayout& f) {
-        const std::int32_t v = narrowed(f, writtenValue(f.written, x), typed);
+        const std::int32_t v = narrowed(f, rule(f.written).stored(x), typed);
         for (int place = 0; place < f.places; ++place) {
             Patch& p = out.emplace_back(Patch{
                 fieldPosition(f, at, place), std::vector<std::uint8_t>(static_cast<std::size_t>(widthBytes(f.width)))});
@@ -256,50 +174,19 @@ std::vector<Patch> planEntry(const FieldLayout& field, const Landmarks& at, std:
     return planField(field, at, x, text);
 }
 
-void writeField(AircraftFile& file, const Landmarks& at, const FieldLayout& field, double x)
+std::vector<Patch> planText(const FieldLayout& field, const Landmarks& at, std::string_view text)
 {
-    file.write(planField(field, at, x, withoutBlank(ValueText(x))));
+    if (field.shown != gear)
+        return planEntry(field, at, text);
+    for (const GearType& g : gearTypes)
+        if (text == g.word || text == std::to_string(g.stored))
+            return planField(field, at, g.stored, text);
+    throw AircraftError("\"" + std::string(text) + "\" is no gear type (" + gearTypeList() + "), so nothing was written");
 }
 
 void writeEntry(AircraftFile& file, const Landmarks& at, const FieldLayout& field, std::string_view text)
 {
     file.write(planEntry(field, at, text));
-}
-
-std::size_t NameField::shownBytes() const
-{
-    constexpr std::int64_t most = 24;
-    return static_cast<std::size_t>(std::clamp<std::int64_t>(capacity(), 0, most));
-}
-
-std::string shownName(std::span<const std::uint8_t> bytes)
-{
-    auto zero = std::find(bytes.begin(), bytes.end(), std::uint8_t{0});
-    return fromCp1252(std::string(bytes.begin(), zero));
-}
-
-std::string readName(const AircraftFile& file, const NameField& field)
-{
-    return shownName(file.readBytes(NameField::start, field.shownBytes()));
-}
-
-Patch planName(const AircraftFile& file, const NameField& field, std::string_view utf8)
-{
-    if (field.nameEnd == 0)
-        throw AircraftError("No name field was found in \"" + file.name() + "\", so the name was not written");
-    std::string bytes = toCp1252(utf8);
-    auto capacity = static_cast<std::size_t>(std::max<std::int64_t>(field.capacity(), 0));
-    if (bytes.size() > capacity)
-        throw AircraftError("\"" + std::string(utf8) + "\" has " + std::to_string(bytes.size())
-                            + " characters but only " + std::to_string(capacity) + " fit, so the name was not written");
-    bytes.resize(capacity, ' ');
-    return {NameField::start, {bytes.begin(), bytes.end()}};
-}
-
-void writeName(AircraftFile& file, const NameField& field, std::string_view utf8)
-{
-    const Patch patch = planName(file, field, utf8);
-    file.write({&patch, 1});
 }
 
 } // namespace aircraft

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "aircraft_file.h"
+#include "landmarks.h"
+#include "rules.h"
 
-#include <array>
 #include <cstdint>
-#include <initializer_list>
 #include <optional>
 #include <span>
 #include <string>
@@ -12,30 +12,6 @@
 #include <vector>
 
 namespace aircraft {
-
-// The positions the searches find; a page asks for the ones it needs.
-enum class Landmark { nameEnd, flightBase, horsepowerOffset, colourBase };
-inline constexpr std::size_t landmarkCount = 4;
-
-struct Landmarks {
-    std::array<Position, landmarkCount> at{};
-    std::array<bool, landmarkCount> found{}; // false: the search fell back to its default
-    [[nodiscard]] Position operator[](Landmark l) const { return at[static_cast<std::size_t>(l)]; }
-    [[nodiscard]] bool wasFound(Landmark l) const { return found[static_cast<std::size_t>(l)]; }
-};
-
-// Runs the searches for the landmarks asked for; the others stay 0.
-[[nodiscard]] Landmarks locate(const AircraftFile& file, std::initializer_list<Landmark> needed);
-[[nodiscard]] std::string_view landmarkName(Landmark l);
-
-// The aircraft's display name: bytes 9 to nameEnd.
-struct NameField {
-    static constexpr Position start = 9;
-    Position nameEnd = 0; // 0: no name terminator was found
-    [[nodiscard]] std::int64_t capacity() const { return nameEnd - (start - 1); }
-    // How many bytes from start the shown name is taken from: at most 24.
-    [[nodiscard]] std::size_t shownBytes() const;
-};
 
 enum class FieldId {
     engineCount,
@@ -76,24 +52,6 @@ enum class FieldId {
 enum class Anchor { flightBase, horsepower, colourBase };
 enum class Width { int16, int32 };
 
-// How a stored value is shown.
-enum class Shown {
-    value, // the value
-    sumOfHalves, // the two halves added as a 32-bit integer
-    per20480, // value / 20480, double
-    timesThrust, // value * thrustScale, double
-    per512Single, // value / 512, single
-    colour, // value + 4096
-    colourOrBlank, // value + 4096, a stored 0 shown as " "
-    gear, // "FIX" for 0, "RET" for 256, else nothing
-    notShown,
-};
-
-// How the number x read from the entry becomes the stored value.
-enum class Written { x, zero, half, times20480, times85000, perThrust, times512, minus4096 };
-
-inline constexpr double thrustScale = 13.67188;
-
 // One row of the field table. A row with `with` set is written whenever that
 // row is, from the same x, after it.
 struct FieldLayout {
@@ -121,6 +79,9 @@ extern const std::span<const FieldLayout> fieldTable;
                                                      const FieldLayout& field);
 // What a display shows for these stored places.
 [[nodiscard]] std::string shownText(const FieldLayout& field, std::span<const std::int64_t> stored);
+// The value of these stored places in the units a user types; none for the
+// gear and the rows no page shows.
+[[nodiscard]] std::optional<double> typedValue(const FieldLayout& field, std::span<const std::int64_t> stored);
 // Reads the field and formats it for its display.
 [[nodiscard]] std::string showField(const AircraftFile& file, const Landmarks& at, const FieldLayout& field);
 
@@ -131,18 +92,11 @@ extern const std::span<const FieldLayout> fieldTable;
                                            std::string_view typed);
 // parseEntry, then planField.
 [[nodiscard]] std::vector<Patch> planEntry(const FieldLayout& field, const Landmarks& at, std::string_view text);
+// The bytes for a text given outside any page (vantorel4-cli's `set`): the
+// gear takes a type's word or its stored value, as its buttons write it;
+// every other field reads the text as its entry does.
+[[nodiscard]] std::vector<Patch> planText(const FieldLayout& field, const Landmarks& at, std::string_view text);
 // Writes them all or nothing; see AircraftFile::write.
-void writeField(AircraftFile& file, const Landmarks& at, const FieldLayout& field, double x);
 void writeEntry(AircraftFile& file, const Landmarks& at, const FieldLayout& field, std::string_view text);
-
-// The shown name (UTF-8) from the field's shown bytes: cut at the first zero.
-[[nodiscard]] std::string shownName(std::span<const std::uint8_t> bytes);
-// The shown name as the file holds it.
-[[nodiscard]] std::string readName(const AircraftFile& file, const NameField& field);
-// The name (UTF-8, stored as Windows-1252) from position 9, padded with
-// spaces up to nameEnd. Refused when no name field was found or the name is
-// longer than the capacity.
-[[nodiscard]] Patch planName(const AircraftFile& file, const NameField& field, std::string_view utf8);
-void writeName(AircraftFile& file, const NameField& field, std::string_view utf8);
 
 } // namespace aircraft

@@ -1,0 +1,78 @@
+#include "landmarks.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace aircraft {
+namespace {
+
+using namespace std::string_view_literals;
+
+// The searches. Each steps one byte at a time from `first` to `last`
+// comparing the bytes there with its pattern. Rows of one landmark are tried
+// together, in table order at each position; the first position that matches
+// any of them decides, or with `lastWins` the last one. Found at p, the
+// landmark is p + add (or add alone when not `fromPosition`); found nowhere,
+// it is `fallback`.
+struct Search {
+    Landmark landmark;
+    std::string_view pattern;
+    Position first, last;
+    bool lastWins;
+    bool fromPosition;
+    std::int64_t add;
+    std::int64_t fallback;
+};
+
+// clang-format off
+constexpr Search searches[] = {
+    {Landmark::nameEnd,          "\x00\x04"sv,         9, 39,   true,  true,  -1,   0},
+    {Landmark::flightBase,       "\x03\x00\x00\x0C"sv, 1, 2048, false, true,  0,    2049},
+    {Landmark::horsepowerOffset, "sim4n"sv,            1, 1500, false, false, 2094, 2830},
+    {Landmark::horsepowerOffset, "sim5n"sv,            1, 1500, false, false, 34,   2830},
+    {Landmark::colourBase,       "\x02\x00\x00\x20"sv, 1, 2000, false, true,  7,    2001 + 7},
+};
+
+constexpr std::string_view landmarkNames[landmarkCount] = {"nameEnd", "flightBase", "horsepowerOffset", "colourBase"};
+// clang-format on
+
+constexpr std::size_t index(Landmark l) { return static_cast<std::size_t>(l); }
+
+// Runs the rows of one landmark over its window, read once.
+void search(const AircraftFile& file, Landmark landmark, Landmarks& out)
+{
+    std::vector<const Search*> rows;
+    for (const Search& s : searches)
+        if (s.landmark == landmark)
+            rows.push_back(&s);
+    const Search& window = *rows.front();
+    const auto bytes = file.readBytes(window.first, static_cast<std::size_t>(window.last - window.first) + 8);
+    out.at[index(landmark)] = window.fallback;
+    for (Position p = window.first; p <= window.last; ++p) {
+        for (const Search* s : rows) {
+            auto here = bytes.begin() + (p - window.first);
+            if (!std::equal(s->pattern.begin(), s->pattern.end(), here,
+                            [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; }))
+                continue;
+            out.at[index(landmark)] = (s->fromPosition ? p : 0) + s->add;
+            out.found[index(landmark)] = true;
+            if (!s->lastWins)
+                return;
+            break;
+        }
+    }
+}
+
+} // namespace
+
+Landmarks locate(const AircraftFile& file, std::initializer_list<Landmark> needed)
+{
+    Landmarks out;
+    for (Landmark l : needed)
+        search(file, l, out);
+    return out;
+}
+
+std::string_view landmarkName(Landmark l) { return landmarkNames[index(l)]; }
+
+} // namespace aircraft

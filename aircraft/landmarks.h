@@ -1,0 +1,27 @@
+#pragma once
+
+#include "aircraft_file.h"
+
+#include <array>
+#include <cstddef>
+#include <initializer_list>
+#include <string_view>
+
+namespace aircraft {
+
+// The positions the searches find; a page asks for the ones it needs.
+enum class Landmark { nameEnd, flightBase, horsepowerOffset, colourBase };
+inline constexpr std::size_t landmarkCount = 4;
+
+struct Landmarks {
+    std::array<Position, landmarkCount> at{};
+    std::array<bool, landmarkCount> found{}; // false: the search fell back to its default
+    [[nodiscard]] Position operator[](Landmark l) const { return at[static_cast<std::size_t>(l)]; }
+    [[nodiscard]] bool wasFound(Landmark l) const { return found[static_cast<std::size_t>(l)]; }
+};
+
+// Runs the searches for the landmarks asked for; the others stay 0.
+[[nodiscard]] Landmarks locate(const AircraftFile& file, std::initializer_list<Landmark> needed);
+[[nodiscard]] std::string_view landmarkName(Landmark l);
+
+} // namespace aircraft

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "aircraft_file.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace aircraft {
+
+// The aircraft's display name: bytes 9 to nameEnd.
+struct NameField {
+    static constexpr Position start = 9;
+    Position nameEnd = 0; // 0: no name terminator was found
+    [[nodiscard]] std::int64_t capacity() const { return nameEnd - (start - 1); }
+    // How many bytes from start the shown name is taken from: at most 24.
+    [[nodiscard]] std::size_t shownBytes() const;
+};
+
+// The shown name (UTF-8) from the field's shown bytes: cut at the first zero.
+[[nodiscard]] std::string shownName(std::span<const std::uint8_t> bytes);
+// The shown name as the file holds it.
+[[nodiscard]] std::string readName(const AircraftFile& file, const NameField& field);
+// The name (UTF-8, stored as Windows-1252) from position 9, padded with
+// spaces up to nameEnd. Refused when no name field was found or the name is
+// longer than the capacity.
+[[nodiscard]] Patch planName(const AircraftFile& file, const NameField& field, std::string_view utf8);
+void writeName(AircraftFile& file, const NameField& field, std::string_view utf8);
+
+} // namespace aircraft
