@@ -220,7 +220,7 @@ def main():
     build = os.path.abspath(sys.argv[1])
     runs = int(sys.argv[2]) if len(sys.argv) == 3 else 20
     editor = os.path.join(build, "pages", "vantorel4")
-    make_samples = os.path.join(build, "aircraft", "samples", "make_samples")
+    make_samples = os.path.join(build, "samples", "make_samples")
     work = tempfile.mkdtemp(prefix="vantorel4-startup-")
     samples, many, home = (os.path.join(work, name) for name in ("samples", "many", "home"))
     # name: program, folder

@@ -6,18 +6,20 @@
 //
 // The landmarks are located once, as a page does when it is prepared. After
 // each write the file holds exactly what an oracle of this file's own says:
-// the places, scales and ranges of the file layout written out again here,
-// apart from the core's field table, so that each checks the other. A write
+// the places and scales of the sample builder's layout, written apart from
+// the core's field table so that each checks the other, and the ranges of
+// the stored widths. A write
 // the oracle refuses changes nothing, and one it takes changes only its
 // places; what the core reads is what the file holds.
 
 #include "aircraft_file.h"
 #include "cp1252.h"
 #include "error.h"
-#include "fuzz_support.h"
 #include "field_table.h"
+#include "fuzz_support.h"
 #include "name_field.h"
 #include "numbers.h"
+#include "sample_aircraft.h"
 
 #include <cfenv>
 #include <cmath>
@@ -58,53 +60,20 @@ Input decode(std::span<const std::uint8_t> data)
     return in;
 }
 
-// The oracle's layout: where each row's DONE writes, and what.
-enum class From { flight, horsepower, colour };
-
-struct Place {
-    From from;
-    int offset;
-    int bytes;
-    double (*value)(double x);
+// The rows whose DONE writes other rows' places too, from the same x.
+const std::map<std::string_view, std::vector<std::string_view>> writtenWith = {
+    {"engineCount", {"clearedWithEngines1", "clearedWithEngines2"}},
+    {"overspeedMach", {"overspeedMachB"}},
 };
 
-double same(double x) { return x; }
-double nothing(double) { return 0; }
-double halved(double x) { return x / 2; }
-
-// clang-format off
-const std::map<std::string_view, std::vector<Place>> layout = {
-    {"engineCount", {{From::flight, 204, 2, same}, {From::flight, 610, 2, nothing}, {From::flight, 616, 2, nothing}}},
-    {"clearedWithEngines1", {{From::flight, 610, 2, nothing}}},
-    {"clearedWithEngines2", {{From::flight, 616, 2, nothing}}},
-    {"mainFuel", {{From::flight, 47, 2, halved}, {From::flight, 49, 2, halved}}},
-    {"auxFuel", {{From::flight, 51, 2, halved}, {From::flight, 53, 2, halved}}},
-    {"overspeedMach", {{From::flight, 290, 4, [](double x) { return x * 20480; }},
-                       {From::flight, 420, 4, [](double x) { return x * 85000; }}}},
-    {"overspeedMachB", {{From::flight, 420, 4, [](double x) { return x * 85000; }}}},
-    {"fuselageDrag", {{From::flight, 326, 2, same}}},
-    {"flapsDrag", {{From::flight, 330, 2, same}}},
-    {"gearDrag", {{From::flight, 332, 2, same}}},
-    {"flapsLift", {{From::flight, 334, 2, same}}},
-    {"spoilerDrag", {{From::flight, 336, 2, same}}},
-    {"dryWeight", {{From::flight, 370, 4, same}}},
-    {"gearType", {{From::flight, 374, 2, same}}},
-    {"wingArea", {{From::flight, 400, 2, same}}},
-    {"crashResistance", {{From::flight, 416, 2, same}}},
-    {"rollRate", {{From::flight, 424, 2, same}}},
-    {"pitchRate", {{From::flight, 426, 2, same}}},
-    {"yawRate", {{From::flight, 428, 2, same}}},
-    {"jetThrust", {{From::flight, 2838, 2, [](double x) { return x / 13.67188; }}}},
-    {"jetFuelConsumption", {{From::flight, 2842, 2, [](double x) { return x * 512; }}}},
-    {"horsepower", {{From::horsepower, 0, 2, same}}},
-};
-// clang-format on
-
-std::vector<Place> placesOf(std::string_view row)
+// Where a row's DONE writes, and what.
+std::vector<samples::Place> placesOf(std::string_view row)
 {
-    if (row.starts_with("colourSlot"))
-        return {{From::colour, 2 * (row.back() - 'A'), 2, [](double x) { return x - 4096; }}};
-    return layout.at(row);
+    std::vector<samples::Place> out = samples::placesOf(row);
+    if (auto with = writtenWith.find(row); with != writtenWith.end())
+        for (std::string_view other : with->second)
+            out.push_back(samples::placesOf(other).front());
+    return out;
 }
 
 struct Where {
@@ -136,14 +105,14 @@ std::optional<std::vector<std::uint8_t>> expectedAfter(std::vector<std::uint8_t>
         return std::nullopt;
     }
     std::vector<std::pair<Position, std::vector<std::uint8_t>>> puts;
-    for (const Place& p : placesOf(fieldTable[w.row].name)) {
-        const double v = std::nearbyint(p.value(x)); // halfway to even, in the default rounding mode
+    for (const samples::Place& p : placesOf(fieldTable[w.row].name)) {
+        const double v = std::nearbyint(p.stored(x)); // halfway to even, in the default rounding mode
         const double limit = p.bytes == 2 ? 32768.0 : 2147483648.0;
         if (!(v >= -limit && v < limit))
             return std::nullopt;
-        const Position base = p.from == From::flight       ? at.flightBase
-                              : p.from == From::horsepower ? at.flightBase + at.horsepowerOffset
-                                                           : at.colourBase;
+        const Position base = p.from == samples::From::flight       ? at.flightBase
+                              : p.from == samples::From::horsepower ? at.flightBase + at.horsepowerOffset
+                                                                    : at.colourBase;
         const Position first = base + p.offset;
         if (!fits(first, static_cast<std::size_t>(p.bytes)))
             return std::nullopt;

@@ -1,14 +1,18 @@
 #include "command_line.h"
 
 #include "navigator.h"
+#include "shown_name.h"
 #include "version.h"
 
-#include <QCommandLineParser>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
 
 namespace {
+
+namespace fs = std::filesystem;
 
 const QString usage = QStringLiteral("usage: vantorel4 [FOLDER | FILE.AIR]\n");
 
@@ -22,43 +26,103 @@ const QString help = QStringLiteral(
 
 CommandLine refused(const QString& why) { return {CommandLine::Action::usage, {}, {}, usage + why + u'\n'}; }
 
-} // namespace
-
-CommandLine readCommandLine(const QStringList& arguments)
+QString quotedName(const std::string& bytes)
 {
-    QCommandLineParser parser;
-    const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Shows this help."));
-    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
-                                     QStringLiteral("Shows the version."));
-    parser.addOption(helpOption);
-    parser.addOption(version);
-    if (!parser.parse(arguments))
-        return refused(parser.errorText());
-    // QCommandLineParser's own help text wants the application object, which
-    // wants a display; this one does not.
-    if (parser.isSet(helpOption))
-        return {CommandLine::Action::help, {}, {}, usage + help};
-    if (parser.isSet(version))
-        return {CommandLine::Action::version, {}, {}, QStringLiteral("vantorel4 " VANTOREL4_VERSION "\n")};
-    const QStringList given = parser.positionalArguments();
-    if (given.size() > 1)
-        return refused(QStringLiteral("Give one folder or one aircraft file."));
-    if (given.isEmpty())
-        return {};
-    const QFileInfo path(given[0]);
-    if (path.isDir())
-        return {CommandLine::Action::run, path.filePath(), {}, {}};
-    if (!path.fileName().endsWith(QStringLiteral(".air"), Qt::CaseInsensitive) || !path.dir().exists())
-        return refused(QStringLiteral("\"%1\" is neither a folder nor an aircraft file (.AIR).").arg(given[0]));
-    return {CommandLine::Action::run, path.path(), QFile::encodeName(path.fileName()).toStdString(), {}};
+    return u'"' + QString::fromStdString(aircraft::shownName(bytes)) + u'"';
 }
 
-void startEditor(Navigator& navigator, const CommandLine& line)
+QString reason(const std::error_code& error) { return QString::fromLocal8Bit(error.message()); }
+
+// A path as the system names it: its bytes, or on Windows, where names are
+// UTF-16, the UTF-8 the program was given.
+fs::path pathOf(const std::string& bytes)
+{
+#ifdef _WIN32
+    return fs::path(std::u8string(bytes.begin(), bytes.end()));
+#else
+    return fs::path(bytes);
+#endif
+}
+
+std::string bytesOf(const fs::path& path)
+{
+#ifdef _WIN32
+    const std::u8string name = path.u8string();
+    return std::string(name.begin(), name.end());
+#else
+    return path.native();
+#endif
+}
+
+// *.AIR in any letter case.
+bool isAircraftName(std::string_view name)
+{
+    constexpr std::string_view extension = ".air";
+    return name.size() > extension.size()
+           && std::equal(extension.begin(), extension.end(), name.end() - extension.size(),
+                         [](char e, char c) { return e == std::tolower(static_cast<unsigned char>(c)); });
+}
+
+} // namespace
+
+std::optional<CommandLine> readHelpOrVersion(const std::vector<std::string>& arguments)
+{
+    for (std::size_t i = 1; i < arguments.size() && arguments[i] != "--"; ++i) {
+        const std::string& a = arguments[i];
+        if (a == "-h" || a == "--help")
+            return CommandLine{CommandLine::Action::help, {}, {}, usage + help};
+        if (a == "-v" || a == "--version")
+            return CommandLine{
+                CommandLine::Action::version, {}, {}, QStringLiteral("vantorel4 " VANTOREL4_VERSION "\n")};
+    }
+    return std::nullopt;
+}
+
+CommandLine readCommandLine(const std::vector<std::string>& arguments)
+{
+    if (std::optional<CommandLine> asked = readHelpOrVersion(arguments))
+        return *asked;
+    std::vector<std::string> given;
+    bool options = true; // until "--"
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        const std::string& a = arguments[i];
+        if (options && a == "--")
+            options = false;
+        else if (options && a.size() > 1 && a.front() == '-')
+            return refused(QStringLiteral("Unknown option %1.").arg(quotedName(a)));
+        else
+            given.push_back(a);
+    }
+    if (given.size() > 1)
+        return refused(QStringLiteral("Give one folder or one aircraft file."));
+    if (given.empty())
+        return {};
+    const fs::path path = pathOf(given[0]);
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    if (status.type() == fs::file_type::not_found)
+        return refused(QStringLiteral("%1 does not exist.").arg(quotedName(given[0])));
+    if (error)
+        return refused(QStringLiteral("%1 cannot be reached: %2.").arg(quotedName(given[0]), reason(error)));
+    if (fs::is_directory(status))
+        return {CommandLine::Action::run, given[0], {}, {}};
+    const std::string name = bytesOf(path.filename());
+    if (!isAircraftName(name))
+        return refused(QStringLiteral("%1 is neither a folder nor an aircraft file (.AIR).").arg(quotedName(given[0])));
+    return {CommandLine::Action::run, bytesOf(path.parent_path()), name, {}};
+}
+
+QString startEditor(Navigator& navigator, const CommandLine& line)
 {
     // Files are listed and opened by their names in the chosen folder.
-    if (!line.folder.isEmpty())
-        QDir::setCurrent(line.folder);
+    if (!line.folder.empty()) {
+        std::error_code error;
+        fs::current_path(pathOf(line.folder), error);
+        if (error)
+            return QStringLiteral("The folder %1 cannot be entered: %2.").arg(quotedName(line.folder), reason(error));
+    }
     navigator.start();
     if (!line.file.empty())
         navigator.chooseFile(line.file);
+    return {};
 }

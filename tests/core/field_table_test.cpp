@@ -17,84 +17,34 @@ using namespace testfiles;
 
 namespace {
 
-enum class Base { flight, horsepower, colour };
+// The rows no page shows: each is written only with another row.
+const std::set<std::string> notShown = {"clearedWithEngines1", "clearedWithEngines2", "overspeedMachB"};
 
-// Where each field lies, as the file layout gives it.
-struct Expected {
-    std::string name;
-    Base base;
-    int offset;
-    int bytes;
-    int places = 1;
-    bool shown = true;
-};
-
-// clang-format off
-const std::vector<Expected> expectedFields = {
-    {"engineCount", Base::flight, 204, 2},
-    {"clearedWithEngines1", Base::flight, 610, 2, 1, false},
-    {"clearedWithEngines2", Base::flight, 616, 2, 1, false},
-    {"mainFuel", Base::flight, 47, 2, 2},
-    {"auxFuel", Base::flight, 51, 2, 2},
-    {"overspeedMach", Base::flight, 290, 4},
-    {"overspeedMachB", Base::flight, 420, 4, 1, false},
-    {"fuselageDrag", Base::flight, 326, 2},
-    {"flapsDrag", Base::flight, 330, 2},
-    {"gearDrag", Base::flight, 332, 2},
-    {"flapsLift", Base::flight, 334, 2},
-    {"spoilerDrag", Base::flight, 336, 2},
-    {"dryWeight", Base::flight, 370, 4},
-    {"gearType", Base::flight, 374, 2},
-    {"wingArea", Base::flight, 400, 2},
-    {"crashResistance", Base::flight, 416, 2},
-    {"rollRate", Base::flight, 424, 2},
-    {"pitchRate", Base::flight, 426, 2},
-    {"yawRate", Base::flight, 428, 2},
-    {"jetThrust", Base::flight, 2838, 2},
-    {"jetFuelConsumption", Base::flight, 2842, 2},
-    {"horsepower", Base::horsepower, 0, 2},
-    {"colourSlotA", Base::colour, 0, 2},
-    {"colourSlotB", Base::colour, 2, 2},
-    {"colourSlotC", Base::colour, 4, 2},
-    {"colourSlotD", Base::colour, 6, 2},
-    {"colourSlotE", Base::colour, 8, 2},
-    {"colourSlotF", Base::colour, 10, 2},
-    {"colourSlotG", Base::colour, 12, 2},
-    {"colourSlotH", Base::colour, 14, 2},
-    {"colourSlotI", Base::colour, 16, 2},
-    {"colourSlotJ", Base::colour, 18, 2},
-    {"colourSlotK", Base::colour, 20, 2},
-};
-// clang-format on
-
-const Expected& expected(const std::string& name)
+// Where the sample builder's layout puts a field's place.
+Position expectedPosition(const std::string& field, const Landmarks& at, int place = 0)
 {
-    for (const Expected& e : expectedFields)
-        if (e.name == name)
-            return e;
-    throw std::out_of_range(name);
+    const samples::Place p = samples::placesOf(field).at(static_cast<std::size_t>(place));
+    const Position base = p.from == samples::From::flight ? at[Landmark::flightBase]
+                          : p.from == samples::From::horsepower
+                              ? at[Landmark::flightBase] + at[Landmark::horsepowerOffset]
+                              : at[Landmark::colourBase];
+    return base + p.offset;
 }
 
-Position expectedPosition(const Expected& e, const Landmarks& at, int place = 0)
-{
-    Position base = e.base == Base::flight       ? at[Landmark::flightBase]
-                    : e.base == Base::horsepower ? at[Landmark::flightBase] + at[Landmark::horsepowerOffset]
-                                                 : at[Landmark::colourBase];
-    return base + e.offset + place * e.bytes;
-}
+int expectedBytes(const std::string& field) { return samples::placesOf(field).at(0).bytes; }
 
-void putField(Bytes& b, const Expected& e, const Landmarks& at, int place, std::int64_t v)
+void putField(Bytes& b, const std::string& field, const Landmarks& at, int place, std::int64_t v)
 {
-    if (e.bytes == 2)
-        put16(b, expectedPosition(e, at, place), v);
+    if (expectedBytes(field) == 2)
+        put16(b, expectedPosition(field, at, place), v);
     else
-        put32(b, expectedPosition(e, at, place), v);
+        put32(b, expectedPosition(field, at, place), v);
 }
 
-std::int64_t getField(const Bytes& b, const Expected& e, const Landmarks& at, int place)
+std::int64_t getField(const Bytes& b, const std::string& field, const Landmarks& at, int place)
 {
-    Position p = expectedPosition(e, at, place);
-    if (e.bytes == 2)
+    Position p = expectedPosition(field, at, place);
+    if (expectedBytes(field) == 2)
         return static_cast<std::int16_t>(b.at(p - 1) | (b.at(p) << 8));
     return static_cast<std::int32_t>(b.at(p - 1) | (b.at(p) << 8) | (b.at(p + 1) << 16) | (b.at(p + 2) << 24));
 }
@@ -103,20 +53,23 @@ TEST(FieldTable, EveryRowLiesWhereTheLayoutSays)
 {
     const Landmarks at = landmarksAt(1000, 34, 3000);
     std::set<std::string> seen;
+    std::set<std::string_view> placesSeen;
     for (const FieldLayout& field : fieldTable) {
         std::string name(field.name);
         SCOPED_TRACE(name);
         ASSERT_TRUE(seen.insert(name).second) << "listed twice";
-        const Expected& e = expected(name);
-        EXPECT_EQ(field.width == Width::int16 ? 2 : 4, e.bytes);
-        EXPECT_EQ(field.places, e.places);
-        EXPECT_EQ(field.shown != Shown::notShown, e.shown);
-        for (int place = 0; place < e.places; ++place)
-            EXPECT_EQ(fieldPosition(field, at, place), expectedPosition(e, at, place)) << "place " << place;
+        const std::vector<samples::Place> places = samples::placesOf(name);
+        ASSERT_EQ(field.places, static_cast<int>(places.size()));
+        EXPECT_EQ(field.shown != Shown::notShown, !notShown.contains(name));
+        for (int place = 0; place < field.places; ++place) {
+            EXPECT_EQ(widthBytes(field.width), places[static_cast<std::size_t>(place)].bytes);
+            EXPECT_EQ(fieldPosition(field, at, place), expectedPosition(name, at, place)) << "place " << place;
+            placesSeen.insert(places[static_cast<std::size_t>(place)].name);
+        }
         EXPECT_EQ(findField(name), &field);
         EXPECT_EQ(&fieldLayout(field.id), &field);
     }
-    EXPECT_EQ(seen.size(), expectedFields.size());
+    EXPECT_EQ(placesSeen.size(), samples::layout.size()) << "a place of the layout is no row's";
     EXPECT_EQ(findField("noSuchField"), nullptr);
 }
 
@@ -161,9 +114,8 @@ class ShownRule : public SampleFile, public testing::WithParamInterface<ShowCase
 TEST_P(ShownRule, FormatsTheStoredValue)
 {
     const ShowCase& c = GetParam();
-    const Expected& e = expected(c.field);
-    for (int place = 0; place < e.places; ++place)
-        putField(before, e, sampleAt, place, c.stored.at(place));
+    for (std::size_t place = 0; place < c.stored.size(); ++place)
+        putField(before, c.field, sampleAt, static_cast<int>(place), c.stored[place]);
     open(before);
     EXPECT_EQ(showField(file, at, byName(c.field)), c.text);
 }
@@ -221,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SampleFile, EveryColourSlotShowsItsChartNumber)
 {
     for (int k = 0; k < 11; ++k)
-        putField(before, expected(std::string("colourSlot") + char('A' + k)), sampleAt, 0, -4096 + k + 2);
+        putField(before, std::string("colourSlot") + char('A' + k), sampleAt, 0, -4096 + k + 2);
     open(before);
     for (int k = 0; k < 11; ++k)
         EXPECT_EQ(showField(file, at, byName(std::string("colourSlot") + char('A' + k))),
@@ -251,9 +203,8 @@ TEST_P(WrittenRule, ChangesExactlyTheBytesOfItsFields)
     const WriteCase& c = GetParam();
     Bytes wanted = before;
     for (const Stored& s : c.stored) {
-        const Expected& e = expected(s.field);
-        ASSERT_NE(getField(before, e, sampleAt, s.place), s.value) << s.field << " already holds the value";
-        putField(wanted, e, sampleAt, s.place, s.value);
+        ASSERT_NE(getField(before, s.field, sampleAt, s.place), s.value) << s.field << " already holds the value";
+        putField(wanted, s.field, sampleAt, s.place, s.value);
     }
     open(before);
     writeEntry(file, at, byName(c.field), c.entry);
@@ -417,7 +368,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ShortFile,
 
 TEST_F(SampleFile, FixedGearAfterAnUnknownGearType)
 {
-    putField(before, expected("gearType"), sampleAt, 0, 512);
+    putField(before, "gearType", sampleAt, 0, 512);
     open(before);
     const FieldLayout& gear = byName("gearType");
     EXPECT_EQ(showField(file, at, gear), "");

@@ -1,22 +1,16 @@
 // What a desktop has taught users to expect where the pages say nothing:
-// the command line, Enter on buttons and entries, the list's highlight,
-// the notice above its page, the help window's keys and size, and a list
-// that says why it is empty.
+// Enter on buttons and entries, the list's highlight, the notice above its
+// page, the help window's keys and size, and a list that says why it is empty.
 
-#include "command_line.h"
 #include "gui_fixture.h"
-#include "version.h"
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QTextBrowser>
 #include <QWindow>
-
-#include <optional>
 
 namespace {
 
@@ -36,102 +30,6 @@ protected:
 };
 
 constexpr std::int64_t flightBase = 257; // the default sample's
-
-// ---- The command line ----
-
-struct LineCase {
-    const char* what;
-    QStringList arguments; // after the program's name
-    CommandLine::Action action;
-    bool folderGiven;
-    const char* file;
-};
-
-void PrintTo(const LineCase& c, std::ostream* os) { *os << c.what; }
-
-class ReadCommandLine : public testing::TestWithParam<LineCase> { };
-
-TEST_P(ReadCommandLine, FollowsTheUsualConventions)
-{
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    QStringList arguments = {QStringLiteral("vantorel4")};
-    for (const QString& a : GetParam().arguments)
-        arguments << QString(a).replace(QStringLiteral("DIR"), dir.path());
-    const CommandLine line = readCommandLine(arguments);
-    EXPECT_EQ(line.action, GetParam().action) << line.text.toStdString();
-    EXPECT_EQ(!line.folder.isEmpty(), GetParam().folderGiven);
-    if (GetParam().folderGiven) {
-        EXPECT_EQ(QFileInfo(line.folder).canonicalFilePath(), QFileInfo(dir.path()).canonicalFilePath());
-    }
-    EXPECT_EQ(line.file, GetParam().file);
-    if (line.action == CommandLine::Action::usage) {
-        EXPECT_TRUE(line.text.startsWith(QStringLiteral("usage: vantorel4"))) << line.text.toStdString();
-    }
-}
-
-using A = CommandLine::Action;
-INSTANTIATE_TEST_SUITE_P(
-    Desktop, ReadCommandLine,
-    testing::Values(LineCase{"Nothing", {}, A::run, false, ""},
-                    LineCase{"AFolder", {QStringLiteral("DIR")}, A::run, true, ""},
-                    LineCase{"AnAircraftFile", {QStringLiteral("DIR/Plane.AIR")}, A::run, true, "Plane.AIR"},
-                    LineCase{"AnAircraftFileInLowerCase", {QStringLiteral("DIR/plane.air")}, A::run, true, "plane.air"},
-                    LineCase{"Help", {QStringLiteral("--help")}, A::help, false, ""},
-                    LineCase{"ShortHelp", {QStringLiteral("-h")}, A::help, false, ""},
-                    LineCase{"Version", {QStringLiteral("--version")}, A::version, false, ""},
-                    LineCase{"AnUnknownOption", {QStringLiteral("--colour")}, A::usage, false, ""},
-                    LineCase{"TwoArguments", {QStringLiteral("DIR"), QStringLiteral("DIR")}, A::usage, false, ""},
-                    LineCase{"NotAnAircraftFile", {QStringLiteral("DIR/notes.txt")}, A::usage, false, ""},
-                    LineCase{"AFileInAMissingFolder", {QStringLiteral("DIR/none/Plane.AIR")}, A::usage, false, ""}),
-    [](const auto& info) { return std::string(info.param.what); });
-
-// The program itself, where there is no display at all.
-TEST(CommandLineOfTheProgram, HelpAndVersionNeedNoDisplayAndAnythingElseIsAUsageError)
-{
-    struct Run {
-        QString argument;
-        int status;
-        const char* says;
-    };
-    const Run runs[] = {{QStringLiteral("--help"), 0, "FILE.AIR"},
-                        {QStringLiteral("--version"), 0, "vantorel4 " VANTOREL4_VERSION},
-                        {QStringLiteral("--nonsense"), 2, "usage: vantorel4"}};
-    for (const Run& r : runs) {
-        SCOPED_TRACE(r.argument.toStdString());
-        QProcess program;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-            env.remove(QString::fromLatin1(name));
-        program.setProcessEnvironment(env);
-        program.start(QStringLiteral(VANTOREL4_PROGRAM), {r.argument});
-        ASSERT_TRUE(program.waitForFinished(10000));
-        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(program.exitCode(), r.status);
-        const QString said = QString::fromLocal8Bit(program.readAllStandardOutput() + program.readAllStandardError());
-        EXPECT_TRUE(said.contains(QString::fromLatin1(r.says))) << said.toStdString();
-    }
-}
-
-TEST_F(Desktop, AFileArgumentOpensTheAircraftAtOnceAndReturnListsItsFolder)
-{
-    QTemporaryDir elsewhere;
-    ASSERT_TRUE(elsewhere.isValid());
-    samples::writeAircraft(QDir(elsewhere.path()).filePath(QStringLiteral("Hangar.AIR")).toStdString(),
-                           samples::buildAircraft({}));
-    samples::writeAircraft(QDir(elsewhere.path()).filePath(QStringLiteral("Other.AIR")).toStdString(),
-                           samples::buildAircraft({}));
-    const CommandLine line
-        = readCommandLine({QStringLiteral("vantorel4"), QDir(elsewhere.path()).filePath(QStringLiteral("Hangar.AIR"))});
-    startEditor(navigator, line);
-
-    EXPECT_EQ(navigator.state(airpar), PageState::shown);
-    EXPECT_EQ(navigator.state(filepick), PageState::hidden);
-    EXPECT_EQ(navigator.file().name(), "Hangar.AIR");
-    press(airpar, Trigger::returnButton);
-    ASSERT_EQ(navigator.state(filepick), PageState::shown);
-    EXPECT_EQ(fileList()->names(), (QStringList{QStringLiteral("Hangar.AIR"), QStringLiteral("Other.AIR")}));
-}
 
 // ---- Keys ----
 

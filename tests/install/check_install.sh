@@ -35,7 +35,7 @@ grep -qx "Exec=vantorel4 %f" "$stage/share/applications/$id.desktop" ||
 update-mime-database "$stage/share/mime"
 update-desktop-database -q "$stage/share/applications"
 mkdir "$work/files" "$work/data" "$work/config"
-"$build/aircraft/samples/make_samples" "$work/files" >/dev/null
+"$build/samples/make_samples" "$work/files" >/dev/null
 sample="$(find "$work/files" -name '*.AIR' -print -quit)"
 desktop=(env LC_ALL=C PATH="$stage/bin:$PATH" XDG_DATA_DIRS="$stage/share:/usr/share"
     XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config")

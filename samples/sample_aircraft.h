@@ -9,10 +9,36 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace samples {
+
+// The file layout as this builder writes it, the tests' one copy of it apart
+// from the core: each stored place, the landmark it counts from, how far
+// from it, its width, and what the number a user types for it is stored as
+// (before rounding).
+enum class From {
+    flight, // the flight marker's position
+    horsepower, // the flight marker's position + horsepowerOffset(kind)
+    colour, // the colour marker's position + 7
+};
+
+struct Place {
+    std::string_view name; // a fuel tank's halves: mainFuelA and mainFuelB
+    From from;
+    int offset;
+    int bytes;
+    double (*stored)(double typed);
+};
+
+extern const std::span<const Place> layout;
+
+// The places of a field by the name the pages' rows use: a row's own place,
+// or the fuel tank's two halves.
+std::vector<Place> placesOf(std::string_view field);
 
 // Which simulator version a file claims, and so where its horsepower lies.
 enum class HorsepowerKind {
@@ -21,12 +47,8 @@ enum class HorsepowerKind {
     neither, // no such text; horsepower at flightBase + 2830
 };
 
-// Stored values by field name: "engineCount", "clearedWithEngines1",
-// "clearedWithEngines2", "mainFuelA", "mainFuelB", "auxFuelA", "auxFuelB",
-// "overspeedMach", "overspeedMachB", "fuselageDrag", "flapsDrag", "gearDrag",
-// "flapsLift", "spoilerDrag", "dryWeight", "gearType", "wingArea",
-// "crashResistance", "rollRate", "pitchRate", "yawRate", "jetThrust",
-// "jetFuelConsumption", "horsepower". A field left out is stored as 0.
+// Stored values by the name of a flight or horsepower place of the layout.
+// A field left out is stored as 0.
 using FieldValues = std::map<std::string, std::int64_t, std::less<>>;
 
 // A small single-engine trainer with fixed gear.

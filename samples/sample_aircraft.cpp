@@ -19,41 +19,53 @@ constexpr std::array<std::uint8_t, 4> colourMarker = {0x02, 0x00, 0x00, 0x20};
 constexpr std::string_view sim4n = "sim4n";
 constexpr std::string_view sim5n = "sim5n";
 
-struct FlightField {
-    std::string_view name;
-    int offset; // from flightBase
-    int bytes;
-};
+double same(double x) { return x; }
+double nothing(double) { return 0; }
+double halved(double x) { return x / 2; }
+double colour(double x) { return x - 4096; }
 
-// The flight fields at fixed distances from the flight marker; the
-// horsepower moves with the kind and is placed on its own.
 // clang-format off
-constexpr std::array flightFields = {
-    FlightField{"engineCount", 204, 2},
-    FlightField{"clearedWithEngines1", 610, 2},
-    FlightField{"clearedWithEngines2", 616, 2},
-    FlightField{"mainFuelA", 47, 2},
-    FlightField{"mainFuelB", 49, 2},
-    FlightField{"auxFuelA", 51, 2},
-    FlightField{"auxFuelB", 53, 2},
-    FlightField{"overspeedMach", 290, 4},
-    FlightField{"overspeedMachB", 420, 4},
-    FlightField{"fuselageDrag", 326, 2},
-    FlightField{"flapsDrag", 330, 2},
-    FlightField{"gearDrag", 332, 2},
-    FlightField{"flapsLift", 334, 2},
-    FlightField{"spoilerDrag", 336, 2},
-    FlightField{"dryWeight", 370, 4},
-    FlightField{"gearType", 374, 2},
-    FlightField{"wingArea", 400, 2},
-    FlightField{"crashResistance", 416, 2},
-    FlightField{"rollRate", 424, 2},
-    FlightField{"pitchRate", 426, 2},
-    FlightField{"yawRate", 428, 2},
-    FlightField{"jetThrust", 2838, 2},
-    FlightField{"jetFuelConsumption", 2842, 2},
+constexpr Place places[] = {
+    {"engineCount", From::flight, 204, 2, same},
+    {"clearedWithEngines1", From::flight, 610, 2, nothing},
+    {"clearedWithEngines2", From::flight, 616, 2, nothing},
+    {"mainFuelA", From::flight, 47, 2, halved},
+    {"mainFuelB", From::flight, 49, 2, halved},
+    {"auxFuelA", From::flight, 51, 2, halved},
+    {"auxFuelB", From::flight, 53, 2, halved},
+    {"overspeedMach", From::flight, 290, 4, [](double x) { return x * 20480; }},
+    {"overspeedMachB", From::flight, 420, 4, [](double x) { return x * 85000; }},
+    {"fuselageDrag", From::flight, 326, 2, same},
+    {"flapsDrag", From::flight, 330, 2, same},
+    {"gearDrag", From::flight, 332, 2, same},
+    {"flapsLift", From::flight, 334, 2, same},
+    {"spoilerDrag", From::flight, 336, 2, same},
+    {"dryWeight", From::flight, 370, 4, same},
+    {"gearType", From::flight, 374, 2, same},
+    {"wingArea", From::flight, 400, 2, same},
+    {"crashResistance", From::flight, 416, 2, same},
+    {"rollRate", From::flight, 424, 2, same},
+    {"pitchRate", From::flight, 426, 2, same},
+    {"yawRate", From::flight, 428, 2, same},
+    {"jetThrust", From::flight, 2838, 2, [](double x) { return x / 13.67188; }},
+    {"jetFuelConsumption", From::flight, 2842, 2, [](double x) { return x * 512; }},
+    {"horsepower", From::horsepower, 0, 2, same},
+    {"colourSlotA", From::colour, 0, 2, colour},
+    {"colourSlotB", From::colour, 2, 2, colour},
+    {"colourSlotC", From::colour, 4, 2, colour},
+    {"colourSlotD", From::colour, 6, 2, colour},
+    {"colourSlotE", From::colour, 8, 2, colour},
+    {"colourSlotF", From::colour, 10, 2, colour},
+    {"colourSlotG", From::colour, 12, 2, colour},
+    {"colourSlotH", From::colour, 14, 2, colour},
+    {"colourSlotI", From::colour, 16, 2, colour},
+    {"colourSlotJ", From::colour, 18, 2, colour},
+    {"colourSlotK", From::colour, 20, 2, colour},
 };
 // clang-format on
+
+// The colour slots lie this far after the colour marker.
+constexpr std::int64_t colourSlotsFromMarker = 7;
 
 // A landmark that must occur only where it was placed, within its window.
 struct Landmark {
@@ -158,11 +170,11 @@ private:
     std::vector<std::string> owner_; // empty: filler
 };
 
-const FlightField& flightField(std::string_view name)
+const Place& place(std::string_view name)
 {
-    for (const FlightField& f : flightFields)
-        if (f.name == name)
-            return f;
+    for (const Place& p : places)
+        if (p.name == name)
+            return p;
     refuse("unknown field " + std::string(name));
 }
 
@@ -194,19 +206,18 @@ void placeFlightBlock(Builder& b, const SamplePlan& plan)
     if (plan.flightBase < 1 || plan.flightBase > 2048)
         refuse("flightBase " + std::to_string(plan.flightBase) + " lies outside 1..2048");
     b.place(plan.flightBase, {flightMarker.begin(), flightMarker.end()}, "flight marker");
-    for (const auto& [name, v] : plan.values) {
-        if (name == "horsepower")
-            continue;
-        const FlightField& f = flightField(name);
-        placeValue(b, plan.flightBase + f.offset, v, f.bytes, f.name);
-    }
-    auto hp = plan.values.find("horsepower");
-    placeValue(b, plan.flightBase + horsepowerOffset(plan.horsepower), hp == plan.values.end() ? 0 : hp->second, 2,
-               "horsepower");
+    for (const auto& [name, v] : plan.values)
+        if (place(name).from == From::colour)
+            refuse(std::string(name) + " is a colour slot, set in colourSlots");
     // Fields left out are stored as 0, not left as filler.
-    for (const FlightField& f : flightFields)
-        if (!plan.values.contains(f.name))
-            placeValue(b, plan.flightBase + f.offset, 0, f.bytes, f.name);
+    for (const Place& f : places) {
+        if (f.from == From::colour)
+            continue;
+        const std::int64_t base
+            = plan.flightBase + (f.from == From::horsepower ? horsepowerOffset(plan.horsepower) : 0);
+        auto v = plan.values.find(f.name);
+        placeValue(b, base + f.offset, v == plan.values.end() ? 0 : v->second, f.bytes, f.name);
+    }
 }
 
 void placeColourTable(Builder& b, const SamplePlan& plan)
@@ -215,9 +226,10 @@ void placeColourTable(Builder& b, const SamplePlan& plan)
     if (q < 1 || q > 2000)
         refuse("the colour marker at " + std::to_string(q) + " lies outside 1..2000");
     b.place(q, {colourMarker.begin(), colourMarker.end()}, "colour marker");
-    for (std::size_t k = 0; k < plan.colourSlots.size(); ++k)
-        placeValue(b, q + 7 + 2 * static_cast<std::int64_t>(k), plan.colourSlots[k], 2,
-                   std::string("colour slot ") + static_cast<char>('A' + k));
+    std::size_t k = 0;
+    for (const Place& slot : places)
+        if (slot.from == From::colour)
+            placeValue(b, q + colourSlotsFromMarker + slot.offset, plan.colourSlots.at(k++), slot.bytes, slot.name);
 }
 
 // Places the version text; returns where, or nothing for neither kind.
@@ -236,13 +248,14 @@ std::optional<std::int64_t> placeHorsepowerText(Builder& b, const SamplePlan& pl
     return at;
 }
 
-std::int64_t scaled(double x, double scale) { return std::llround(x * scale); }
+// The stored value of a place for the number typed for it.
+std::int64_t typed(std::string_view name, double x) { return std::llround(place(name).stored(x)); }
 
 // The overspeed pair for a Mach number, both from the same Mach.
 void setMach(FieldValues& v, double mach)
 {
-    v["overspeedMach"] = scaled(mach, 20480);
-    v["overspeedMachB"] = scaled(mach, 85000);
+    v["overspeedMach"] = typed("overspeedMach", mach);
+    v["overspeedMachB"] = typed("overspeedMachB", mach);
 }
 
 void setFuel(FieldValues& v, std::int64_t mainTotal, std::int64_t auxTotal)
@@ -253,8 +266,8 @@ void setFuel(FieldValues& v, std::int64_t mainTotal, std::int64_t auxTotal)
 
 void setJet(FieldValues& v, double thrustPounds, double fuelConsumption)
 {
-    v["jetThrust"] = std::llround(thrustPounds / 13.67188);
-    v["jetFuelConsumption"] = scaled(fuelConsumption, 512);
+    v["jetThrust"] = typed("jetThrust", thrustPounds);
+    v["jetFuelConsumption"] = typed("jetFuelConsumption", fuelConsumption);
     v["horsepower"] = 0;
 }
 
@@ -262,6 +275,16 @@ constexpr std::int16_t gearFixed = 0;
 constexpr std::int16_t gearRetractable = 256;
 
 } // namespace
+
+const std::span<const Place> layout{places};
+
+std::vector<Place> placesOf(std::string_view field)
+{
+    for (const Place& p : places)
+        if (p.name == field)
+            return {p};
+    return {place(std::string(field) + "A"), place(std::string(field) + "B")};
+}
 
 FieldValues trainerValues()
 {

@@ -1,0 +1,370 @@
+// How the program starts: its command line, read from the bytes the system
+// gave once Qt has taken its own options out; what it says of a path it
+// cannot use; and the welcome page's list of a folder it cannot read.
+
+#include "command_line.h"
+#include "gui_fixture.h"
+#include "version.h"
+
+#include <QProcess>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using enum PageId;
+using A = CommandLine::Action;
+
+std::string systemSays(int error) { return std::strerror(error); }
+
+// Every "DIR" in the text, made the folder's path.
+std::string inFolder(std::string text, const std::string& folder)
+{
+    for (std::size_t at; (at = text.find("DIR")) != std::string::npos;)
+        text.replace(at, 3, folder);
+    return text;
+}
+
+// A folder of its own, removed with all it holds when it goes: Qt's own
+// removal passes over names that are not UTF-8.
+class Scratch {
+public:
+    Scratch() { dir_.setAutoRemove(false); }
+    ~Scratch()
+    {
+        std::error_code ignored;
+        fs::remove_all(path(), ignored);
+    }
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+    fs::path path() const { return dir_.path().toStdString(); }
+
+private:
+    QTemporaryDir dir_;
+};
+
+// Gives up the superuser's rights for a while, since they would enter and
+// list any folder.
+class AsOrdinaryUser {
+public:
+    AsOrdinaryUser()
+    {
+        if (::geteuid() != 0)
+            return;
+        if (::setegid(65534) != 0 || ::seteuid(65534) != 0) {
+            failed_ = systemSays(errno);
+            [[maybe_unused]] int restored = ::setegid(0);
+        } else {
+            dropped_ = true;
+        }
+    }
+    ~AsOrdinaryUser()
+    {
+        if (dropped_) {
+            [[maybe_unused]] int restored = ::seteuid(0) + ::setegid(0);
+        }
+    }
+    AsOrdinaryUser(const AsOrdinaryUser&) = delete;
+    AsOrdinaryUser& operator=(const AsOrdinaryUser&) = delete;
+    const std::string& failed() const { return failed_; }
+
+private:
+    bool dropped_ = false;
+    std::string failed_;
+};
+
+// ---- Reading the command line ----
+
+struct LineCase {
+    const char* what;
+    std::vector<std::string> arguments; // after the program's name; DIR is a folder of aircraft
+    A action;
+    bool folderGiven;
+    std::string file;
+    std::string says; // for usage errors, part of what is printed
+};
+
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.what; }
+
+class ReadCommandLine : public testing::TestWithParam<LineCase> { };
+
+TEST_P(ReadCommandLine, FollowsTheUsualConventions)
+{
+    const Scratch dir;
+    const std::string folder = dir.path().string();
+    for (const char* name : {"Plane.AIR", "plane.air", "\xe9t\xe9.AIR", "notes.txt"})
+        samples::writeAircraft(fs::path(folder) / name, {});
+    std::vector<std::string> arguments = {"vantorel4"};
+    for (const std::string& a : GetParam().arguments)
+        arguments.push_back(inFolder(a, folder));
+
+    const CommandLine line = readCommandLine(arguments);
+    EXPECT_EQ(line.action, GetParam().action) << line.text.toStdString();
+    EXPECT_EQ(!line.folder.empty(), GetParam().folderGiven);
+    if (GetParam().folderGiven) {
+        EXPECT_TRUE(fs::equivalent(line.folder, folder)) << line.folder;
+    }
+    EXPECT_EQ(line.file, GetParam().file);
+    if (line.action == A::usage) {
+        EXPECT_TRUE(line.text.startsWith(QStringLiteral("usage: vantorel4"))) << line.text.toStdString();
+        EXPECT_TRUE(line.text.toStdString().find(inFolder(GetParam().says, folder)) != std::string::npos)
+            << line.text.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Start, ReadCommandLine,
+    testing::Values(
+        LineCase{"Nothing", {}, A::run, false, "", ""}, LineCase{"AFolder", {"DIR"}, A::run, true, "", ""},
+        LineCase{"AnAircraftFile", {"DIR/Plane.AIR"}, A::run, true, "Plane.AIR", ""},
+        LineCase{"AnAircraftFileInLowerCase", {"DIR/plane.air"}, A::run, true, "plane.air", ""},
+        LineCase{"ANameThatIsNotUtf8ByItsBytes", {"DIR/\xe9t\xe9.AIR"}, A::run, true, "\xe9t\xe9.AIR", ""},
+        LineCase{"Help", {"--help"}, A::help, false, "", ""}, LineCase{"ShortHelp", {"-h"}, A::help, false, "", ""},
+        LineCase{"Version", {"--version"}, A::version, false, "", ""},
+        LineCase{"HelpAfterAnUnknownOption", {"--colour", "-h"}, A::help, false, "", ""},
+        LineCase{"AnUnknownOptionAsTyped", {"--colour"}, A::usage, false, "", "Unknown option \"--colour\"."},
+        LineCase{"AnUnknownShortOptionAsTyped", {"-reverse"}, A::usage, false, "", "Unknown option \"-reverse\"."},
+        LineCase{"ANameAfterTwoDashes", {"--", "-h"}, A::usage, false, "", "\"-h\" does not exist."},
+        LineCase{"TwoArguments", {"DIR", "DIR"}, A::usage, false, "", "one folder or one aircraft file"},
+        LineCase{"NotAnAircraftFile",
+                 {"DIR/notes.txt"},
+                 A::usage,
+                 false,
+                 "",
+                 "\"DIR/notes.txt\" is neither a folder nor an aircraft file (.AIR)."},
+        LineCase{"AMissingFile", {"DIR/Missing.AIR"}, A::usage, false, "", "\"DIR/Missing.AIR\" does not exist."},
+        LineCase{"AFileInAMissingFolder",
+                 {"DIR/none/Plane.AIR"},
+                 A::usage,
+                 false,
+                 "",
+                 "\"DIR/none/Plane.AIR\" does not exist."},
+        LineCase{"AMissingNameWithControlCharacters",
+                 {"DIR/two\nlines\t.AIR"},
+                 A::usage,
+                 false,
+                 "",
+                 "\"DIR/two\\nlines\\t.AIR\" does not exist."}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+// ---- Starting the editor ----
+
+class Start : public guitest::GuiTest {
+protected:
+    // A folder of its own beside the current one, reachable by an ordinary user.
+    Start()
+    {
+        fs::permissions(elsewhere.path(), fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+    }
+    fs::path there(const std::string& name) const { return elsewhere.path() / name; }
+    QString started(const std::string& path)
+    {
+        const CommandLine line = readCommandLine({"vantorel4", path});
+        EXPECT_EQ(line.action, A::run) << line.text.toStdString();
+        return startEditor(navigator, line);
+    }
+
+    Scratch elsewhere;
+};
+
+TEST_F(Start, AFileArgumentOpensTheAircraftAtOnceAndReturnListsItsFolder)
+{
+    samples::writeAircraft(there("Hangar.AIR"), samples::buildAircraft({}));
+    samples::writeAircraft(there("Other.AIR"), samples::buildAircraft({}));
+    EXPECT_EQ(started(there("Hangar.AIR")), QString());
+
+    EXPECT_EQ(navigator.state(airpar), PageState::shown);
+    EXPECT_EQ(navigator.state(filepick), PageState::hidden);
+    EXPECT_EQ(navigator.file().name(), "Hangar.AIR");
+    press(airpar, Trigger::returnButton);
+    ASSERT_EQ(navigator.state(filepick), PageState::shown);
+    EXPECT_EQ(fileList()->names(), (QStringList{QStringLiteral("Hangar.AIR"), QStringLiteral("Other.AIR")}));
+}
+
+TEST_F(Start, ANameThatIsNotUtf8OpensThatFileNotTheOneItWouldBeMistakenFor)
+{
+    samples::SamplePlan right;
+    right.name = "Right";
+    samples::SamplePlan lookalike;
+    lookalike.name = "Lookalike";
+    samples::writeAircraft(there("\xe9t\xe9.AIR"), samples::buildAircraft(right));
+    samples::writeAircraft(there("\xef\xbf\xbdt\xef\xbf\xbd.AIR"), samples::buildAircraft(lookalike));
+    EXPECT_EQ(started(there("\xe9t\xe9.AIR")), QString());
+
+    ASSERT_EQ(navigator.state(airpar), PageState::shown) << (messages.empty() ? "" : messages[0].text.toStdString());
+    EXPECT_EQ(navigator.file().name(), "\xe9t\xe9.AIR");
+    EXPECT_EQ(nameRow().display->text(), QStringLiteral("Right"));
+}
+
+TEST_F(Start, AFolderThatCannotBeEnteredSaysWhyAndNothingIsListed)
+{
+    const fs::path locked = there("Locked");
+    fs::create_directory(locked);
+    samples::writeAircraft(locked / "Inside.AIR", {});
+    folder.write(QStringLiteral("Here.AIR"), {}); // in the current folder, which must not be listed
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const QString before = QDir::currentPath();
+
+    QString said;
+    {
+        AsOrdinaryUser user;
+        if (!user.failed().empty())
+            GTEST_SKIP() << "cannot give up the superuser's rights: " << user.failed();
+        said = started(locked.string());
+    }
+    fs::permissions(locked, fs::perms::owner_all);
+
+    EXPECT_TRUE(said.contains(
+        QString::fromStdString("\"" + locked.string() + "\" cannot be entered: " + systemSays(EACCES) + ".")))
+        << said.toStdString();
+    EXPECT_EQ(navigator.state(filepick), PageState::closed);
+    EXPECT_EQ(QDir::currentPath(), before);
+}
+
+// ---- The program itself ----
+
+// The program run to its end, as QProcess gives it arguments (in UTF-8).
+struct Ended {
+    int status;
+    QString said; // its standard output and error
+};
+
+Ended runProgram(const QStringList& arguments, bool withDisplay)
+{
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
+    if (withDisplay)
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(VANTOREL4_PROGRAM), arguments);
+    if (!program.waitForFinished(10000) || program.exitStatus() != QProcess::NormalExit)
+        return {-1, QStringLiteral("did not end by itself")};
+    return {program.exitCode(),
+            QString::fromLocal8Bit(program.readAllStandardOutput() + program.readAllStandardError())};
+}
+
+TEST(TheProgram, AnswersHelpAndVersionWithoutADisplay)
+{
+    for (const auto& [argument, says] :
+         {std::pair{"--help", "FILE.AIR"}, {"--version", "vantorel4 " VANTOREL4_VERSION}}) {
+        SCOPED_TRACE(argument);
+        const Ended run = runProgram({QString::fromLatin1(argument)}, false);
+        EXPECT_EQ(run.status, 0) << run.said.toStdString();
+        EXPECT_TRUE(run.said.contains(QString::fromLatin1(says))) << run.said.toStdString();
+    }
+}
+
+TEST(TheProgram, TakesQtsOptionsAndSaysWhatIsWrongWithItsOwn)
+{
+    struct Case {
+        QStringList arguments;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("--bogus")}, "Unknown option \"--bogus\"."},
+        {{QStringLiteral("-reverse"), QStringLiteral("-style"), QStringLiteral("fusion"), QStringLiteral("-session"),
+          QStringLiteral("restored-1"), QStringLiteral("--bogus")},
+         "Unknown option \"--bogus\"."},
+        {{QStringLiteral("/no/such/FILE.AIR")}, "\"/no/such/FILE.AIR\" does not exist."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(u' ').toStdString());
+        const Ended run = runProgram(c.arguments, true);
+        EXPECT_EQ(run.status, 2) << run.said.toStdString();
+        EXPECT_TRUE(run.said.contains(QStringLiteral("usage: vantorel4"))) << run.said.toStdString();
+        EXPECT_TRUE(run.said.contains(QString::fromLatin1(c.says))) << run.said.toStdString();
+        EXPECT_EQ(run.said.count(QStringLiteral("Unknown option")), c.says[0] == 'U' ? 1 : 0) << run.said.toStdString();
+    }
+}
+
+// The program started with exactly these argument bytes, ended when it goes.
+class Started {
+public:
+    explicit Started(const std::vector<std::string>& arguments)
+    {
+        std::vector<char*> argv;
+        for (const std::string& a : arguments)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        spawned_ = ::posix_spawn(&pid_, VANTOREL4_PROGRAM, nullptr, nullptr, argv.data(), environ);
+    }
+    ~Started()
+    {
+        if (spawned_ == 0 && !ended()) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    Started(const Started&) = delete;
+    Started& operator=(const Started&) = delete;
+
+    int spawned() const { return spawned_; }
+    bool ended()
+    {
+        if (!ended_ && ::waitpid(pid_, nullptr, WNOHANG) == pid_)
+            ended_ = true;
+        return ended_;
+    }
+    // The files it holds open, by their paths.
+    std::vector<fs::path> openFiles() const
+    {
+        std::vector<fs::path> open;
+        std::error_code gone;
+        for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid_) + "/fd", gone))
+            if (fs::path target = fs::read_symlink(fd.path(), gone); !gone)
+                open.push_back(target);
+        return open;
+    }
+
+private:
+    pid_t pid_ = 0;
+    int spawned_ = -1;
+    bool ended_ = false;
+};
+
+// Whatever Qt's options come before it, the program opens the file named
+// by the argument's bytes, though they are not UTF-8 and another file's
+// name is what they would become in UTF-8.
+TEST(TheProgram, OpensTheFileItsArgumentsBytesNameAfterAnyOfQtsOptions)
+{
+    const Scratch dir;
+    const fs::path file = dir.path() / "\xe9t\xe9.AIR";
+    const fs::path lookalike = dir.path() / "\xef\xbf\xbdt\xef\xbf\xbd.AIR";
+    samples::writeAircraft(file, samples::buildAircraft({}));
+    samples::writeAircraft(lookalike, samples::buildAircraft({}));
+    const std::vector<std::vector<std::string>> qtOptions = {
+        {}, {"-reverse"}, {"--reverse"}, {"-style", "fusion"}, {"-session", "restored-1"}, {"-platform", "offscreen"}};
+    for (const auto& options : qtOptions) {
+        std::vector<std::string> arguments = {"vantorel4"};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        arguments.push_back(file.string());
+        SCOPED_TRACE(options.empty() ? "no options" : options[0]);
+        Started program(arguments);
+        ASSERT_EQ(program.spawned(), 0) << systemSays(program.spawned());
+        const auto holds = [&](const fs::path& path) {
+            const std::vector<fs::path> open = program.openFiles();
+            return std::find(open.begin(), open.end(), path) != open.end();
+        };
+        EXPECT_TRUE(QTest::qWaitFor([&] { return holds(file) || program.ended(); }, 20000));
+        EXPECT_TRUE(holds(file)) << (program.ended() ? "the program ended" : "the file is not open");
+        EXPECT_FALSE(holds(lookalike));
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) { return guitest::runTests(argc, argv); }
