@@ -1,6 +1,7 @@
 #include "commands.h"
 
 #include "error.h"
+#include "history_commands.h"
 #include "numbers.h"
 #include "report.h"
 #include "set.h"
@@ -25,9 +26,16 @@ of the vantorel4 editor's pages.
   show [--json | --csv] FILE...
       every field of each file as the pages show it, with the name's
       capacity and the landmarks found
-  set [--dry-run] FILE FIELD=TEXT...
+  set [--dry-run] [--force] FILE FIELD=TEXT...
       change fields, each TEXT read as the page's entry reads it; all are
-      written, or none; --dry-run tells what would change
+      written, or none; --dry-run tells what would change; --force writes
+      a file that may not be an aircraft file or links out of its folder
+  history [--json] FILE
+      the changes recorded in the file's history, newest first
+  undo FILE, redo FILE
+      take back the newest change still recorded, or bring it back
+  revert FILE
+      put back every byte the history saw changed, as it first was
   diff A B
       the fields whose shown text differs
   fields
@@ -98,7 +106,7 @@ int show(Args args, std::ostream& out, std::ostream& err)
 
 int set(Args args, std::ostream& out, std::ostream& err)
 {
-    const Arguments a = split(args, {"--dry-run"});
+    const Arguments a = split(args, {"--dry-run", "--force"});
     if (a.operands.size() < 2)
         throw UsageError("set needs a FILE and at least one FIELD=TEXT");
     std::vector<Assignment> assignments;
@@ -112,7 +120,7 @@ int set(Args args, std::ostream& out, std::ostream& err)
                 throw UsageError(assignment.field + " is given twice");
         assignments.push_back(std::move(assignment));
     }
-    return setFields(a.operands[0], assignments, a.has("--dry-run"), out, err);
+    return setFields(a.operands[0], assignments, a.has("--dry-run"), a.has("--force"), out, err);
 }
 
 int diff(Args args, std::ostream& out, std::ostream& err)
@@ -163,6 +171,19 @@ int fields(Args args, std::ostream& out)
     return 0;
 }
 
+int changes(const std::string& command, Args args, std::ostream& out, std::ostream& err)
+{
+    const Arguments a = command == "history" ? split(args, {"--json"}) : split(args, {});
+    if (a.operands.size() != 1)
+        throw UsageError(command + " needs one FILE");
+    if (command == "history")
+        return listHistory(a.operands[0], a.has("--json"), out, err);
+    const HistoryStep step = command == "undo"   ? HistoryStep::undo
+                             : command == "redo" ? HistoryStep::redo
+                                                 : HistoryStep::revert;
+    return takeStep(step, a.operands[0], out, err);
+}
+
 int dispatch(Args args, std::ostream& out, std::ostream& err)
 {
     if (args.empty())
@@ -186,6 +207,8 @@ int dispatch(Args args, std::ostream& out, std::ostream& err)
         return diff(rest, out, err);
     if (command == "fields")
         return fields(rest, out);
+    if (command == "history" || command == "undo" || command == "redo" || command == "revert")
+        return changes(command, rest, out, err);
     throw UsageError("unknown command " + command);
 }
 

@@ -1,5 +1,6 @@
 #include "set.h"
 
+#include "changes.h"
 #include "error.h"
 #include "field_table.h"
 #include "little_endian.h"
@@ -135,8 +136,18 @@ void printChanges(std::ostream& out, const std::string& name, const AircraftFile
 
 } // namespace
 
-int setFields(const std::string& name, const std::vector<Assignment>& assignments, bool dryRun, std::ostream& out,
-              std::ostream& err)
+namespace {
+
+void tellNotices(std::ostream& err, const std::string& name, AircraftFile& file)
+{
+    for (const std::string& notice : takeNotices(file))
+        tell(err, name + ": " + notice);
+}
+
+} // namespace
+
+int setFields(const std::string& name, const std::vector<Assignment>& assignments, bool dryRun, bool force,
+              std::ostream& out, std::ostream& err)
 {
     std::string fields;
     for (const Assignment& a : assignments)
@@ -151,12 +162,18 @@ int setFields(const std::string& name, const std::vector<Assignment>& assignment
     std::int64_t size = 0;
     try {
         using enum Landmark;
-        file.open(name);
+        file.open(name, dryRun ? AircraftFile::Access::readOnly : AircraftFile::Access::readWrite, cliProgram);
         at = locate(file, {nameEnd, flightBase, horsepowerOffset, colourBase});
         size = file.size();
     } catch (const AircraftError& e) {
         return refuse(fields, e);
     }
+    tellNotices(err, name, file);
+    if (!force && !dryRun)
+        if (const auto why = suspicion(file)) {
+            tell(err, name + ": " + *why + ", so nothing was written (--force writes it all the same)");
+            return 1;
+        }
 
     std::vector<Plan> plans;
     bool refused = false;
@@ -177,10 +194,15 @@ int setFields(const std::string& name, const std::vector<Assignment>& assignment
     for (const Plan& plan : plans)
         all.insert(all.end(), plan.patches.begin(), plan.patches.end());
     try {
-        if (dryRun)
+        if (dryRun) {
             printChanges(out, name, file, at, plans, all);
-        else
-            file.write(all);
+        } else {
+            std::vector<Row> rows;
+            for (const Plan& plan : plans)
+                rows.push_back(plan.assignment.field == nameRow ? Row{} : Row{findField(plan.assignment.field)->id});
+            commit(file, at, rows, all);
+            tellNotices(err, name, file);
+        }
         file.closeAll();
     } catch (const AircraftError& e) {
         return refuse(fields, e);

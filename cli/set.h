@@ -13,10 +13,12 @@ struct Assignment {
     std::string text;
 };
 
-// Checks every assignment, then writes them all in one write, or with
-// `dryRun` prints what would change. Any refusal is one line on `err` and
-// leaves the file as it was. Returns the exit status: 0, or 1 when refused.
-int setFields(const std::string& file, const std::vector<Assignment>& assignments, bool dryRun, std::ostream& out,
-              std::ostream& err);
+// Checks every assignment, then writes them all as one change recorded in
+// the file's history, or with `dryRun` prints what would change. A file that
+// may not be an aircraft file, or a link out of its folder, is refused
+// unless `force`. Any refusal is one line on `err` and leaves the file as it
+// was. Returns the exit status: 0, or 1 when refused.
+int setFields(const std::string& file, const std::vector<Assignment>& assignments, bool dryRun, bool force,
+              std::ostream& out, std::ostream& err);
 
 } // namespace cli
