@@ -445,6 +445,10 @@ void History::attach(const std::string& fullName, std::string program, const std
     readAt_.reset();
     unavailable_.clear();
     fileName_.clear();
+    folder_.clear();
+    lastCannot_.clear();
+    notices_.clear();
+    damageTold_ = false;
     const std::string home = folder.empty() ? sys::stateFolder() : folder;
     if (home.empty())
         unavailable_ = "there is no folder to keep it in (" + sys::lastError() + ")";
