@@ -227,9 +227,12 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"flapsLift", "-12", {{"flapsLift", 0, -12}}},
         WriteCase{"spoilerDrag", "7.5", {{"spoilerDrag", 0, 8}}},
         WriteCase{"dryWeight", "60000", {{"dryWeight", 0, 60000}}},
+        WriteCase{"dryWeight", "-2147483648", {{"dryWeight", 0, -2147483648}}},
+        WriteCase{"dryWeight", "2147483647", {{"dryWeight", 0, 2147483647}}},
         WriteCase{"gearType", "256", {{"gearType", 0, 256}}}, WriteCase{"wingArea", "174.5", {{"wingArea", 0, 174}}},
         WriteCase{"crashResistance", "1e2", {{"crashResistance", 0, 100}}},
         WriteCase{"rollRate", "-0", {{"rollRate", 0, 0}}}, WriteCase{"pitchRate", " 1 2 ", {{"pitchRate", 0, 12}}},
+        WriteCase{"pitchRate", "-32768.5", {{"pitchRate", 0, -32768}}},
         WriteCase{"yawRate", "2.5", {{"yawRate", 0, 2}}}, WriteCase{"jetThrust", "100", {{"jetThrust", 0, 7}}},
         // 30000.52 with the exact constant; a rounded constant gives 30000.48.
         WriteCase{"jetThrust", "410163.5", {{"jetThrust", 0, 30001}}},
@@ -424,6 +427,19 @@ TEST_F(SampleFile, AFlightMarkerAtPosition1PutsTheEngineCountAt205)
     put16(wanted, 205, 2);
     put16(wanted, 611, 0);
     put16(wanted, 617, 0);
+    writeEntry(file, at, byName("engineCount"), "2");
+    EXPECT_TRUE(sameBytes(afterClosing(), wanted));
+}
+
+TEST_F(SampleFile, TheFirstOfTwoFlightMarkersPlacesTheFields)
+{
+    putText(before, 100, std::string("\x03\x00\x00\x0C", 4)); // before the sample's own, at 257
+    open(before);
+    const Landmarks first = landmarksAt(100, 2830, 1208);
+    Bytes wanted = before;
+    putField(wanted, "engineCount", first, 0, 2);
+    putField(wanted, "clearedWithEngines1", first, 0, 0);
+    putField(wanted, "clearedWithEngines2", first, 0, 0);
     writeEntry(file, at, byName("engineCount"), "2");
     EXPECT_TRUE(sameBytes(afterClosing(), wanted));
 }
