@@ -15,8 +15,11 @@ installed=(bin/vantorel4 share/vantorel4/vantorel4.hlp
     bin/vantorel4-cli share/man/man1/vantorel4-cli.1.gz share/bash-completion/completions/vantorel4-cli
     share/applications/$id.desktop share/metainfo/$id.metainfo.xml share/mime/packages/$id.xml
     share/man/man1/vantorel4.1.gz share/doc/vantorel4/copyright share/doc/vantorel4/changelog.gz
-    share/icons/hicolor/16x16/apps/$id.png share/icons/hicolor/32x32/apps/$id.png
     share/icons/hicolor/scalable/apps/$id.svg)
+icon_sizes=(16 24 32 48 64 128 256)
+for size in "${icon_sizes[@]}"; do
+    installed+=(share/icons/hicolor/${size}x$size/apps/$id.png)
+done
 
 cmake --install "$build" --prefix "$stage" >/dev/null
 for f in "${installed[@]}"; do
@@ -27,6 +30,13 @@ desktop-file-validate "$stage/share/applications/$id.desktop" || status=1
 appstreamcli validate --no-net "$stage/share/metainfo/$id.metainfo.xml" || status=1
 grep -qx "Exec=vantorel4 %f" "$stage/share/applications/$id.desktop" ||
     fail "the desktop entry does not hand the program the file it opens"
+grep -qx "StartupWMClass=vantorel4" "$stage/share/applications/$id.desktop" ||
+    fail "the desktop entry does not name the program's window class, vantorel4"
+# Each icon is as large as its folder says.
+for size in "${icon_sizes[@]}"; do
+    icon="$stage/share/icons/hicolor/${size}x$size/apps/$id.png"
+    file -b "$icon" | grep -q "^PNG image data, $size x $size," || fail "$icon is not $size pixels square: $(file -b "$icon")"
+done
 /usr/bin/python3 "$(dirname "$0")/check_copyright.py" "$source/debian/copyright" "$source/LICENSE" || status=1
 
 # Open With, as a desktop sees the staging install once its databases are
