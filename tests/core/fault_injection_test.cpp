@@ -191,6 +191,12 @@ protected:
         file.open(path);
         const Landmarks at = locate(file, needed);
         const std::string& history = file.history().fileName();
+        if (!std::filesystem::exists(history)) {
+            // The history as the first change makes it, so that its faults can be armed.
+            std::ofstream out(history, std::ios::binary);
+            const auto head = HistoryLog::pathRecord(std::filesystem::canonical(path).string());
+            out.write(reinterpret_cast<const char*>(head.data()), static_cast<std::streamsize>(head.size()));
+        }
         faults::arm(GetParam().plan.target == Target::history ? history : path, GetParam().plan.faults);
         std::optional<std::string> error;
         try {
