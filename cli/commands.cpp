@@ -1,6 +1,7 @@
 #include "commands.h"
 
 #include "error.h"
+#include "history_commands.h"
 #include "numbers.h"
 #include "report.h"
 #include "set.h"
@@ -27,10 +28,18 @@ of the vantorel4 editor's pages.
   show [--json | --jsonl | --csv] [--] FILE...
       every field of each file as the pages show it, with the name's
       capacity and the landmarks found; each file as soon as it is read
-  set [--dry-run] [--as-typed] [--] FILE FIELD=TEXT...
+  set [--dry-run] [--as-typed] [--force] [--] FILE FIELD=TEXT...
       change fields: all are written, or none. Each TEXT must be a number
       as a whole; --as-typed reads it as the page's entry does (12abc as
-      12, an empty text as 0); --dry-run tells what would change
+      12, an empty text as 0); --dry-run tells what would change; --force
+      writes a file that may not be an aircraft file or links out of its
+      folder; the change is recorded in the file's history
+  history [--json] [--] FILE
+      the changes recorded in the file's history, newest first
+  undo [--] FILE, redo [--] FILE
+      take back the newest change still recorded, or bring it back
+  revert [--] FILE
+      put back every byte the history saw changed, as it first was
   diff [--] A B
       the fields whose shown text differs
   fields [--settable]
@@ -107,7 +116,7 @@ int show(Args args, std::ostream& out, std::ostream& err)
 
 int set(Args args, std::ostream& out, std::ostream& err)
 {
-    const Arguments a = split(args, {"--dry-run", "--as-typed"});
+    const Arguments a = split(args, {"--dry-run", "--as-typed", "--force"});
     if (a.operands.size() < 2)
         throw UsageError("set needs a FILE and at least one FIELD=TEXT");
     std::vector<Assignment> assignments;
@@ -123,7 +132,8 @@ int set(Args args, std::ostream& out, std::ostream& err)
         assignments.push_back(std::move(assignment));
     }
     return setFields(std::string(a.operands[0]), assignments,
-                     {.dryRun = a.has("--dry-run"), .asTyped = a.has("--as-typed")}, out, err);
+                     {.dryRun = a.has("--dry-run"), .asTyped = a.has("--as-typed"), .force = a.has("--force")}, out,
+                     err);
 }
 
 int diff(Args args, std::ostream& out, std::ostream& err)
@@ -198,6 +208,19 @@ int fields(Args args, std::ostream& out)
     return 0;
 }
 
+int changes(const std::string& command, Args args, std::ostream& out, std::ostream& err)
+{
+    const Arguments a = command == "history" ? split(args, {"--json"}) : split(args, {});
+    if (a.operands.size() != 1)
+        throw UsageError(command + " needs one FILE");
+    if (command == "history")
+        return listHistory(std::string(a.operands[0]), a.has("--json"), out, err);
+    const HistoryStep step = command == "undo"   ? HistoryStep::undo
+                             : command == "redo" ? HistoryStep::redo
+                                                 : HistoryStep::revert;
+    return takeStep(step, std::string(a.operands[0]), out, err);
+}
+
 int dispatch(Args args, std::ostream& out, std::ostream& err)
 {
     if (args.empty())
@@ -221,6 +244,8 @@ int dispatch(Args args, std::ostream& out, std::ostream& err)
         return diff(rest, out, err);
     if (command == "fields")
         return fields(rest, out);
+    if (command == "history" || command == "undo" || command == "redo" || command == "revert")
+        return changes(command, rest, out, err);
     throw UsageError("unknown command " + command);
 }
 

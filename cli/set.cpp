@@ -1,5 +1,6 @@
 #include "set.h"
 
+#include "changes.h"
 #include "error.h"
 #include "field_table.h"
 #include "little_endian.h"
@@ -220,6 +221,16 @@ void printChanges(std::ostream& out, const std::string& name, const AircraftFile
 
 } // namespace
 
+namespace {
+
+void tellNotices(std::ostream& err, const std::string& name, AircraftFile& file)
+{
+    for (const std::string& notice : takeNotices(file))
+        tell(err, name + ": " + notice);
+}
+
+} // namespace
+
 int setFields(const std::string& name, const std::vector<Assignment>& typed, const SetOptions& options,
               std::ostream& out, std::ostream& err)
 {
@@ -248,12 +259,19 @@ int setFields(const std::string& name, const std::vector<Assignment>& typed, con
     std::int64_t size = 0;
     try {
         using enum Landmark;
-        file.open(name, options.dryRun ? AircraftFile::Access::readOnly : AircraftFile::Access::readWrite);
+        file.open(name, options.dryRun ? AircraftFile::Access::readOnly : AircraftFile::Access::readWrite,
+                  cliProgram);
         at = locate(file, {nameEnd, flightBase, horsepowerOffset, colourBase});
         size = file.size();
     } catch (const AircraftError& e) {
         return refuse(fields, e.what());
     }
+    tellNotices(err, name, file);
+    if (!options.force && !options.dryRun)
+        if (const auto why = suspicion(file)) {
+            tell(err, name + ": " + *why + ", so nothing was written (--force writes it all the same)");
+            return 1;
+        }
 
     std::vector<Plan> plans;
     bool refused = false;
@@ -274,10 +292,15 @@ int setFields(const std::string& name, const std::vector<Assignment>& typed, con
     for (const Plan& plan : plans)
         all.insert(all.end(), plan.patches.begin(), plan.patches.end());
     try {
-        if (options.dryRun)
+        if (options.dryRun) {
             printChanges(out, name, file, at, plans, all);
-        else
-            file.write(all);
+        } else {
+            std::vector<Row> rows;
+            for (const Plan& plan : plans)
+                rows.push_back(plan.assignment.field == nameRow ? Row{} : Row{findField(plan.assignment.field)->id});
+            commit(file, at, rows, all);
+            tellNotices(err, name, file);
+        }
         file.closeAll();
     } catch (const AircraftError& e) {
         return refuse(fields, e.what());

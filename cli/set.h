@@ -18,11 +18,14 @@ struct Assignment {
 struct SetOptions {
     bool dryRun = false; // print what would change, with the file opened for reading only
     bool asTyped = false; // read each text as the page's entry does, not only whole numbers
+    bool force = false; // write a file that may not be an aircraft file, or a link out of its folder
 };
 
-// Checks every assignment, then writes them all in one write, or with
-// `dryRun` prints what would change. Any refusal is one line on `err` and
-// leaves the file as it was. Returns the exit status: 0, or 1 when refused.
+// Checks every assignment, then writes them all as one change recorded in
+// the file's history, or with `dryRun` prints what would change. A file that
+// may not be an aircraft file, or a link out of its folder, is refused
+// unless `force`. Any refusal is one line on `err` and leaves the file as it
+// was. Returns the exit status: 0, or 1 when refused.
 int setFields(const std::string& file, const std::vector<Assignment>& assignments, const SetOptions& options,
               std::ostream& out, std::ostream& err);
 
