@@ -464,7 +464,8 @@ const HistoryLog& History::load(bool mayRepair)
     for (;;) {
         if (fileName_.empty())
             return log_;
-        Opened h(mayRepair ? sys::openOrCreate(fileName_) : sys::openReadOnly(fileName_));
+        // Made by the first change recorded, not before.
+        Opened h(mayRepair ? sys::openReadWrite(fileName_) : sys::openReadOnly(fileName_));
         if (!h) {
             // None yet, or none to be had: an empty history.
             log_ = HistoryLog();
@@ -504,15 +505,6 @@ const HistoryLog& History::load(bool mayRepair)
                 return log_;
             }
         }
-        if (mayRepair && log.path().empty()) {
-            const auto head = HistoryLog::pathRecord(fullName_);
-            if (!writeAll(*h, head, static_cast<std::int64_t>(bytes.size())) || !sys::syncData(*h)) {
-                cannotRecord(sys::lastError());
-                log_ = log;
-                return log_;
-            }
-            log.read(head);
-        }
         log_ = std::move(log);
         readAt_.reset();
         if (sys::status(*h, st))
@@ -534,6 +526,21 @@ bool History::append(const std::vector<std::uint8_t>& records)
     if (!h || !sys::status(*h, st)) {
         cannotRecord(sys::lastError());
         return false;
+    }
+    if (st.size == 0 || log_.path().empty()) {
+        // A new history, or one whose every record was set aside: it starts
+        // with the file's name.
+        std::vector<std::uint8_t> all = HistoryLog::pathRecord(fullName_);
+        all.insert(all.end(), records.begin(), records.end());
+        if (!sys::cut(*h, 0) || !writeAll(*h, all, 0) || !sys::syncData(*h)) {
+            cannotRecord(sys::lastError());
+            return false;
+        }
+        log_.read(all);
+        readAt_.reset();
+        if (sys::FileStatus now; sys::status(*h, now))
+            readAt_ = now;
+        return true;
     }
     if (static_cast<std::size_t>(st.size) + records.size() > limit) {
         std::vector<std::uint8_t> all = log_.compacted(limit / 2);

@@ -191,6 +191,12 @@ protected:
         file.open(path);
         const Landmarks at = locate(file, needed);
         const std::string& history = file.history().fileName();
+        if (!std::filesystem::exists(history)) {
+            // The history as the first change makes it, so that its faults can be armed.
+            std::ofstream out(history, std::ios::binary);
+            const auto head = HistoryLog::pathRecord(std::filesystem::canonical(path).string());
+            out.write(reinterpret_cast<const char*>(head.data()), static_cast<std::streamsize>(head.size()));
+        }
         faults::arm(GetParam().plan.target == Target::history ? history : path, GetParam().plan.faults);
         std::optional<std::string> error;
         try {
@@ -310,6 +316,53 @@ TEST(OtherPrograms, ACutWaitsUntilTheWriteIsWhole)
     done(file, at, row);
     faults::disarm();
     ASSERT_TRUE(faults::otherProgramCut());
+    file.closeAll();
+    EXPECT_TRUE(sameBytes(samples::readWholeFile(path), Bytes(wanted.begin(), wanted.begin() + cutTo)));
+}
+
+} // namespace
+
+namespace {
+
+// The file cut to 300 bytes by another program just before the DONE reads
+// its places: nothing is written, and nothing lengthens the file again.
+TEST(OtherPrograms, ACutJustBeforeThePlacesAreReadLeavesTheCutFileAsItWas)
+{
+    TempFolder folder;
+    const Bytes before = samples::buildAircraft({});
+    const std::string path = folder.write("T.AIR", before);
+    AircraftFile file;
+    file.open(path);
+    const Landmarks at = locate(file, needed);
+    // The first read is the file's first bytes, read afresh; the second, the first place.
+    faults::arm(path, {{Call::read, 2, Act::cutBefore, 0, 300}});
+    try {
+        done(file, at, {"engineCount", "3"});
+        ADD_FAILURE() << "written";
+    } catch (const AircraftError& e) {
+        EXPECT_THAT(e.what(), HasSubstr("nothing was written"));
+    }
+    faults::disarm();
+    file.closeAll();
+    EXPECT_TRUE(sameBytes(samples::readWholeFile(path), Bytes(before.begin(), before.begin() + 300)));
+}
+
+// A cut while the places are written that leaves every place whole keeps the
+// value: it is stored, and the file keeps its new length.
+TEST(OtherPrograms, ACutThatLeavesThePlacesWholeKeepsTheValue)
+{
+    TempFolder folder;
+    const Bytes before = samples::buildAircraft({});
+    const Row row{"engineCount", "3"};
+    const Bytes wanted = afterDone(folder, before, row);
+    const std::string path = folder.write("T.AIR", before);
+    AircraftFile file;
+    file.open(path);
+    const Landmarks at = locate(file, needed);
+    constexpr std::int64_t cutTo = 1000; // past the engine count's three places
+    faults::arm(path, {{Call::write, 2, Act::cutBefore, 0, cutTo}});
+    EXPECT_NO_THROW(done(file, at, row));
+    faults::disarm();
     file.closeAll();
     EXPECT_TRUE(sameBytes(samples::readWholeFile(path), Bytes(wanted.begin(), wanted.begin() + cutTo)));
 }

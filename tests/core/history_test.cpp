@@ -202,9 +202,9 @@ TEST_F(HistoryOf, AnInterruptedChangeOverBytesChangedSinceIsNotPutBack)
     begun.id = 7;
     begun.places = {{300, {1, 2}, {3, 4}}};
     {
-        std::ofstream out(history, std::ios::binary | std::ios::app);
-        const auto record = HistoryLog::beginRecord(begun);
-        out.write(reinterpret_cast<const char*>(record.data()), static_cast<std::streamsize>(record.size()));
+        std::ofstream out(history, std::ios::binary | std::ios::trunc);
+        for (const auto& record : {HistoryLog::pathRecord(sys::fullName(path)), HistoryLog::beginRecord(begun)})
+            out.write(reinterpret_cast<const char*>(record.data()), static_cast<std::streamsize>(record.size()));
     }
     file.closeAll();
     file.open(path);
