@@ -1,9 +1,12 @@
 #include "aircraft_file.h"
 
+#include "changes.h"
 #include "error.h"
+#include "history.h"
 #include "little_endian.h"
 
 #include <algorithm>
+#include <map>
 #include <utility>
 
 namespace aircraft {
@@ -23,13 +26,18 @@ std::string range(Position first, Position last)
 
 } // namespace
 
+AircraftFile::AircraftFile()
+    : history_(std::make_unique<History>())
+{
+}
+
 AircraftFile::~AircraftFile()
 {
     if (isOpen())
         sys::close(handle_);
 }
 
-void AircraftFile::open(const std::string& name, Access access)
+void AircraftFile::open(const std::string& name, Access access, std::string_view program)
 {
     if (isOpen())
         throw AircraftError("Cannot open " + quoted(name) + ": " + quoted(name_) + " is still open");
@@ -78,6 +86,8 @@ void AircraftFile::open(const std::string& name, Access access)
         name_.clear();
         throw;
     }
+    history_->attach(sys::fullName(name), std::string(program));
+    recoverInterrupted(*this);
 }
 
 void AircraftFile::closeAll()
@@ -140,7 +150,7 @@ void AircraftFile::requireSameFile() const
     if (!sys::statusOf(name_, now) || !now.sameFile(opened_))
         throw AircraftError("Another program replaced or removed " + quoted(name_)
                             + " since it was opened, so nothing was written. Return and choose it again to see "
-                              "its current values.");
+                              "its current values");
 }
 
 void AircraftFile::readInto(Position p, std::span<std::uint8_t> out) const
@@ -187,7 +197,7 @@ std::vector<std::uint8_t> AircraftFile::readBytes(Position p, std::size_t n) con
 
 // Writes the bytes at the position; returns how many went out before the
 // system refused the rest.
-std::size_t AircraftFile::put(std::span<const std::uint8_t> bytes, Position at)
+std::size_t AircraftFile::putBytes(std::span<const std::uint8_t> bytes, Position at)
 {
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -207,6 +217,18 @@ void AircraftFile::keepInHead(std::span<const std::uint8_t> bytes, Position at)
     auto offset = static_cast<std::size_t>(at - 1);
     for (std::size_t i = 0; i < bytes.size() && offset + i < head_.size(); ++i)
         head_[offset + i] = bytes[i];
+}
+
+AircraftFile::ChangeLock::ChangeLock(const AircraftFile& file)
+    : file_(file)
+    , held_(file.isWritable() && sys::lockChanges(file.handle_))
+{
+}
+
+AircraftFile::ChangeLock::~ChangeLock()
+{
+    if (held_)
+        sys::unlockChanges(file_.handle_);
 }
 
 namespace {
@@ -232,67 +254,138 @@ private:
     bool held_;
 };
 
+Position endOf(const Place& p) { return p.at - 1 + static_cast<Position>(p.after.size()); }
+
 } // namespace
+
+std::vector<Place> AircraftFile::prepare(std::span<const Patch> patches) const
+{
+    requireWritable();
+    // Byte by byte, later patches winning; then runs of neighbouring bytes.
+    std::map<Position, std::uint8_t> bytes;
+    for (const Patch& p : patches)
+        for (std::size_t i = 0; i < p.bytes.size(); ++i)
+            bytes[p.at + static_cast<Position>(i)] = p.bytes[i];
+    std::vector<Place> places;
+    for (const auto& [at, byte] : bytes) {
+        if (places.empty() || endOf(places.back()) + 1 != at)
+            places.push_back({at, {}, {}});
+        places.back().after.push_back(byte);
+    }
+    if (places.empty())
+        return places;
+
+    requireSameFile();
+    if (!sys::mayWrite(name_))
+        fail("Cannot write to", name_,
+             "it may no longer be written (" + sys::lastError() + "), so nothing was written");
+    sys::FileStatus now;
+    if (!sys::status(handle_, now))
+        fail("Cannot read", name_, sys::lastError() + ", so nothing was written");
+    const Position first = places.front().at;
+    const Position last = endOf(places.back());
+    if (first < 1 || last > now.size)
+        throw AircraftError(quoted(name_) + " is " + std::to_string(now.size) + " bytes long; " + range(first, last)
+                            + " lie past its end, so nothing was written");
+    for (Place& p : places) {
+        p.before.resize(p.after.size());
+        const std::int64_t got = sys::readAt(handle_, p.before.data(), p.before.size(), p.at - 1);
+        if (got < 0)
+            fail("Cannot read", name_, sys::lastError() + ", so nothing was written");
+        if (got < static_cast<std::int64_t>(p.before.size()))
+            throw AircraftError(quoted(name_) + " was cut short by another program, so nothing was written");
+    }
+    return places;
+}
+
+void AircraftFile::put(std::span<const Place> places, std::int64_t end)
+{
+    requireWritable();
+    if (places.empty())
+        return;
+    const WritersHeldOff held(handle_);
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        const Place& p = places[i];
+        const std::size_t done = putBytes(p.after, p.at);
+        if (done < p.after.size()) {
+            const std::string why = sys::lastError();
+            // What went out of this place is put back with the places before it.
+            std::vector<Place> wrote(places.begin(), places.begin() + static_cast<std::ptrdiff_t>(i));
+            if (done > 0)
+                wrote.push_back({p.at,
+                                 {p.before.begin(), p.before.begin() + static_cast<std::ptrdiff_t>(done)},
+                                 {p.after.begin(), p.after.begin() + static_cast<std::ptrdiff_t>(done)}});
+            putBack(wrote, wrote.size(), end, "Could not write to " + quoted(name_) + ": " + why);
+        }
+    }
+    // Another program may have cut the file short meanwhile: a write past
+    // its new end made it longer again, with a hole before our bytes.
+    sys::FileStatus after;
+    if (!sys::status(handle_, after) || after.size >= end) {
+        for (const Place& p : places)
+            keepInHead(p.after, p.at);
+        return;
+    }
+    std::int64_t length = after.size;
+    for (bool again = true; again;) {
+        again = false;
+        for (const Place& p : places)
+            if (endOf(p) == length && p.at - 1 < length) {
+                length = p.at - 1;
+                again = true;
+            }
+    }
+    if (length < after.size && !sys::cut(handle_, length))
+        length = after.size;
+    const bool whole = std::all_of(places.begin(), places.end(), [&](const Place& p) { return endOf(p) <= length; });
+    if (whole) {
+        // Every place lies whole in what is left: the change stands.
+        loadHead(length);
+        return;
+    }
+    putBack(places, places.size(), length,
+            "Another program cut " + quoted(name_) + " short to " + std::to_string(length)
+                + " bytes while the value was written");
+}
+
+// Gives the first `count` places their before-bytes again, as far as the
+// file reaches (`length`), and throws the error that says what it holds.
+void AircraftFile::putBack(std::span<const Place> places, std::size_t count, std::int64_t length,
+                           const std::string& what)
+{
+    bool undone = true;
+    Position first = 0;
+    Position last = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const Place& p = places[i];
+        const auto reach = static_cast<std::size_t>(std::max<std::int64_t>(length - (p.at - 1), 0));
+        const std::size_t n = std::min(reach, p.before.size());
+        if (n == 0)
+            continue;
+        if (putBytes(std::span(p.before).first(n), p.at) != n) {
+            undone = false;
+            first = first == 0 ? p.at : std::min(first, p.at);
+            last = std::max(last, endOf(p));
+        }
+    }
+    try {
+        refresh(); // so that what is shown is what the file holds
+    } catch (const AircraftError&) {
+        // The message below is the one that matters.
+    }
+    if (!undone)
+        throw AircraftError(what + "; " + range(first, last) + " may now hold part of the new value");
+    throw AircraftError(what + ", so nothing was written");
+}
 
 void AircraftFile::write(std::span<const Patch> patches)
 {
     requireWritable();
     if (patches.empty())
         return;
-    const WritersHeldOff held(handle_);
-    Position first = patches[0].at;
-    Position last = first - 1;
-    for (const Patch& p : patches) {
-        first = std::min(first, p.at);
-        last = std::max(last, p.at - 1 + static_cast<Position>(p.bytes.size()));
-    }
-    requireSameFile();
-    sys::FileStatus before;
-    if (!sys::status(handle_, before))
-        fail("Cannot read", name_, sys::lastError() + ", so nothing was written");
-    const std::int64_t end = before.size;
-    if (first < 1 || last > end)
-        throw AircraftError(quoted(name_) + " is " + std::to_string(end) + " bytes long; " + range(first, last)
-                            + " lie past its end, so nothing was written");
-
-    // The span as the file holds it now, then with the patches in it.
-    const auto length = static_cast<std::size_t>(last - first + 1);
-    std::vector<std::uint8_t> old(length);
-    std::int64_t got = sys::readAt(handle_, old.data(), length, first - 1);
-    if (got < 0)
-        fail("Cannot read", name_, sys::lastError() + ", so nothing was written");
-    if (got < static_cast<std::int64_t>(length))
-        throw AircraftError(quoted(name_) + " was cut short by another program, so nothing was written");
-    std::vector<std::uint8_t> span = old;
-    for (const Patch& p : patches)
-        std::copy(p.bytes.begin(), p.bytes.end(), span.begin() + (p.at - first));
-
-    std::size_t done = put(span, first);
-    std::string why = done < length ? sys::lastError() : std::string();
-    // Another program may have cut the file short while it was written:
-    // what now lies past its end is lost, and writing there may have
-    // lengthened it.
-    sys::FileStatus after;
-    const bool cut = done == length && sys::status(handle_, after) && after.size < end && after.size <= last;
-    if (done == length && !cut) {
-        keepInHead(span, first);
-        return;
-    }
-    // Undo what went out, as far as the file still reaches.
-    const std::size_t undo = cut ? static_cast<std::size_t>(std::max<std::int64_t>(after.size - (first - 1), 0)) : done;
-    const bool undone = put(std::span(old).first(undo), first) == undo;
-    const std::string what = cut ? "Another program cut " + quoted(name_) + " short while the value was written"
-                                 : "Could not write to " + quoted(name_) + ": " + why;
-    if (!undone) {
-        try {
-            refresh(); // so that what is shown is what the file holds
-        } catch (const AircraftError&) {
-            // The message below is the one that matters.
-        }
-        throw AircraftError(what + "; " + range(first, first - 1 + static_cast<Position>(std::max(undo, done)))
-                            + " may now hold part of the new value");
-    }
-    throw AircraftError(what + ", so nothing was written");
+    const ChangeLock lock(*this);
+    const std::vector<Place> places = prepare(patches);
+    put(places, size());
 }
 
 void AircraftFile::writeInt16(Position p, std::int16_t v)

@@ -4,11 +4,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace aircraft {
+
+class History;
 
 // Position of a byte in an aircraft file; the first byte is position 1.
 using Position = std::int64_t;
@@ -19,13 +23,24 @@ struct Patch {
     std::vector<std::uint8_t> bytes;
 };
 
+// The bytes one place of a change held before it and holds after it.
+struct Place {
+    Position at = 0;
+    std::vector<std::uint8_t> before;
+    std::vector<std::uint8_t> after;
+};
+
+// The programs that write aircraft files, as their histories name them.
+inline constexpr std::string_view editorProgram = "vantorel4";
+inline constexpr std::string_view cliProgram = "vantorel4-cli";
+
 // The one open aircraft file. Reads are served from a copy of the file's
 // first bytes (every landmark and field lies there), taken at the open and
 // again at refresh(); writes go straight to the operating system and keep
 // that copy equal to the file.
 class AircraftFile {
 public:
-    AircraftFile() = default;
+    AircraftFile();
     AircraftFile(const AircraftFile&) = delete;
     AircraftFile& operator=(const AircraftFile&) = delete;
     ~AircraftFile();
@@ -33,9 +48,11 @@ public:
     enum class Access { readWrite, readOnly };
     // Opens an existing, non-empty regular file. Never creates or truncates
     // anything, and reads or writes nothing that is not a regular file.
-    // A file opened for reading only refuses every write. Throws
-    // AircraftError.
-    void open(const std::string& name, Access access = Access::readWrite);
+    // A file opened for reading only refuses every write. The file's
+    // history is found, and a change of it that was cut short is put back
+    // (see changes.h); `program` is who the history names for the changes
+    // made through this open. Throws AircraftError.
+    void open(const std::string& name, Access access = Access::readWrite, std::string_view program = editorProgram);
     // Syncs what was written to disk and closes the file; does nothing when
     // none is open. The file is closed even when the sync fails, which then
     // throws.
@@ -58,14 +75,43 @@ public:
     [[nodiscard]] std::int32_t readInt32(Position p) const;
     [[nodiscard]] std::vector<std::uint8_t> readBytes(Position p, std::size_t n) const;
 
-    // Writes every patch, or none: all of them go out in one write over the
-    // span they cover, the bytes between them as the file holds them now.
-    // Refused whole, throwing AircraftError, when any byte lies past the
-    // file's current end, or when the name no longer leads to the file that
-    // was opened (deleted, or replaced by another). A write the system
-    // refuses part way, or a file cut short meanwhile, is undone; the error
-    // says whether that worked. Later patches win where they overlap.
+    // The history of the open file.
+    [[nodiscard]] History& history() { return *history_; }
+    [[nodiscard]] const History& history() const { return *history_; }
+
+    // Writes every patch, or none, without recording it (commit() in
+    // changes.h records it): prepare() and put() under a ChangeLock.
     void write(std::span<const Patch> patches);
+
+    // While it lives, our other writers of the file (in this process or
+    // another) wait: each change reads, checks and writes under it.
+    class ChangeLock {
+    public:
+        explicit ChangeLock(const AircraftFile& file);
+        ~ChangeLock();
+        ChangeLock(const ChangeLock&) = delete;
+        ChangeLock& operator=(const ChangeLock&) = delete;
+
+    private:
+        const AircraftFile& file_;
+        bool held_;
+    };
+
+    // The places the patches write (neighbouring bytes together, later
+    // patches winning where they overlap), each with the bytes the file
+    // holds there now. Refused whole, throwing AircraftError, when the file
+    // was opened for reading only, the name no longer leads to the file that
+    // was opened (deleted, or replaced by another), this user may no longer
+    // write to it, or any byte lies past its current end.
+    [[nodiscard]] std::vector<Place> prepare(std::span<const Patch> patches) const;
+    // Puts each place's after-bytes as a write of its own, and nothing
+    // between them; the file is never made longer than `end`, its length
+    // when the change began. A write the system refuses part way, or a file
+    // cut short meanwhile so that a place no longer lies whole in it, is
+    // undone: what our writes added past the new end is taken off again and
+    // the rest gets its before-bytes back. The error says what the file holds
+    // then.
+    void put(std::span<const Place> places, std::int64_t end);
     void writeInt16(Position p, std::int16_t v);
     void writeInt32(Position p, std::int32_t v);
     void writeBytes(Position p, std::span<const std::uint8_t> bytes);
@@ -80,7 +126,8 @@ private:
     void requireSameFile() const;
     void loadHead(std::int64_t size);
     void readInto(Position p, std::span<std::uint8_t> out) const;
-    [[nodiscard]] std::size_t put(std::span<const std::uint8_t> bytes, Position at);
+    [[nodiscard]] std::size_t putBytes(std::span<const std::uint8_t> bytes, Position at);
+    void putBack(std::span<const Place> places, std::size_t count, std::int64_t length, const std::string& what);
     void keepInHead(std::span<const std::uint8_t> bytes, Position at);
 
     sys::Handle handle_ = noHandle;
@@ -89,6 +136,7 @@ private:
     Access access_ = Access::readWrite;
     std::vector<std::uint8_t> head_; // the file's first bytes, at most cachedBytes
     bool written_ = false; // since the open
+    std::unique_ptr<History> history_;
 };
 
 } // namespace aircraft

@@ -112,6 +112,14 @@ double parseEntry(std::string_view text)
     return value;
 }
 
+bool readsWhole(std::string_view text)
+{
+    const std::string s = withoutBlanks(text);
+    // numberAtStart gives one character for each it reads, but a leading plus.
+    const std::string number = numberAtStart(s);
+    return !number.empty() && number.size() + (s[0] == '+' ? 1 : 0) == s.size();
+}
+
 double roundHalfEven(double x)
 {
     double down = std::floor(x);

@@ -12,6 +12,9 @@ namespace aircraft {
 // not fit; no number at the start reads as 0. E or D starts an exponent.
 // A number beyond the double range throws AircraftError.
 double parseEntry(std::string_view text);
+// Whether parseEntry reads all of the text as its number: there is one,
+// and nothing but ignored blanks stands after it.
+bool readsWhole(std::string_view text);
 
 // Nearest integer; exactly halfway goes to the even one. Returned as a real
 // so that values far outside any field stay representable for the message.

@@ -2,6 +2,8 @@
 
 #include "numbers.h"
 
+#include <iterator>
+
 namespace aircraft {
 namespace {
 
@@ -64,7 +66,8 @@ template <typename Row, std::size_t n> constexpr bool inOrder(const Row (&rows)[
             return false;
     return true;
 }
-static_assert(inOrder(shownRules) && inOrder(writtenRules));
+static_assert(inOrder(shownRules) && std::size(shownRules) == static_cast<std::size_t>(Shown::notShown) + 1);
+static_assert(inOrder(writtenRules) && std::size(writtenRules) == static_cast<std::size_t>(Written::minus4096) + 1);
 
 } // namespace
 

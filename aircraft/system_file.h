@@ -39,13 +39,36 @@ struct FileStatus {
 // One write call: it may take fewer bytes than given.
 [[nodiscard]] std::int64_t writeAt(Handle handle, const std::uint8_t* bytes, std::size_t n, std::int64_t offset);
 [[nodiscard]] bool sync(Handle handle);
+// Brings the bytes written to disk, and the length, without the times.
+[[nodiscard]] bool syncData(Handle handle);
 // While held, another program that opens the file for writing or cuts it
 // short waits until it is released (a write lease, where the system grants
 // one: the file is ours and no one else has it open). Returns whether it is
 // held; without it, the caller's checks still stand, one call wide.
 [[nodiscard]] bool holdWriters(Handle handle);
 void releaseWriters(Handle handle);
+// Waits until no other handle of ours holds the file, then holds it: a lock
+// over the whole file that this program's writers take for each change.
+// Other programs are free to ignore it on POSIX systems.
+[[nodiscard]] bool lockChanges(Handle handle);
+void unlockChanges(Handle handle);
+[[nodiscard]] bool cut(Handle handle, std::int64_t length);
 bool close(Handle handle);
+
+// Whether this user may write to what the name leads to now.
+[[nodiscard]] bool mayWrite(const std::string& name);
+// The name the system knows the file by, from the root, links resolved;
+// empty when it cannot tell.
+[[nodiscard]] std::string fullName(const std::string& name);
+
+// The program's own files, kept outside every aircraft folder: its folder
+// for state that outlives a run, created on demand; empty when there is none.
+[[nodiscard]] std::string stateFolder();
+// Opens the file, creating it empty (readable by this user only) if need be.
+[[nodiscard]] std::optional<Handle> openOrCreate(const std::string& name);
+// Puts `from` in place of `to` in one step.
+[[nodiscard]] bool replace(const std::string& from, const std::string& to);
+bool remove(const std::string& name);
 
 [[nodiscard]] std::string lastError();
 

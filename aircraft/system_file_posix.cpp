@@ -1,7 +1,8 @@
 #include "system_file.h"
 
 #include <cerrno>
-#include <csignal>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 
 #include <fcntl.h>
@@ -115,19 +116,159 @@ bool sync(Handle handle)
     return true;
 }
 
-bool holdWriters(Handle handle)
+bool syncData(Handle handle)
 {
-    // The system tells the holder that someone waits with a signal, SIGIO
-    // unless told otherwise, whose default ends the process; the wait is
-    // over within microseconds anyway, so the signal is one that is ignored.
-    return ::fcntl(fd(handle), F_SETSIG, SIGURG) == 0 && ::fcntl(fd(handle), F_SETLEASE, F_WRLCK) == 0;
+    if (::fdatasync(fd(handle)) != 0) {
+        remember();
+        return false;
+    }
+    return true;
 }
 
-void releaseWriters(Handle handle) { ::fcntl(fd(handle), F_SETLEASE, F_UNLCK); }
+namespace {
+
+// An open-file-description lock where the system has one: it belongs to the
+// open file, so two opens in one process hold each other off too.
+#ifdef F_OFD_SETLKW
+constexpr int setLockWait = F_OFD_SETLKW;
+constexpr int setLock = F_OFD_SETLK;
+#else
+constexpr int setLockWait = F_SETLKW;
+constexpr int setLock = F_SETLK;
+#endif
+
+bool lockWhole(Handle handle, short type, int command)
+{
+    struct flock lock { };
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    for (;;) {
+        if (::fcntl(fd(handle), command, &lock) == 0)
+            return true;
+        if (errno != EINTR) {
+            remember();
+            return false;
+        }
+    }
+}
+
+} // namespace
+
+bool lockChanges(Handle handle) { return lockWhole(handle, F_WRLCK, setLockWait); }
+
+void unlockChanges(Handle handle) { lockWhole(handle, F_UNLCK, setLock); }
+
+bool cut(Handle handle, std::int64_t length)
+{
+    if (::ftruncate(fd(handle), static_cast<off_t>(length)) != 0) {
+        remember();
+        return false;
+    }
+    return true;
+}
 
 bool close(Handle handle)
 {
     if (::close(fd(handle)) != 0) {
+        remember();
+        return false;
+    }
+    return true;
+}
+
+bool mayWrite(const std::string& name)
+{
+    // The mode as well as the access check: the superuser passes the latter
+    // even for a file its owner made read-only.
+    struct stat st { };
+    if (::stat(name.c_str(), &st) != 0) {
+        remember();
+        return false;
+    }
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(name.c_str(), W_OK) != 0) {
+        lastReason = std::strerror(EACCES);
+        return false;
+    }
+    return true;
+}
+
+std::string fullName(const std::string& name)
+{
+    char* full = ::realpath(name.c_str(), nullptr);
+    if (!full) {
+        remember();
+        return {};
+    }
+    std::string out(full);
+    std::free(full);
+    return out;
+}
+
+namespace {
+
+bool makeFolder(const std::string& path)
+{
+    for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+        const std::string part = path.substr(0, slash);
+        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
+            remember();
+            return false;
+        }
+        if (slash == std::string::npos)
+            return true;
+    }
+}
+
+} // namespace
+
+std::string stateFolder()
+{
+    // The XDG base directories: an unset or relative XDG_STATE_HOME means the default.
+    const char* state = std::getenv("XDG_STATE_HOME");
+    const char* home = std::getenv("HOME");
+    std::string base;
+    if (state && state[0] == '/')
+        base = state;
+    else if (home && home[0] == '/')
+        base = std::string(home) + "/.local/state";
+    else {
+        lastReason = "neither XDG_STATE_HOME nor HOME names a folder";
+        return {};
+    }
+    std::string folder = base + "/vantorel4";
+    return makeFolder(folder) ? folder : std::string();
+}
+
+std::optional<Handle> openOrCreate(const std::string& name)
+{
+    int opened = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0600);
+    if (opened < 0) {
+        remember();
+        return std::nullopt;
+    }
+    return opened;
+}
+
+bool replace(const std::string& from, const std::string& to)
+{
+    if (::rename(from.c_str(), to.c_str()) != 0) {
+        remember();
+        return false;
+    }
+    // The new name on disk too.
+    const std::size_t slash = to.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : to.substr(0, slash);
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
+bool remove(const std::string& name)
+{
+    if (::unlink(name.c_str()) != 0) {
         remember();
         return false;
     }

@@ -172,23 +172,152 @@ bool sync(Handle handle)
     return true;
 }
 
+bool syncData(Handle handle) { return sync(handle); }
+
+// The lock over the whole file below keeps every other program's writes out
+// already.
+bool holdWriters(Handle) { return false; }
+
+void releaseWriters(Handle) { }
+
 // A lock on every byte there is or may be: while it is held, another
-// program's writes to the file fail rather than land inside ours.
-bool holdWriters(Handle handle)
+// program's writes to the file fail rather than land inside ours, and our
+// other writers wait.
+bool lockChanges(Handle handle)
 {
     OVERLAPPED o = at(0);
-    return LockFileEx(win(handle), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &o) != 0;
+    if (!LockFileEx(win(handle), LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &o)) {
+        remember();
+        return false;
+    }
+    return true;
 }
 
-void releaseWriters(Handle handle)
+void unlockChanges(Handle handle)
 {
     OVERLAPPED o = at(0);
     UnlockFileEx(win(handle), 0, MAXDWORD, MAXDWORD, &o);
 }
 
+bool cut(Handle handle, std::int64_t length)
+{
+    FILE_END_OF_FILE_INFO end{};
+    end.EndOfFile.QuadPart = length;
+    if (!SetFileInformationByHandle(win(handle), FileEndOfFileInfo, &end, sizeof end)) {
+        remember();
+        return false;
+    }
+    return true;
+}
+
 bool close(Handle handle)
 {
     if (!CloseHandle(win(handle))) {
+        remember();
+        return false;
+    }
+    return true;
+}
+
+bool mayWrite(const std::string& name)
+{
+    std::wstring wide;
+    if (!wideName(name, wide))
+        return false;
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        remember();
+        return false;
+    }
+    if (attributes & FILE_ATTRIBUTE_READONLY) {
+        lastReason = "the file is read-only";
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+std::string utf8(const std::wstring& wide)
+{
+    const int bytes
+        = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(std::max(bytes, 0)), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), bytes, nullptr, nullptr);
+    return out;
+}
+
+} // namespace
+
+std::string fullName(const std::string& name)
+{
+    std::wstring wide;
+    if (!wideName(name, wide))
+        return {};
+    const DWORD n = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    if (n == 0) {
+        remember();
+        return {};
+    }
+    std::wstring full(n, L'\0');
+    const DWORD got = GetFullPathNameW(wide.c_str(), n, full.data(), nullptr);
+    if (got == 0 || got >= n) {
+        remember();
+        return {};
+    }
+    full.resize(got);
+    return utf8(full);
+}
+
+std::string stateFolder()
+{
+    wchar_t local[MAX_PATH + 1];
+    const DWORD n = GetEnvironmentVariableW(L"LOCALAPPDATA", local, MAX_PATH + 1);
+    if (n == 0 || n > MAX_PATH) {
+        lastReason = "LOCALAPPDATA names no folder";
+        return {};
+    }
+    const std::wstring folder = std::wstring(local, n) + L"\\vantorel4";
+    if (!CreateDirectoryW(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+        remember();
+        return {};
+    }
+    return utf8(folder);
+}
+
+std::optional<Handle> openOrCreate(const std::string& name)
+{
+    std::wstring wide;
+    if (!wideName(name, wide))
+        return std::nullopt;
+    HANDLE h = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, shareAll, nullptr, OPEN_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        remember();
+        return std::nullopt;
+    }
+    return reinterpret_cast<Handle>(h);
+}
+
+bool replace(const std::string& from, const std::string& to)
+{
+    std::wstring wideFrom;
+    std::wstring wideTo;
+    if (!wideName(from, wideFrom) || !wideName(to, wideTo))
+        return false;
+    if (!MoveFileExW(wideFrom.c_str(), wideTo.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        remember();
+        return false;
+    }
+    return true;
+}
+
+bool remove(const std::string& name)
+{
+    std::wstring wide;
+    if (!wideName(name, wide))
+        return false;
+    if (!DeleteFileW(wide.c_str())) {
         remember();
         return false;
     }

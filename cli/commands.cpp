@@ -1,9 +1,11 @@
 #include "commands.h"
 
 #include "error.h"
+#include "history_commands.h"
 #include "numbers.h"
 #include "report.h"
 #include "set.h"
+#include "table.h"
 #include "text.h"
 #include "version.h"
 
@@ -19,24 +21,36 @@ namespace {
 using aircraft::AircraftError;
 using Args = std::span<const std::string>;
 
-constexpr std::string_view help = R"(Usage: vantorel4-cli COMMAND [ARGUMENT]...
+constexpr std::string_view help = R"(Usage: vantorel4-cli COMMAND [OPTION]... [--] [ARGUMENT]...
 Shows, compares and changes the fields of aircraft files (.AIR) by the rules
 of the vantorel4 editor's pages.
 
-  show [--json | --csv] FILE...
+  show [--json | --jsonl | --csv] [--] FILE...
       every field of each file as the pages show it, with the name's
-      capacity and the landmarks found
-  set [--dry-run] FILE FIELD=TEXT...
-      change fields, each TEXT read as the page's entry reads it; all are
-      written, or none; --dry-run tells what would change
-  diff A B
+      capacity and the landmarks found; each file as soon as it is read
+  set [--dry-run] [--as-typed] [--force] [--] FILE FIELD=TEXT...
+      change fields: all are written, or none. Each TEXT must be a number
+      as a whole; --as-typed reads it as the page's entry does (12abc as
+      12, an empty text as 0); --dry-run tells what would change; --force
+      writes a file that may not be an aircraft file or links out of its
+      folder; the change is recorded in the file's history
+  history [--json] [--] FILE
+      the changes recorded in the file's history, newest first
+  undo [--] FILE, redo [--] FILE
+      take back the newest change still recorded, or bring it back
+  revert [--] FILE
+      put back every byte the history saw changed, as it first was
+  diff [--] A B
       the fields whose shown text differs
-  fields
-      where each field lies and how it is shown and written
+  fields [--settable]
+      where each field lies and how it is shown and written; --settable
+      lists only the names that set takes, one a line
   --help, --version
 
-FIELD is a name that `fields` lists, or name; gearType takes FIX, RET, 0, 256.
-Exit status: 0 done, 1 refused or unreadable, 2 not understood.
+FIELD is a name that `fields` lists, in any case; gearType takes FIX, RET,
+0 or 256. "--" ends the options: give it before file names, which may
+begin with "-". Exit status: 0 done, 1 refused or unreadable, 2 not
+understood.
 )";
 
 struct UsageError : std::runtime_error {
@@ -73,33 +87,32 @@ Arguments split(Args args, std::initializer_list<std::string_view> known)
 
 int show(Args args, std::ostream& out, std::ostream& err)
 {
-    const Arguments a = split(args, {"--json", "--csv"});
-    if (a.has("--json") && a.has("--csv"))
-        throw UsageError("show takes --json or --csv, not both");
+    const Arguments a = split(args, {"--json", "--jsonl", "--csv"});
+    if (a.options.size() > 1)
+        throw UsageError("show takes one of --json, --jsonl and --csv");
     if (a.operands.empty())
         throw UsageError("show needs at least one FILE");
-    std::vector<Report> reports;
+    const Form form = a.has("--json")    ? Form::json
+                      : a.has("--jsonl") ? Form::jsonLines
+                      : a.has("--csv")   ? Form::csv
+                                         : Form::table;
+    Listing listing(form, out);
     int status = 0;
     for (const std::string& file : a.operands) {
-        try {
-            reports.push_back(readReport(file));
-        } catch (const AircraftError& e) {
-            tell(err, e.what());
+        const Report r = readReport(file);
+        if (!r.error.empty()) {
+            tell(err, r.error);
             status = 1;
         }
+        listing.add(r);
     }
-    if (a.has("--json"))
-        out << json(reports);
-    else if (a.has("--csv"))
-        out << csv(reports);
-    else if (!reports.empty())
-        out << peopleTable(reports);
+    listing.finish();
     return status;
 }
 
 int set(Args args, std::ostream& out, std::ostream& err)
 {
-    const Arguments a = split(args, {"--dry-run"});
+    const Arguments a = split(args, {"--dry-run", "--as-typed", "--force"});
     if (a.operands.size() < 2)
         throw UsageError("set needs a FILE and at least one FIELD=TEXT");
     std::vector<Assignment> assignments;
@@ -108,12 +121,15 @@ int set(Args args, std::ostream& out, std::ostream& err)
         if (equals == std::string::npos)
             throw UsageError("\"" + operand + "\" is no FIELD=TEXT");
         Assignment assignment{operand.substr(0, equals), operand.substr(equals + 1)};
+        const auto field = fieldNamed(assignment.field);
         for (const Assignment& earlier : assignments)
-            if (earlier.field == assignment.field)
-                throw UsageError(assignment.field + " is given twice");
+            if (field && field == fieldNamed(earlier.field))
+                throw UsageError(std::string(*field) + " is given twice");
         assignments.push_back(std::move(assignment));
     }
-    return setFields(a.operands[0], assignments, a.has("--dry-run"), out, err);
+    return setFields(a.operands[0], assignments,
+                     {.dryRun = a.has("--dry-run"), .asTyped = a.has("--as-typed"), .force = a.has("--force")}, out,
+                     err);
 }
 
 int diff(Args args, std::ostream& out, std::ostream& err)
@@ -121,12 +137,14 @@ int diff(Args args, std::ostream& out, std::ostream& err)
     const Arguments a = split(args, {});
     if (a.operands.size() != 2)
         throw UsageError("diff needs two FILEs");
-    try {
-        out << differences(readReport(a.operands[0]), readReport(a.operands[1]));
-    } catch (const AircraftError& e) {
-        tell(err, e.what());
+    const Report first = readReport(a.operands[0]);
+    const Report second = readReport(a.operands[1]);
+    for (const Report* r : {&first, &second})
+        if (!r->error.empty())
+            tell(err, r->error);
+    if (!first.error.empty() || !second.error.empty())
         return 1;
-    }
+    out << differences(first, second);
     return 0;
 }
 
@@ -148,20 +166,48 @@ std::string writtenRule(const aircraft::FieldLayout& field)
     return rule;
 }
 
+// Where the field's first place lies.
+std::string placeText(const aircraft::FieldLayout& f)
+{
+    return anchorText(f.anchor) + (f.anchor == aircraft::Anchor::horsepower ? "" : " + " + std::to_string(f.offset));
+}
+
 int fields(Args args, std::ostream& out)
 {
-    if (!args.empty())
-        throw UsageError("fields takes no arguments");
-    std::vector<std::vector<std::string>> rows
-        = {{"field", "landmark", "offset", "width", "places", "shown", "written"}};
-    for (const aircraft::FieldLayout& f : aircraft::fieldTable)
-        rows.push_back({std::string(f.name), anchorText(f.anchor), std::to_string(f.offset),
-                        std::to_string(8 * aircraft::widthBytes(f.width)) + "-bit", std::to_string(f.places),
-                        std::string(aircraft::rule(f.shown).description), writtenRule(f)});
-    rows.push_back({std::string(nameRow), "position 9", "0", "nameEnd - 8 bytes", "1",
-                    "Windows-1252, at most 24 bytes, up to a zero byte", "the name, then blanks up to nameEnd"});
-    out << alignedTable(rows);
+    const Arguments a = split(args, {"--settable"});
+    if (!a.operands.empty())
+        throw UsageError("fields takes no FILE");
+    if (a.has("--settable")) {
+        for (std::string_view name : settableNames())
+            out << name << "\n";
+        return 0;
+    }
+    std::vector<Cells> rows = {{"field", "at", "bits", "shown, and written from a typed x"}};
+    for (const aircraft::FieldLayout& f : aircraft::fieldTable) {
+        const std::string bits = std::to_string(8 * aircraft::widthBytes(f.width));
+        rows.push_back({std::string(f.name), placeText(f), f.places == 1 ? bits : std::to_string(f.places) + "x" + bits,
+                        std::string(aircraft::rule(f.shown).description)});
+        rows.push_back({"", "", "", writtenRule(f)});
+    }
+    rows.push_back(
+        {std::string(nameRow), "9 to nameEnd", "bytes", "Windows-1252, at most 24 bytes, up to a zero byte"});
+    rows.push_back({"", "", "", "the name, then blanks up to nameEnd"});
+    const std::size_t first = 19, second = 16, third = 5;
+    out << alignedTable(rows, {first, second, third, lineWidth - first - second - third - 3 * columnGap});
     return 0;
+}
+
+int changes(const std::string& command, Args args, std::ostream& out, std::ostream& err)
+{
+    const Arguments a = command == "history" ? split(args, {"--json"}) : split(args, {});
+    if (a.operands.size() != 1)
+        throw UsageError(command + " needs one FILE");
+    if (command == "history")
+        return listHistory(a.operands[0], a.has("--json"), out, err);
+    const HistoryStep step = command == "undo"   ? HistoryStep::undo
+                             : command == "redo" ? HistoryStep::redo
+                                                 : HistoryStep::revert;
+    return takeStep(step, a.operands[0], out, err);
 }
 
 int dispatch(Args args, std::ostream& out, std::ostream& err)
@@ -187,6 +233,8 @@ int dispatch(Args args, std::ostream& out, std::ostream& err)
         return diff(rest, out, err);
     if (command == "fields")
         return fields(rest, out);
+    if (command == "history" || command == "undo" || command == "redo" || command == "revert")
+        return changes(command, rest, out, err);
     throw UsageError("unknown command " + command);
 }
 

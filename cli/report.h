@@ -7,6 +7,8 @@
 
 #include <array>
 #include <cstdint>
+#include <iosfwd>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,37 +24,57 @@ inline constexpr std::string_view nameRow = "name";
 // One field as the file holds it.
 struct FieldRow {
     std::string_view name;
+    bool present = true; // false: the field reaches past the end of the file, and nothing else is set
     std::string shown; // what the page's display shows when prepared
     std::vector<std::int64_t> stored; // each place as stored; the name's bytes
-    bool notShown; // written only with another field, shown by no page
+    std::optional<double> value; // in the units a user types; none for the gear, the name and the rows no page shows
+    bool notShown = false; // written only with another field, shown by no page
+    bool isText = false; // the gear type and the name, which are no numbers
 };
 
 struct Report {
     std::string file; // as given
+    std::string error; // why the file could not be read; then nothing below is set
     std::int64_t capacity = 0;
     aircraft::Landmarks landmarks;
     std::vector<FieldRow> rows; // the field table's order, then the name
 };
 
-// Opens the file, reads every field as a page would, and closes it.
-// Throws aircraft::AircraftError.
+// Opens the file for reading only, reads every field as a page would, and
+// closes it; a file that cannot be read gives a report with its error.
 [[nodiscard]] Report readReport(const std::string& file);
 
 // The integers with `between` between them.
 [[nodiscard]] std::string integers(const std::vector<std::int64_t>& values, std::string_view between);
 
-// A row's text in the tables for people: the shown text, or for a field no
-// page shows, its stored value marked so.
-[[nodiscard]] std::string cellText(const FieldRow& row);
+// The forms `show` prints, each file's part as soon as it is read.
+enum class Form { table, json, jsonLines, csv };
 
-// Aligned columns, two blanks apart, each line ended by a line feed.
-[[nodiscard]] std::string alignedTable(const std::vector<std::vector<std::string>>& rows);
+class Listing {
+public:
+    Listing(Form form, std::ostream& out);
+    Listing(const Listing&) = delete;
+    Listing& operator=(const Listing&) = delete;
+    // Prints the report, or for the table holds it until its group of
+    // columns is full.
+    void add(const Report& r);
+    // Prints what is held and what ends the listing.
+    void finish();
 
-// One column per file, one row per landmark and field.
-[[nodiscard]] std::string peopleTable(const std::vector<Report>& reports);
+private:
+    void printGroup();
+
+    Form form_;
+    std::ostream& out_;
+    bool first_ = true;
+    // The table's columns not yet printed, each a file's cells, and the
+    // width they take.
+    std::vector<std::vector<std::string>> columns_;
+    std::size_t groupWidth_ = 0;
+    bool groupPrinted_ = false;
+};
+
 // The rows of two files' table whose texts differ; empty when none does.
 [[nodiscard]] std::string differences(const Report& a, const Report& b);
-[[nodiscard]] std::string json(const std::vector<Report>& reports);
-[[nodiscard]] std::string csv(const std::vector<Report>& reports);
 
 } // namespace cli

@@ -1,12 +1,15 @@
 #include "set.h"
 
+#include "changes.h"
 #include "error.h"
 #include "field_table.h"
 #include "little_endian.h"
 #include "name_field.h"
+#include "numbers.h"
 #include "report.h"
 #include "text.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ostream>
 #include <span>
@@ -23,16 +26,97 @@ struct Plan {
     std::vector<Patch> patches;
 };
 
-std::vector<Patch> planOne(const AircraftFile& file, const Landmarks& at, const Assignment& a)
+std::string lowerCase(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+std::string upperCase(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return out;
+}
+
+// How many characters must be added, dropped or changed to make a into b.
+std::size_t editDistance(std::string_view a, std::string_view b)
+{
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j)
+        row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+// The settable names nearest to one that is none, nearest first: those that
+// hold it, then those a few letters away.
+std::string nearestNames(std::string_view typed)
+{
+    const std::string lower = lowerCase(typed);
+    const std::size_t most = std::max<std::size_t>(2, lower.size() / 2);
+    std::vector<std::pair<std::size_t, std::string_view>> near;
+    for (std::string_view name : settableNames()) {
+        const std::string candidate = lowerCase(name);
+        const std::size_t d
+            = lower.size() >= 3 && candidate.find(lower) != std::string::npos ? 0 : editDistance(lower, candidate);
+        if (d <= most)
+            near.emplace_back(d, name);
+    }
+    std::stable_sort(near.begin(), near.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    near.resize(std::min<std::size_t>(near.size(), 3));
+    std::string out;
+    for (std::size_t i = 0; i < near.size(); ++i)
+        out += (i == 0 ? "" : i + 1 == near.size() ? " or " : ", ") + std::string(near[i].second);
+    return out;
+}
+
+// The text a strict `set` refuses, with what the page's entry would read.
+void requireWhole(const std::string& text)
+{
+    if (readsWhole(text))
+        return;
+    std::string read;
+    try {
+        const std::string shown = ValueText(parseEntry(text));
+        read = "the page's entry would read it as " + (shown[0] == ' ' ? shown.substr(1) : shown)
+               + " (--as-typed writes that)";
+    } catch (const AircraftError& e) {
+        read = e.what();
+    }
+    throw AircraftError("\"" + text + "\" is not a number as a whole: " + read + ", so nothing was written");
+}
+
+std::vector<Patch> planOne(const AircraftFile& file, const Landmarks& at, const Assignment& a, bool asTyped)
 {
     if (a.field == nameRow)
         return {planName(file, NameField{at[Landmark::nameEnd]}, a.text)};
     const FieldLayout* field = findField(a.field);
-    if (!field)
-        throw AircraftError("there is no such field (vantorel4-cli fields lists them), so nothing was written");
     if (field->with)
         throw AircraftError("it is written whenever " + std::string(fieldLayout(*field->with).name)
                             + " is and never on its own, so nothing was written");
+    if (field->shown == Shown::gear) {
+        // The gear's words in any case.
+        const std::string upper = upperCase(a.text);
+        const bool isWord
+            = std::any_of(gearTypes.begin(), gearTypes.end(), [&](const GearType& g) { return upper == g.word; });
+        return planText(*field, at, isWord ? upper : a.text);
+    }
+    if (!asTyped)
+        requireWhole(a.text);
     return planText(*field, at, a.text);
 }
 
@@ -135,38 +219,67 @@ void printChanges(std::ostream& out, const std::string& name, const AircraftFile
 
 } // namespace
 
-int setFields(const std::string& name, const std::vector<Assignment>& assignments, bool dryRun, std::ostream& out,
-              std::ostream& err)
+namespace {
+
+void tellNotices(std::ostream& err, const std::string& name, AircraftFile& file)
+{
+    for (const std::string& notice : takeNotices(file))
+        tell(err, name + ": " + notice);
+}
+
+} // namespace
+
+int setFields(const std::string& name, const std::vector<Assignment>& typed, const SetOptions& options,
+              std::ostream& out, std::ostream& err)
 {
     std::string fields;
-    for (const Assignment& a : assignments)
+    for (const Assignment& a : typed)
         fields += (fields.empty() ? "" : ", ") + a.field;
-    auto refuse = [&](const std::string& what, const AircraftError& e) {
-        tell(err, name + ": " + what + ": " + e.what());
+    auto refuse = [&](const std::string& what, const std::string& why) {
+        tell(err, name + ": " + what + ": " + why);
         return 1;
     };
+
+    // Every field by the name the listings give it, whatever its case.
+    std::vector<Assignment> assignments;
+    for (const Assignment& a : typed) {
+        const std::optional<std::string_view> known = fieldNamed(a.field);
+        if (!known) {
+            const std::string near = nearestNames(a.field);
+            return refuse(a.field, "there is no such field" + (near.empty() ? "" : "; did you mean " + near + "?")
+                                       + " (vantorel4-cli fields lists them), so nothing was written");
+        }
+        assignments.push_back({std::string(*known), a.text});
+    }
 
     AircraftFile file;
     Landmarks at;
     std::int64_t size = 0;
     try {
         using enum Landmark;
-        file.open(name);
+        file.open(name, options.dryRun ? AircraftFile::Access::readOnly : AircraftFile::Access::readWrite,
+                  cliProgram);
         at = locate(file, {nameEnd, flightBase, horsepowerOffset, colourBase});
         size = file.size();
     } catch (const AircraftError& e) {
-        return refuse(fields, e);
+        return refuse(fields, e.what());
     }
+    tellNotices(err, name, file);
+    if (!options.force && !options.dryRun)
+        if (const auto why = suspicion(file)) {
+            tell(err, name + ": " + *why + ", so nothing was written (--force writes it all the same)");
+            return 1;
+        }
 
     std::vector<Plan> plans;
     bool refused = false;
     for (const Assignment& a : assignments) {
         try {
-            Plan plan{a, planOne(file, at, a)};
+            Plan plan{a, planOne(file, at, a, options.asTyped)};
             requireInside(plan.patches, size);
             plans.push_back(std::move(plan));
         } catch (const AircraftError& e) {
-            refuse(a.field, e);
+            refuse(a.field, e.what());
             refused = true;
         }
     }
@@ -177,15 +290,41 @@ int setFields(const std::string& name, const std::vector<Assignment>& assignment
     for (const Plan& plan : plans)
         all.insert(all.end(), plan.patches.begin(), plan.patches.end());
     try {
-        if (dryRun)
+        if (options.dryRun) {
             printChanges(out, name, file, at, plans, all);
-        else
-            file.write(all);
+        } else {
+            std::vector<Row> rows;
+            for (const Plan& plan : plans)
+                rows.push_back(plan.assignment.field == nameRow ? Row{} : Row{findField(plan.assignment.field)->id});
+            commit(file, at, rows, all);
+            tellNotices(err, name, file);
+        }
         file.closeAll();
     } catch (const AircraftError& e) {
-        return refuse(fields, e);
+        return refuse(fields, e.what());
     }
     return 0;
+}
+
+std::vector<std::string_view> settableNames()
+{
+    std::vector<std::string_view> names;
+    for (const FieldLayout& f : fieldTable)
+        if (!f.with)
+            names.push_back(f.name);
+    names.push_back(nameRow);
+    return names;
+}
+
+std::optional<std::string_view> fieldNamed(std::string_view typed)
+{
+    const std::string lower = lowerCase(typed);
+    for (const FieldLayout& f : fieldTable)
+        if (lowerCase(f.name) == lower)
+            return f.name;
+    if (lower == nameRow)
+        return nameRow;
+    return std::nullopt;
 }
 
 } // namespace cli

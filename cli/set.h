@@ -3,7 +3,9 @@
 // `set`: fields changed by text read as the pages read their entries.
 
 #include <iosfwd>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace cli {
@@ -13,10 +15,24 @@ struct Assignment {
     std::string text;
 };
 
-// Checks every assignment, then writes them all in one write, or with
-// `dryRun` prints what would change. Any refusal is one line on `err` and
-// leaves the file as it was. Returns the exit status: 0, or 1 when refused.
-int setFields(const std::string& file, const std::vector<Assignment>& assignments, bool dryRun, std::ostream& out,
-              std::ostream& err);
+struct SetOptions {
+    bool dryRun = false; // print what would change, with the file opened for reading only
+    bool asTyped = false; // read each text as the page's entry does, not only whole numbers
+    bool force = false; // write a file that may not be an aircraft file, or a link out of its folder
+};
+
+// Checks every assignment, then writes them all as one change recorded in
+// the file's history, or with `dryRun` prints what would change. A file that
+// may not be an aircraft file, or a link out of its folder, is refused
+// unless `force`. Any refusal is one line on `err` and leaves the file as it
+// was. Returns the exit status: 0, or 1 when refused.
+int setFields(const std::string& file, const std::vector<Assignment>& assignments, const SetOptions& options,
+              std::ostream& out, std::ostream& err);
+
+// The names `set` takes, in the listings' order.
+[[nodiscard]] std::vector<std::string_view> settableNames();
+// The field table's name, or "name", that the typed name is regardless of
+// case.
+[[nodiscard]] std::optional<std::string_view> fieldNamed(std::string_view typed);
 
 } // namespace cli

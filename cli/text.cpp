@@ -2,6 +2,8 @@
 
 #include "utf8.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <ostream>
@@ -13,7 +15,22 @@ using aircraft::appendUtf8;
 using aircraft::nextCodePoint;
 constexpr char32_t replacement = aircraft::replacementCharacter;
 
-bool isControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+// Characters that change the order text is shown in, or break its line,
+// without showing themselves.
+constexpr std::array<char32_t, 15> invisibleLayout = {
+    0x061C, // Arabic letter mark
+    0x200E, 0x200F, // left-to-right and right-to-left marks
+    0x2028, 0x2029, // line and paragraph separators
+    0x202A, 0x202B, 0x202C, 0x202D, 0x202E, // embeddings, pop, overrides
+    0x2066, 0x2067, 0x2068, 0x2069, // isolates
+    0xFEFF, // zero width no-break space, a byte order mark
+};
+
+bool isUnsafe(char32_t c)
+{
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F)
+           || std::find(invisibleLayout.begin(), invisibleLayout.end(), c) != invisibleLayout.end();
+}
 
 // Every character of the text, malformed bytes as U+FFFD, each put into
 // `out` by `put`.
@@ -35,7 +52,7 @@ void putJson(std::string& out, char32_t c)
     case '\t': out += "\\t"; return;
     default: break;
     }
-    if (isControl(c)) {
+    if (isUnsafe(c)) {
         char escaped[16];
         std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
         out += escaped;
@@ -44,24 +61,56 @@ void putJson(std::string& out, char32_t c)
     }
 }
 
-} // namespace
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-std::string validUtf8(std::string_view text) { return each(text, appendUtf8); }
+// A decimal number as a spreadsheet reads one: a sign, digits with at most
+// one point, an exponent; nothing before or after.
+bool isNumber(std::string_view s)
+{
+    std::size_t i = 0;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+        ++i;
+    std::size_t digits = 0;
+    for (; i < s.size() && isDigit(s[i]); ++i)
+        ++digits;
+    if (i < s.size() && s[i] == '.')
+        for (++i; i < s.size() && isDigit(s[i]); ++i)
+            ++digits;
+    if (digits == 0)
+        return false;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+            ++i;
+        if (i == s.size() || !isDigit(s[i]))
+            return false;
+        while (i < s.size() && isDigit(s[i]))
+            ++i;
+    }
+    return i == s.size();
+}
+
+bool runsAsFormula(std::string_view text)
+{
+    return !text.empty() && std::string_view("=+-@\t\r").find(text[0]) != std::string_view::npos && !isNumber(text);
+}
+
+} // namespace
 
 std::string plainText(std::string_view text)
 {
-    return each(text, [](std::string& out, char32_t c) { appendUtf8(out, isControl(c) ? replacement : c); });
+    return each(text, [](std::string& out, char32_t c) { appendUtf8(out, isUnsafe(c) ? replacement : c); });
 }
 
 std::string jsonString(std::string_view text) { return "\"" + each(text, putJson) + "\""; }
 
 std::string csvField(std::string_view text)
 {
-    std::string valid = validUtf8(text);
-    if (valid.find_first_of(",\"\r\n") == std::string::npos)
-        return valid;
+    const std::string plain = (runsAsFormula(text) ? "'" : "") + plainText(text);
+    if (plain.find_first_of(",\"") == std::string::npos)
+        return plain;
     std::string out = "\"";
-    for (char c : valid) {
+    for (char c : plain) {
         out += c;
         if (c == '"')
             out += '"';

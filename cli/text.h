@@ -11,18 +11,19 @@
 
 namespace cli {
 
-// Valid UTF-8: every byte that does not belong to a well-formed sequence
-// becomes U+FFFD.
-[[nodiscard]] std::string validUtf8(std::string_view text);
-// For a person's terminal: valid UTF-8 in which every control character
-// (C0, DEL and C1) also becomes U+FFFD, so that no outside text can move
-// the cursor, clear the screen or break a table's lines.
+// For a person's terminal: valid UTF-8 in which every character that could
+// act on the terminal or reorder what is shown becomes U+FFFD: control
+// characters (C0, DEL and C1), the bidirectional controls and the line and
+// paragraph separators. Malformed bytes become U+FFFD too.
 [[nodiscard]] std::string plainText(std::string_view text);
-// A JSON string with its quotes. Control characters, quotes and
-// backslashes are escaped; malformed bytes become U+FFFD.
+// A JSON string with its quotes. Quotes, backslashes and every character
+// plainText replaces are escaped, so that the string reads back whole;
+// malformed bytes become U+FFFD.
 [[nodiscard]] std::string jsonString(std::string_view text);
-// A CSV field: quoted, with its quotes doubled, when it holds a comma, a
-// quote or a line break; malformed bytes become U+FFFD.
+// A CSV field: the text as plainText gives it; a text a spreadsheet would
+// run as a formula (one that starts with =, +, -, @, a tab or a carriage
+// return and is not a number) after an apostrophe; quoted, with its quotes
+// doubled, when it holds a comma or a quote.
 [[nodiscard]] std::string csvField(std::string_view text);
 // How many characters (code points) the UTF-8 text holds.
 [[nodiscard]] std::size_t characters(std::string_view utf8);

@@ -1,5 +1,6 @@
-# bash completion for vantorel4-cli: its commands and options, the field
-# names that `vantorel4-cli fields` lists, and aircraft files.
+# bash completion for vantorel4-cli: its commands and options, the names of
+# the fields that `set` takes (`vantorel4-cli fields --settable`), and
+# aircraft files.
 
 _vantorel4_cli()
 {
@@ -16,34 +17,43 @@ _vantorel4_cli()
         mapfile -t COMPREPLY < <(compgen -W 'show set diff fields --help --version' -- "$cur")
         return
     fi
-    if [[ $cur == -* ]]; then
+    # The words before the cursor: options until "--", then operands.
+    local operands=0 ended=0 w
+    for w in "${words[@]:2:${#words[@]}-3}"; do
+        if ((ended)) || [[ $w != -* ]]; then
+            operands=$((operands + 1))
+        elif [[ $w == -- ]]; then
+            ended=1
+        fi
+    done
+    if ((!ended)) && [[ $cur == -* ]]; then
         case $command in
-        show) mapfile -t COMPREPLY < <(compgen -W '--json --csv --help' -- "$cur") ;;
-        set) mapfile -t COMPREPLY < <(compgen -W '--dry-run --help' -- "$cur") ;;
+        show) mapfile -t COMPREPLY < <(compgen -W '-- --json --jsonl --csv --help' -- "$cur") ;;
+        set) mapfile -t COMPREPLY < <(compgen -W '-- --dry-run --as-typed --help' -- "$cur") ;;
+        diff) mapfile -t COMPREPLY < <(compgen -W '-- --help' -- "$cur") ;;
+        fields) mapfile -t COMPREPLY < <(compgen -W '--settable --help' -- "$cur") ;;
         esac
         return
     fi
     case $command in
     set)
         # After the file come the fields, each followed by its text.
-        local operands=0 w
-        for w in "${words[@]:2:${#words[@]}-3}"; do
-            [[ $w == -* ]] || operands=$((operands + 1))
-        done
         if ((operands >= 1)); then
             [[ $cur == *=* ]] && return
             local fields
-            fields=$("${words[0]}" fields 2>/dev/null | awk 'NR > 1 { print $1 "=" }')
+            fields=$("${words[0]}" fields --settable 2>/dev/null | sed 's/$/=/')
             mapfile -t COMPREPLY < <(compgen -W "$fields" -- "$cur")
             compopt -o nospace 2>/dev/null
             return
         fi
         ;;
-    show | diff) ;;
+    show) ;;
+    diff) ((operands < 2)) || return ;;
     *) return ;;
     esac
-    # Aircraft files, in any case, and folders to find them in.
+    # Aircraft files, in any case, and folders to find them in; a folder
+    # whose name ends in .AIR once.
     compopt -o filenames 2>/dev/null
-    mapfile -t COMPREPLY < <(compgen -d -- "$cur"; compgen -f -X '!*.[Aa][Ii][Rr]' -- "$cur")
+    mapfile -t COMPREPLY < <({ compgen -d -- "$cur"; compgen -f -X '!*.[Aa][Ii][Rr]' -- "$cur"; } | sort -u)
 }
 complete -F _vantorel4_cli vantorel4-cli

@@ -1,5 +1,6 @@
 #include "edit_row.h"
 
+#include "changes.h"
 #include "error.h"
 #include "numbers.h"
 
@@ -63,7 +64,8 @@ std::vector<aircraft::Patch> EditRow::plan(std::optional<double> value) const
 void EditRow::write(std::optional<double> value)
 {
     try {
-        links_.file.write(plan(value));
+        const aircraft::Row rows[] = {field_};
+        aircraft::commit(links_.file, at_, rows, plan(value));
     } catch (const aircraft::AircraftError& e) {
         links_.tell(what_ + QStringLiteral(": ") + QString::fromStdString(e.what()) + QLatin1Char('.'));
         // A refused value is not left in red as if it were in the file.

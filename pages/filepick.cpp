@@ -1,5 +1,8 @@
 #include "filepick.h"
 
+#include "file_list.h"
+#include "picture.h"
+
 #include <QDir>
 #include <QFontMetricsF>
 #include <QKeyEvent>

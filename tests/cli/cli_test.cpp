@@ -1,6 +1,7 @@
 // vantorel4-cli's commands run in this process, on files in a folder of the
-// test's own. What the commands must print is worked out from the sample
-// builder's plans, which describe the files independently of the core.
+// test's own. What `show` and `fields` print is compared with golden files;
+// what `set` writes, with the files the sample builder makes from changed
+// plans, independently of the core.
 
 #include "commands.h"
 #include "test_files.h"
@@ -8,12 +9,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
-#include <map>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#ifdef __linux__
+#include <sys/inotify.h>
+#include <unistd.h>
+#endif
 
 using namespace testfiles;
 
@@ -58,301 +68,291 @@ private:
     std::filesystem::path previous_;
 };
 
-// --- What the sample plans say the commands show ---
+// --- Golden outputs ---
 
-struct Row {
-    std::string name;
-    std::string shown;
-    std::vector<std::int64_t> stored;
-    bool notShown = false;
+// The outputs are compared with the files in golden/, written once and read
+// through by hand. VANTOREL4_UPDATE_GOLDEN=1 writes them anew from what the
+// program prints; `git diff` then shows what changed.
+std::string goldenPath(const std::string& name) { return std::string(VANTOREL4_GOLDEN) + "/" + name; }
+
+std::string readText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void expectGolden(const std::string& name, const std::string& actual)
+{
+    if (std::getenv("VANTOREL4_UPDATE_GOLDEN")) {
+        std::ofstream(goldenPath(name), std::ios::binary) << actual;
+        return;
+    }
+    const std::string expected = readText(goldenPath(name));
+    ASSERT_FALSE(expected.empty()) << "no golden file " << goldenPath(name);
+    EXPECT_EQ(actual, expected) << "differs from golden/" << name << " (VANTOREL4_UPDATE_GOLDEN=1 rewrites it)";
+}
+
+std::size_t widestLine(const std::string& text)
+{
+    std::size_t widest = 0;
+    for (const std::string& line : linesOf(text)) {
+        std::size_t n = 0;
+        for (char c : line)
+            n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        widest = std::max(widest, n);
+    }
+    return widest;
+}
+
+void writeFleet(const std::vector<samples::Sample>& fleet)
+{
+    for (const samples::Sample& s : fleet)
+        samples::writeAircraft(s.fileName, samples::buildAircraft(s.plan));
+}
+
+std::vector<std::string> fileNames(const std::vector<samples::Sample>& fleet)
+{
+    std::vector<std::string> names;
+    for (const samples::Sample& s : fleet)
+        names.push_back(s.fileName);
+    return names;
+}
+
+struct GoldenCase {
+    std::string golden;
+    std::vector<std::string> args; // before the fleet's files
+    bool forPeople = false; // held to 80 columns
 };
 
-// The real-valued displays, worked out by hand from the stored values the
-// plans give: Mach / 20480 and thrust * 13.67188 to 15 digits, fuel
-// consumption / 512 to 7.
-struct RealTexts {
-    std::string mach, thrust, consumption;
-};
-const std::map<std::string, RealTexts> realTexts = {
-    {"KESTREL.AIR", {" .239990234375", " 0", " 0"}},
-    {"OSPREYJT.AIR", {" .810009765625", " 3500.00128", " .8496094"}},
-    {"whisper.air", {" .2", " 0", " 0"}},
-    {"DAWNPTRL.AIR", {" .15", " 0", " 0"}},
-    {"SKYLINE.AIR", {" .839990234375", " 15996.0996", " 2.5"}},
-    {"VORTEX.AIR", {" .35", " 0", " 0"}},
-    {"PELICAN.AIR", {" .3", " 0", " 0"}},
-};
+void PrintTo(const GoldenCase& c, std::ostream* os) { *os << c.golden; }
 
-std::string integer(std::int64_t v) { return (v < 0 ? "" : " ") + std::to_string(v); }
+// The sample fleet, as the editor's pages show it.
+class SampleGolden : public Cli, public testing::WithParamInterface<GoldenCase> { };
 
-std::vector<Row> expectedRows(const samples::Sample& sample)
+TEST_P(SampleGolden, ShowsWhatTheGoldenFileHolds)
 {
-    const samples::SamplePlan& plan = sample.plan;
-    auto v = [&](const char* name) {
-        auto found = plan.values.find(name);
-        return found == plan.values.end() ? std::int64_t{0} : found->second;
-    };
-    auto value = [&](const char* name) { return Row{name, integer(v(name)), {v(name)}}; };
-    auto hidden = [&](const char* name) { return Row{name, "", {v(name)}, true}; };
-    auto halves = [&](const char* name, const char* a, const char* b) {
-        return Row{name, integer(v(a) + v(b)), {v(a), v(b)}};
-    };
-    const RealTexts& real = realTexts.at(sample.fileName);
-    const std::int64_t gear = v("gearType");
-    const std::string gearText = gear == 0 ? "FIX" : gear == 256 ? "RET" : "";
-    std::vector<Row> rows = {
-        value("engineCount"),
-        hidden("clearedWithEngines1"),
-        hidden("clearedWithEngines2"),
-        halves("mainFuel", "mainFuelA", "mainFuelB"),
-        halves("auxFuel", "auxFuelA", "auxFuelB"),
-        {"overspeedMach", real.mach, {v("overspeedMach")}},
-        hidden("overspeedMachB"),
-        value("fuselageDrag"),
-        value("flapsDrag"),
-        value("gearDrag"),
-        value("flapsLift"),
-        value("spoilerDrag"),
-        value("dryWeight"),
-        {"gearType", gearText, {gear}},
-        value("wingArea"),
-        value("crashResistance"),
-        value("rollRate"),
-        value("pitchRate"),
-        value("yawRate"),
-        {"jetThrust", real.thrust, {v("jetThrust")}},
-        {"jetFuelConsumption", real.consumption, {v("jetFuelConsumption")}},
-        value("horsepower"),
-    };
-    for (std::size_t k = 0; k < plan.colourSlots.size(); ++k) {
-        const std::int64_t slot = plan.colourSlots[k];
-        const std::string shown = k >= 2 && slot == 0 ? " " : integer(slot + 4096);
-        rows.push_back({std::string("colourSlot") + static_cast<char>('A' + k), shown, {slot}});
+    const GoldenCase& c = GetParam();
+    const auto fleet = samples::sampleFleet();
+    writeFleet(fleet);
+    std::vector<std::string> args = c.args;
+    if (args.front() == "show") {
+        args.push_back("--");
+        for (const std::string& name : fileNames(fleet))
+            args.push_back(name);
     }
-    std::vector<std::int64_t> nameBytes(static_cast<std::size_t>(plan.capacity), 0);
-    std::copy(plan.name.begin(), plan.name.end(), nameBytes.begin());
-    rows.push_back({"name", plan.name, nameBytes});
-    return rows;
-}
-
-struct ExpectedLandmark {
-    std::string name;
-    std::int64_t value;
-    bool found;
-};
-
-std::vector<ExpectedLandmark> expectedLandmarks(const samples::SamplePlan& plan)
-{
-    return {{"nameEnd", 8 + plan.capacity, true},
-            {"flightBase", plan.flightBase, true},
-            {"horsepowerOffset", samples::horsepowerOffset(plan.horsepower),
-             plan.horsepower != samples::HorsepowerKind::neither},
-            {"colourBase", plan.colourMarkerAt + 7, true}};
-}
-
-std::string joined(const std::vector<std::int64_t>& values)
-{
-    std::string out;
-    for (std::int64_t v : values)
-        out += (out.empty() ? "" : ", ") + std::to_string(v);
-    return out;
-}
-
-std::string expectedJson(const std::vector<samples::Sample>& fleet)
-{
-    std::string out = "[\n";
-    for (std::size_t i = 0; i < fleet.size(); ++i) {
-        const samples::Sample& s = fleet[i];
-        out += "  {\n    \"file\": \"" + s.fileName + "\",\n    \"capacity\": " + std::to_string(s.plan.capacity)
-               + ",\n    \"landmarks\": {\n";
-        const auto landmarks = expectedLandmarks(s.plan);
-        for (std::size_t k = 0; k < landmarks.size(); ++k)
-            out += "      \"" + landmarks[k].name + "\": {\"value\": " + std::to_string(landmarks[k].value)
-                   + ", \"found\": " + (landmarks[k].found ? "true" : "false") + "}"
-                   + (k + 1 < landmarks.size() ? ",\n" : "\n");
-        out += "    },\n    \"fields\": {\n";
-        const auto rows = expectedRows(s);
-        for (std::size_t k = 0; k < rows.size(); ++k)
-            out += "      \"" + rows[k].name + "\": {\"shown\": \"" + rows[k].shown + "\", \"stored\": ["
-                   + joined(rows[k].stored) + "]}" + (k + 1 < rows.size() ? ",\n" : "\n");
-        out += std::string("    }\n  }") + (i + 1 < fleet.size() ? ",\n" : "\n");
-    }
-    return out + "]\n";
-}
-
-// Columns as wide as their widest text, two blanks apart, lines without
-// trailing blanks. The texts here are ASCII.
-std::string aligned(const std::vector<std::vector<std::string>>& rows)
-{
-    std::vector<std::size_t> widths(rows.front().size());
-    for (const auto& row : rows)
-        for (std::size_t c = 0; c < row.size(); ++c)
-            widths[c] = std::max(widths[c], row[c].size());
-    std::string out;
-    for (const auto& row : rows) {
-        std::string line;
-        for (std::size_t c = 0; c < row.size(); ++c)
-            line += row[c] + std::string(c + 1 < row.size() ? widths[c] - row[c].size() + 2 : 0, ' ');
-        out += line.substr(0, line.find_last_not_of(' ') + 1) + "\n";
-    }
-    return out;
-}
-
-std::string expectedTable(const std::vector<samples::Sample>& fleet)
-{
-    std::vector<std::vector<std::string>> rows = {{""}, {"capacity"}};
-    for (const auto& l : expectedLandmarks(fleet.front().plan))
-        rows.push_back({l.name});
-    for (const Row& r : expectedRows(fleet.front()))
-        rows.push_back({r.name});
-    for (const samples::Sample& s : fleet) {
-        std::size_t k = 0;
-        rows[k++].push_back(s.fileName);
-        rows[k++].push_back(integer(s.plan.capacity));
-        for (const auto& l : expectedLandmarks(s.plan))
-            rows[k++].push_back(integer(l.value) + (l.found ? "" : " (default)"));
-        for (const Row& r : expectedRows(s))
-            rows[k++].push_back(r.notShown ? integer(r.stored[0]) + " (stored)" : r.shown);
-    }
-    return aligned(rows);
-}
-
-class Fleet : public Cli {
-protected:
-    void SetUp() override
-    {
-        Cli::SetUp();
-        for (const samples::Sample& s : fleet) {
-            write(s.fileName, samples::buildAircraft(s.plan));
-            files.push_back(s.fileName);
-        }
-    }
-    std::vector<std::string> showArgs(std::vector<std::string> options) const
-    {
-        options.insert(options.begin(), "show");
-        options.insert(options.end(), files.begin(), files.end());
-        return options;
-    }
-
-    const std::vector<samples::Sample> fleet = samples::sampleFleet();
-    std::vector<std::string> files;
-};
-
-TEST_F(Fleet, ShowJsonGivesEveryFieldAsThePagesShowItAndAsStored)
-{
-    const Result r = cli(showArgs({"--json"}));
+    const Result r = cli(args);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out, expectedJson(fleet));
-}
-
-TEST_F(Fleet, ShowGivesATableForPeopleWithAColumnPerFile)
-{
-    const Result r = cli(showArgs({}));
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, expectedTable(fleet));
-}
-
-TEST_F(Fleet, ShowCsvGivesAHeaderAndALinePerFile)
-{
-    const Result r = cli(showArgs({"--csv"}));
-    EXPECT_EQ(r.status, 0) << r.err;
-    const auto lines = linesOf(r.out);
-    ASSERT_EQ(lines.size(), fleet.size() + 1);
-    std::string header = "file,capacity,nameEnd,nameEndFound,flightBase,flightBaseFound,horsepowerOffset,"
-                         "horsepowerOffsetFound,colourBase,colourBaseFound";
-    for (const Row& row : expectedRows(fleet.front()))
-        header += "," + row.name;
-    EXPECT_EQ(lines[0], header);
-    for (std::size_t i = 0; i < fleet.size(); ++i) {
-        std::string line = fleet[i].fileName + "," + std::to_string(fleet[i].plan.capacity);
-        for (const auto& l : expectedLandmarks(fleet[i].plan))
-            line += "," + std::to_string(l.value) + (l.found ? ",true" : ",false");
-        for (const Row& row : expectedRows(fleet[i]))
-            line += "," + (row.notShown ? std::to_string(row.stored[0]) : row.shown);
-        EXPECT_EQ(lines[i + 1], line);
+    expectGolden(c.golden, r.out);
+    if (c.forPeople) {
+        EXPECT_LE(widestLine(r.out), 80u) << r.out;
     }
 }
 
-// Unreadable files are told on the error stream and left out; the rest is
-// still shown.
-TEST_F(Fleet, ShowLeavesOutWhatItCannotReadAndSaysSo)
-{
-    const Result r = cli({"show", "--json", "GONE.AIR", files[0]});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("GONE.AIR"), std::string::npos) << r.err;
-    EXPECT_EQ(linesOf(r.err).size(), 1u) << r.err;
-    EXPECT_EQ(r.out, expectedJson({fleet[0]}));
-    EXPECT_FALSE(std::filesystem::exists("GONE.AIR"));
-    EXPECT_EQ(cli({"show", "--json", "GONE.AIR"}).out, "[]\n");
-}
-
-// --- Outside text stays text ---
-
-// A name holding a quote, a backslash, C0 and C1 control characters, DEL and
-// a letter beyond ASCII (é), stored in Windows-1252.
-const std::string awkwardName = "Q\"B\\S\x01T\tD\x7F"
-                                "C\x9D"
-                                "E\xE9";
-
-class Awkward : public Cli {
-protected:
-    void SetUp() override
-    {
-        Cli::SetUp();
-        samples::SamplePlan plan;
-        plan.name = awkwardName;
-        write(file, samples::buildAircraft(plan));
-    }
-    const std::string file = "fleet, old.AIR";
-};
-
-TEST_F(Awkward, JsonEscapesWhatJsonMust)
-{
-    const Result r = cli({"show", "--json", file});
-    EXPECT_NE(r.out.find("\"file\": \"fleet, old.AIR\""), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("\"name\": {\"shown\": \"Q\\\"B\\\\S\\u0001T\\tD\\u007fC\\u009dE\xC3\xA9\", "
-                         "\"stored\": [81, 34, 66, 92, 83, 1, 84, 9, 68, 127, 67, 157, 69, 233, 0,"),
-              std::string::npos)
-        << r.out;
-}
-
-TEST_F(Awkward, CsvQuotesFieldsWithCommasAndQuotes)
-{
-    const auto lines = linesOf(cli({"show", "--csv", file}).out);
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[1].substr(0, 17), "\"fleet, old.AIR\",") << lines[1];
-    EXPECT_EQ(lines[1].substr(lines[1].rfind(",\"Q")), ",\"Q\"\"B\\S\x01T\tD\x7F"
-                                                       "C\xC2\x9D"
-                                                       "E\xC3\xA9\"");
-}
-
-// The tables for people reach a terminal: no control character of the
-// file's may move its cursor or break a line.
-TEST_F(Awkward, TablesShowControlCharactersAsReplacements)
-{
-    for (const auto& args : std::vector<std::vector<std::string>>{{"show", file}, {"diff", file, "B.AIR"}}) {
-        write("B.AIR", samples::buildAircraft({}));
-        const Result r = cli(args);
-        for (char c : r.out)
-            EXPECT_TRUE(static_cast<unsigned char>(c) >= 0x20 || c == '\n') << int(c) << " in\n" << r.out;
-        EXPECT_NE(r.out.find("Q\"B\\S\uFFFDT\uFFFDD\uFFFDC\uFFFDE\u00E9"), std::string::npos) << r.out;
-    }
-}
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Outputs, SampleGolden, testing::Values(
+    GoldenCase{"fleet.txt", {"show"}, true},
+    GoldenCase{"fleet.csv", {"show", "--csv"}},
+    GoldenCase{"fleet.json", {"show", "--json"}},
+    GoldenCase{"fleet.jsonl", {"show", "--jsonl"}},
+    GoldenCase{"fields.txt", {"fields"}, true},
+    GoldenCase{"settable.txt", {"fields", "--settable"}},
+    GoldenCase{"help.txt", {"--help"}, true}),
+    [](const testing::TestParamInfo<GoldenCase>& info) {
+        std::string name = info.param.golden;
+        std::replace(name.begin(), name.end(), '.', '_');
+        return name;
+    });
+// clang-format on
 
 #ifndef _WIN32
-// Linux file names are bytes; the output stays valid UTF-8 all the same.
-TEST_F(Cli, FileNamesThatAreNotUtf8AreShownWithReplacements)
+// A fleet whose names attack what reads the output: terminal escapes and
+// links, formula starts for a spreadsheet, quotes and backslashes, every
+// kind of line break, bidirectional overrides, bytes that are no UTF-8; and
+// files that are missing or cut short. Every argument keeps its place.
+std::vector<samples::Sample> hostileFleet()
 {
-    write("\xFF\"x.AIR", samples::buildAircraft({}));
-    EXPECT_NE(cli({"show", "--json", "\xFF\"x.AIR"}).out.find("\"file\": \"\uFFFD\\\"x.AIR\""), std::string::npos);
-    EXPECT_NE(cli({"show", "--csv", "\xFF\"x.AIR"}).out.find("\n\"\uFFFD\"\"x.AIR\","), std::string::npos);
-    // Encoded surrogates and code points past Unicode's end are no UTF-8 either.
-    write("\xED\xA0\x80\xF4\x90\x80\x80.AIR", samples::buildAircraft({}));
-    EXPECT_NE(cli({"show", "--json", "\xED\xA0\x80\xF4\x90\x80\x80.AIR"}).out.find("\"file\": \"\uFFFD\uFFFD.AIR\""),
-              std::string::npos);
-    const Result missing = cli({"show", "\xFF\x1B[2J.AIR"});
-    EXPECT_NE(missing.err.find("\uFFFD\uFFFD[2J.AIR"), std::string::npos) << missing.err;
+    auto named = [](std::string fileName, std::string name, int capacity = 24) {
+        samples::SamplePlan plan;
+        plan.name = std::move(name);
+        plan.capacity = capacity;
+        return samples::Sample{std::move(fileName), plan};
+    };
+    return {
+        named("=HYPERLINK(\"http:x\").AIR", "=cmd|' /C calc'!A0"),
+        named("@SUM(1).AIR", "-2+3"),
+        named("-x.AIR", "\x1B[2J\x07"
+                        "Bell\x1B]8;;http:x\x07"),
+        named("fleet, old.AIR", "Q\"B\\S\x01T\tD\x7F"
+                                "C\x9D"
+                                "E\xE9"),
+        named("rtl\u202Eexe.AIR", "line\r\nbreak\x1F"
+                                  "end"),
+        named("sep\u2028x\u2029.AIR", "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123", 30),
+        named("\xFF\x1B]8;;x\x07.AIR", "+1"),
+        named("-", "Dash"),
+    };
+}
+
+class HostileGolden : public Cli, public testing::WithParamInterface<GoldenCase> { };
+
+TEST_P(HostileGolden, ShowsWhatTheGoldenFileHolds)
+{
+    const GoldenCase& c = GetParam();
+    const auto fleet = hostileFleet();
+    writeFleet(fleet);
+    Bytes cut = samples::buildAircraft({});
+    cut.resize(257 + 380); // to the gear type's last byte: wing area and what follows lie past the end
+    write("CUT.AIR", cut);
+    write("TINY.AIR", Bytes(cut.begin(), cut.begin() + 5));
+    std::vector<std::string> args = c.args;
+    args.push_back("--");
+    for (const std::string& name : fileNames(fleet)) {
+        args.push_back(name);
+        if (name == "-x.AIR")
+            args.push_back("GONE.AIR");
+    }
+    args.push_back("CUT.AIR");
+    args.push_back("TINY.AIR");
+    const Result r = cli(args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "vantorel4-cli: Cannot open \"GONE.AIR\": No such file or directory\n");
+    expectGolden(c.golden, r.out);
+    if (c.forPeople) {
+        EXPECT_LE(widestLine(r.out), 80u) << r.out;
+    }
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Outputs, HostileGolden, testing::Values(
+    GoldenCase{"hostile.txt", {"show"}, true},
+    GoldenCase{"hostile.csv", {"show", "--csv"}},
+    GoldenCase{"hostile.json", {"show", "--json"}},
+    GoldenCase{"hostile.jsonl", {"show", "--jsonl"}}),
+    [](const testing::TestParamInfo<GoldenCase>& info) {
+        std::string name = info.param.golden;
+        std::replace(name.begin(), name.end(), '.', '_');
+        return name;
+    });
+// clang-format on
+
+// Nothing in a table for people may act on a terminal or reorder its text.
+TEST_F(Cli, TablesForPeopleHoldNoControlOrBidirectionalCharacters)
+{
+    writeFleet(hostileFleet());
+    const Result r = cli({"show", "--", "-x.AIR", "fleet, old.AIR", "rtl\u202Eexe.AIR", "sep\u2028x\u2029.AIR",
+                          "\xFF\x1B]8;;x\x07.AIR"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    for (const std::string_view bad : {"\x1B", "\x07", "\r", "\t", "\x7F", "\xC2\x9D", "\u202E", "\u2028", "\u2029"})
+        EXPECT_EQ(r.out.find(bad), std::string::npos) << r.out;
+    const Result missing = cli({"show", "\xFF\x1B[2J\u202E.AIR"});
+    EXPECT_EQ(missing.err, "vantorel4-cli: Cannot open \"\uFFFD\uFFFD[2J\uFFFD.AIR\": No such file or directory\n");
+}
+#endif
+
+// Every control character reaches JSON escaped, so that the string reads
+// back as the file holds it.
+TEST_F(Cli, JsonEscapesEveryControlCharacter)
+{
+    std::string controls;
+    for (int c = 1; c < 0x20; ++c)
+        controls += static_cast<char>(c);
+    controls += "\x7F\x9D";
+    // The name shows at most 24 bytes: the characters go into two files.
+    for (std::size_t first = 0; first < controls.size(); first += 24) {
+        samples::SamplePlan plan;
+        plan.name = controls.substr(first, 24);
+        std::string escaped;
+        for (unsigned char c : plan.name) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", c);
+            escaped += c == '\t' ? "\\t" : c == '\n' ? "\\n" : c == '\r' ? "\\r" : escape;
+        }
+        write("C.AIR", samples::buildAircraft(plan));
+        const std::string out = cli({"show", "--json", "C.AIR"}).out;
+        EXPECT_NE(out.find("\"name\": {\"shown\": \"" + escaped + "\""), std::string::npos) << out;
+    }
+}
+
+// A name that holds a line break is one record of the CSV, not two.
+TEST_F(Cli, CsvKeepsEachFileOnOneLine)
+{
+    samples::SamplePlan plan;
+    plan.name = "two\nlines\r";
+    write("L.AIR", samples::buildAircraft(plan));
+    const auto lines = linesOf(cli({"show", "--csv", "L.AIR"}).out);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[1].find(",two\uFFFDlines\uFFFD,"), std::string::npos) << lines[1];
+}
+
+// The name field may hold more bytes than the 24 its display shows.
+TEST_F(Cli, ShowsTheNamesFirst24BytesOfALongerField)
+{
+    samples::SamplePlan plan;
+    plan.capacity = 30;
+    plan.name = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123";
+    write("W.AIR", samples::buildAircraft(plan));
+    const std::string out = cli({"show", "--json", "W.AIR"}).out;
+    EXPECT_NE(out.find("\"capacity\": 30,"), std::string::npos) << out;
+    EXPECT_NE(out.find("\"name\": {\"shown\": \"ABCDEFGHIJKLMNOPQRSTUVWX\", \"value\": \"ABCDEFGHIJKLMNOPQRSTUVWX\","
+                       " \"stored\": [65, 66, 67, 68, 69, 70, 71, 72, 73, 74, 75, 76, 77, 78, 79, 80, 81, 82, 83, 84,"
+                       " 85, 86, 87, 88, 89, 90, 48, 49, 50, 51]}"),
+              std::string::npos)
+        << out;
+}
+
+// Scripts match the objects to their arguments by position.
+TEST_F(Cli, AnUnreadableFileKeepsItsPlace)
+{
+    write("A.AIR", samples::buildAircraft({}));
+    for (const char* form : {"--json", "--jsonl", "--csv"}) {
+        const Result r = cli({"show", form, "GONE.AIR", "A.AIR", "GONE.AIR"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(linesOf(r.err).size(), 2u) << r.err;
+        const std::size_t first = r.out.find("GONE.AIR"), second = r.out.find("A.AIR"), third = r.out.rfind("GONE.AIR");
+        EXPECT_LT(first, second) << r.out;
+        EXPECT_LT(second, third) << r.out;
+    }
+    const std::string json = cli({"show", "--json", "GONE.AIR"}).out;
+    EXPECT_EQ(json.rfind("[\n  {\n    \"file\": \"GONE.AIR\",\n    \"error\": \"Cannot open \\\"GONE.AIR\\\": ", 0), 0u)
+        << json;
+    EXPECT_EQ(json.substr(json.size() - 8), "\"\n  }\n]\n");
+    EXPECT_FALSE(std::filesystem::exists("GONE.AIR"));
+    EXPECT_EQ(cli({"show", "GONE.AIR"}).out.rfind("        GONE.AIR\nerror   Cannot open \"GONE.AIR\": ", 0), 0u);
+}
+
+#ifdef __linux__
+// show, diff and a dry run open the files for reading only: a program that
+// watches the folder (a backup or sync tool) sees no file written.
+TEST_F(Cli, ReadingCommandsRaiseNoWriteEvents)
+{
+    write("A.AIR", samples::buildAircraft({}));
+    write("B.AIR", samples::buildAircraft({}));
+    const int watch = inotify_init1(IN_NONBLOCK);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, ".", IN_CLOSE_WRITE | IN_CLOSE_NOWRITE), 0);
+    auto events = [&] {
+        std::uint32_t mask = 0;
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;)
+            for (char* p = buffer; p < buffer + n;
+                 p += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(p)->len)
+                mask |= reinterpret_cast<inotify_event*>(p)->mask;
+        return mask;
+    };
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"show", "A.AIR"}, {"diff", "A.AIR", "B.AIR"}, {"set", "--dry-run", "A.AIR", "wingArea=200"}}) {
+        EXPECT_EQ(cli(args).status, 0) << args[0];
+        const std::uint32_t seen = events();
+        EXPECT_TRUE(seen & IN_CLOSE_NOWRITE) << args[0];
+        EXPECT_FALSE(seen & IN_CLOSE_WRITE) << args[0];
+    }
+    // The write itself is seen: the watch works.
+    EXPECT_EQ(cli({"set", "A.AIR", "wingArea=200"}).status, 0);
+    EXPECT_TRUE(events() & IN_CLOSE_WRITE);
+    ::close(watch);
 }
 #endif
 
@@ -380,6 +380,7 @@ struct SetCase {
     std::string refused = {}; // the field the error line names
     PlanChange before = {};
     std::size_t cutTo = 0; // the file's length, when cut short
+    std::string says = {}; // a part of the error line
 };
 
 void PrintTo(const SetCase& c, std::ostream* os) { *os << c.what; }
@@ -407,6 +408,8 @@ TEST_P(Set, WritesWhatThePagesWouldOrNothing)
             c.after(plan);
         });
     }
+    if (c.cutTo)
+        expected.resize(c.cutTo);
     EXPECT_TRUE(sameBytes(read("K.AIR"), expected));
     if (c.status == 0) {
         EXPECT_EQ(r.err, "");
@@ -414,6 +417,7 @@ TEST_P(Set, WritesWhatThePagesWouldOrNothing)
         ASSERT_EQ(linesOf(r.err).size(), 1u) << r.err;
         EXPECT_EQ(r.err.rfind("vantorel4-cli: K.AIR: " + c.refused + ": ", 0), 0u) << r.err;
     }
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
 }
 
 constexpr std::int16_t colour(int chart) { return samples::storedColour(chart); }
@@ -427,7 +431,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, Set, testing::Values(
     SetCase{"overspeedMachWithItsSecondField", {"overspeedMach=.5"},
             [](auto& p) { p.values["overspeedMach"] = 10240; p.values["overspeedMachB"] = 42500; }},
     SetCase{"fuselageDragNegative", {"fuselageDrag=-120"}, [](auto& p) { p.values["fuselageDrag"] = -120; }},
-    SetCase{"flapsDragUpToTheFirstOddCharacter", {"flapsDrag=12abc"}, [](auto& p) { p.values["flapsDrag"] = 12; }},
+    SetCase{"flapsDragAsTypedUpToTheFirstOddCharacter", {"--as-typed", "flapsDrag=12abc"},
+            [](auto& p) { p.values["flapsDrag"] = 12; }},
     SetCase{"gearDragWithBlanks", {"gearDrag= 1 000"}, [](auto& p) { p.values["gearDrag"] = 1000; }},
     SetCase{"flapsLiftHalfToEvenDown", {"flapsLift=2.5"}, [](auto& p) { p.values["flapsLift"] = 2; }},
     SetCase{"spoilerDragHalfToEvenUp", {"spoilerDrag=3.5"}, [](auto& p) { p.values["spoilerDrag"] = 4; }},
@@ -442,7 +447,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, Set, testing::Values(
     SetCase{"crashResistance", {"crashResistance=33"}, [](auto& p) { p.values["crashResistance"] = 33; }},
     SetCase{"rollRate", {"rollRate=81"}, [](auto& p) { p.values["rollRate"] = 81; }},
     SetCase{"pitchRate", {"pitchRate=-32768"}, [](auto& p) { p.values["pitchRate"] = -32768; }},
-    SetCase{"yawRateEmptyIsZero", {"yawRate="}, [](auto& p) { p.values["yawRate"] = 0; }},
+    SetCase{"yawRateEmptyAsTypedIsZero", {"yawRate=", "--as-typed"}, [](auto& p) { p.values["yawRate"] = 0; }},
+    SetCase{"fieldNamesInAnyCase", {"WINGAREA=200", "gearTYPE=ret"},
+            [](auto& p) { p.values["wingArea"] = 200; p.values["gearType"] = 256; }},
+    SetCase{"gearTypeFixInLowerCase", {"gearType=fix"}, [](auto& p) { p.values["gearType"] = 0; }, 0, {},
+            [](auto& p) { p.values["gearType"] = 256; }},
+    SetCase{"aSignAndAnExponentAreWholeNumbers", {"pitchRate=+1.5e1", "rollRate=-.5D1"},
+            [](auto& p) { p.values["pitchRate"] = 15; p.values["rollRate"] = -5; }},
+    SetCase{"jetFuelConsumptionEndingOnTheLastByte", {"jetFuelConsumption=1"},
+            [](auto& p) { p.values["jetFuelConsumption"] = 512; }, 0, {}, {}, 257 + 2843},
     SetCase{"jetThrustDividedByItsScale", {"jetThrust=3500"}, [](auto& p) { p.values["jetThrust"] = 256; }},
     SetCase{"jetFuelConsumptionTimes512", {"jetFuelConsumption=1.5"}, [](auto& p) { p.values["jetFuelConsumption"] = 768; }},
     SetCase{"horsepowerWhereTheVersionTextSays", {"horsepower=200"}, [](auto& p) { p.values["horsepower"] = 200; }},
@@ -458,17 +471,30 @@ INSTANTIATE_TEST_SUITE_P(Cases, Set, testing::Values(
     SetCase{"overflow", {"wingArea=40000"}, {}, 1, "wingArea"},
     SetCase{"fuelOverflowsByItsHalf", {"mainFuel=65535"}, {}, 1, "mainFuel"},
     SetCase{"overflowAfterItsScale", {"jetFuelConsumption=64"}, {}, 1, "jetFuelConsumption"},
-    SetCase{"unknownField", {"wingSpan=30"}, {}, 1, "wingSpan"},
+    SetCase{"unknownFieldWithTheNearestNames", {"wingSpan=30"}, {}, 1, "wingSpan", {}, 0, "did you mean wingArea?"},
+    SetCase{"unknownFieldHeldByOthers", {"fuel=3"}, {}, 1, "fuel", {}, 0, "did you mean mainFuel, auxFuel or jetFuelConsumption?"},
+    SetCase{"unknownFieldNearNothing", {"xyz=3"}, {}, 1, "xyz", {}, 0,
+            "there is no such field (vantorel4-cli fields lists them)"},
+    SetCase{"trailingCharacters", {"flapsDrag=12abc"}, {}, 1, "flapsDrag", {}, 0,
+            "\"12abc\" is not a number as a whole: the page's entry would read it as 12 (--as-typed writes that)"},
+    SetCase{"aDecimalComma", {"overspeedMach=0,8"}, {}, 1, "overspeedMach", {}, 0, "would read it as 0 "},
+    SetCase{"aLetterForADigit", {"wingArea=l60"}, {}, 1, "wingArea", {}, 0, "would read it as 0 "},
+    SetCase{"aWord", {"engineCount=two"}, {}, 1, "engineCount", {}, 0, "would read it as 0 "},
+    SetCase{"anEmptyText", {"yawRate="}, {}, 1, "yawRate", {}, 0, "\"\" is not a number as a whole"},
+    SetCase{"anExponentWithoutDigits", {"rollRate=1e"}, {}, 1, "rollRate", {}, 0, "would read it as 1 "},
+    SetCase{"aSignAlone", {"rollRate=-"}, {}, 1, "rollRate"},
+    SetCase{"strictRefusalsAreTakenTogether", {"overspeedMach=0,8", "wingArea=l60", "engineCount=two"}, {}, 1},
     SetCase{"fieldWrittenOnlyWithAnother", {"clearedWithEngines1=0"}, {}, 1, "clearedWithEngines1"},
     SetCase{"gearTypeOfNoButton", {"gearType=5"}, {}, 1, "gearType"},
-    SetCase{"gearTypeInLowerCase", {"gearType=ret"}, {}, 1, "gearType"},
+    SetCase{"gearTypeOfNoButtonAsTyped", {"--as-typed", "gearType=256.0"}, {}, 1, "gearType"},
     SetCase{"nameTooLong", {"name=ABCDEFGHIJKLMNOPQRSTUVWXY"}, {}, 1, "name"},
     SetCase{"oneRefusedOfSeveralWritesNone", {"engineCount=2", "wingArea=40000", "name=Hawk"}, {}, 1, "wingArea"},
     SetCase{"pastTheEndOfAFileCutShort", {"engineCount=2", "jetFuelConsumption=1"}, {}, 1, "jetFuelConsumption",
             {}, 257 + 2842},
     SetCase{"noAssignment", {}, {}, 2},
     SetCase{"noEqualsSign", {"engineCount"}, {}, 2},
-    SetCase{"aFieldTwice", {"engineCount=2", "engineCount=3"}, {}, 2}),
+    SetCase{"aFieldTwice", {"engineCount=2", "engineCount=3"}, {}, 2},
+    SetCase{"aFieldTwiceInAnotherCase", {"engineCount=2", "ENGINECOUNT=3"}, {}, 2}),
     [](const testing::TestParamInfo<SetCase>& info) { return info.param.what; });
 // clang-format on
 
@@ -497,6 +523,18 @@ TEST_F(Cli, DryRunTellsEachPlaceThatWouldChangeAndWritesNothing)
     EXPECT_EQ(cli({"set", "--dry-run", "K.AIR", "wingArea=160"}).out, "K.AIR: nothing would change\n");
 }
 
+// A negative value is previewed as the page would show it; the fields
+// written with another follow it, in the order they are planned.
+TEST_F(Cli, DryRunPreviewsNegativesAndCompanionFieldsInOrder)
+{
+    write("K.AIR", trainer());
+    const Result r = cli({"set", "--dry-run", "K.AIR", "fuselageDrag=-120", "overspeedMach=.5"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "K.AIR: fuselageDrag at 583: 0E 01 -> 88 FF, shown \" 270\" -> \"-120\"\n"
+                     "K.AIR: overspeedMach at 547: 33 13 00 00 -> 00 28 00 00, shown \" .239990234375\" -> \" .5\"\n"
+                     "K.AIR: overspeedMachB at 677: B0 4F 00 00 -> 04 A6 00 00, stored 20400 -> 42500\n");
+}
+
 TEST_F(Cli, DryRunRefusesAsTheWriteWould)
 {
     write("K.AIR", trainer());
@@ -504,6 +542,18 @@ TEST_F(Cli, DryRunRefusesAsTheWriteWould)
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_TRUE(sameBytes(read("K.AIR"), trainer()));
+}
+
+// A lone "-" names a file (standard input is never read).
+TEST_F(Cli, ADashAloneIsAFileName)
+{
+    write("-", trainer());
+    const Result shown = cli({"show", "--json", "-"});
+    EXPECT_EQ(shown.status, 0) << shown.err;
+    EXPECT_NE(shown.out.find("\"file\": \"-\""), std::string::npos) << shown.out;
+    EXPECT_EQ(cli({"set", "-", "wingArea=200"}).status, 0);
+    EXPECT_TRUE(sameBytes(read("-"), trainer([](auto& p) { p.values["wingArea"] = 200; })));
+    EXPECT_EQ(cli({"diff", "-", "-"}).status, 0);
 }
 
 // --- diff ---
@@ -517,9 +567,9 @@ TEST_F(Cli, DiffListsTheFieldsWhoseShownTextDiffers)
           }));
     const Result r = cli({"diff", "A.AIR", "B.AIR"});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "             A.AIR            B.AIR\n"
-                     "engineCount   1                2\n"
-                     "name         Kestrel Trainer  Hawk\n");
+    EXPECT_EQ(r.out, "              A.AIR             B.AIR\n"
+                     "engineCount   1                 2\n"
+                     "name          Kestrel Trainer   Hawk\n");
     const Result same = cli({"diff", "A.AIR", "A.AIR"});
     EXPECT_EQ(same.status, 0);
     EXPECT_EQ(same.out, "");
@@ -527,31 +577,6 @@ TEST_F(Cli, DiffListsTheFieldsWhoseShownTextDiffers)
 }
 
 // --- fields, usage ---
-
-TEST_F(Cli, FieldsListsTheLayout)
-{
-    const Result r = cli({"fields"});
-    EXPECT_EQ(r.status, 0);
-    const auto lines = linesOf(r.out);
-    ASSERT_EQ(lines.size(), 1 + expectedRows(samples::sampleFleet().front()).size());
-    auto words = [](const std::string& line) {
-        std::vector<std::string> out;
-        std::istringstream in(line);
-        for (std::string w; in >> w;)
-            out.push_back(w);
-        return out;
-    };
-    EXPECT_EQ(words(lines[0]),
-              (std::vector<std::string>{"field", "landmark", "offset", "width", "places", "shown", "written"}));
-    EXPECT_EQ(words(lines[1]),
-              (std::vector<std::string>{"engineCount", "flightBase", "204", "16-bit", "1", "the", "value", "x"}));
-    EXPECT_EQ(words(lines[4]).at(4), "2"); // mainFuel's two halves
-    for (const std::string& line : lines) {
-        if (line.rfind("horsepower ", 0) == 0) {
-            EXPECT_NE(line.find("flightBase + horsepowerOffset  0 "), std::string::npos) << line;
-        }
-    }
-}
 
 struct Usage {
     std::vector<std::string> args;
@@ -577,14 +602,19 @@ INSTANTIATE_TEST_SUITE_P(Cases, Statuses,
                          testing::Values(Usage{{"--version"}, 0, "vantorel4-cli " VANTOREL4_VERSION "\n"},
                                          Usage{{"--help"}, 0, "Usage: vantorel4-cli"},
                                          Usage{{"set", "--help"}, 0, "Usage: vantorel4-cli"},
-                                         Usage{{"show", "K.AIR"}, 0, "  K.AIR\n"},
-                                         Usage{{"show", "--", "K.AIR"}, 0, "  K.AIR\n"},
+                                         Usage{{"show", "K.AIR"}, 0, "   K.AIR\n"},
+                                         Usage{{"show", "--", "K.AIR"}, 0, "   K.AIR\n"},
                                          Usage{{"show", "GONE.AIR"}, 1, ""},
                                          Usage{{}, 2, ""},
                                          Usage{{"list"}, 2, ""},
                                          Usage{{"show"}, 2, ""},
                                          Usage{{"show", "--xml", "K.AIR"}, 2, ""},
                                          Usage{{"show", "--json", "--csv", "K.AIR"}, 2, ""},
+                                         Usage{{"show", "--jsonl", "--json", "K.AIR"}, 2, ""},
+                                         Usage{{"show", "--jsonl", "K.AIR"}, 0, "{\"file\": \"K.AIR\", \"capacity\": 24, "},
+                                         Usage{{"show", "--", "--json"}, 1, ""},
+                                         Usage{{"fields", "--settable"}, 0, "engineCount\nmainFuel\n"},
+                                         Usage{{"fields", "--all"}, 2, ""},
                                          Usage{{"diff", "K.AIR"}, 2, ""},
                                          Usage{{"fields", "K.AIR"}, 2, ""}));
 // clang-format on

@@ -1,5 +1,5 @@
-#include "error.h"
 #include "cp1252.h"
+#include "error.h"
 #include "name_field.h"
 #include "test_files.h"
 
@@ -155,7 +155,9 @@ TEST(Cp1252, CharactersWithoutACounterpartBecomeQuestionMarks)
     EXPECT_EQ(toCp1252("\xC1\x80"), "?");
     EXPECT_EQ(toCp1252("\xF0\x80\x80\x80"), "?");
     // A sequence cut short: one mark, and the character after it kept.
-    EXPECT_EQ(toCp1252("\xE2\x82" "A"), "?A");
+    EXPECT_EQ(toCp1252("\xE2\x82"
+                       "A"),
+              "?A");
 }
 
 } // namespace

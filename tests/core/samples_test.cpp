@@ -27,8 +27,8 @@ TEST(SampleFleet, TheCoreFindsWhatTheBuilderPlaced)
         const samples::SamplePlan& plan = s.plan;
         AircraftFile file;
         file.open(folder.write(s.fileName, samples::buildAircraft(plan)));
-        const Landmarks at = locate(file, {Landmark::nameEnd, Landmark::flightBase, Landmark::horsepowerOffset,
-                                           Landmark::colourBase});
+        const Landmarks at
+            = locate(file, {Landmark::nameEnd, Landmark::flightBase, Landmark::horsepowerOffset, Landmark::colourBase});
         const NameField name{at[Landmark::nameEnd]};
         EXPECT_EQ(name.capacity(), plan.capacity);
         EXPECT_EQ(readName(file, name), plan.name);
@@ -42,7 +42,8 @@ TEST(SampleFleet, TheCoreFindsWhatTheBuilderPlaced)
         }
         EXPECT_EQ(showField(file, at, testfiles::byName("mainFuel")),
                   ValueText(plan.values.at("mainFuelA") + plan.values.at("mainFuelB")));
-        EXPECT_EQ(showField(file, at, testfiles::byName("colourSlotA")), ValueText(std::int64_t{plan.colourSlots[0] + 4096}));
+        EXPECT_EQ(showField(file, at, testfiles::byName("colourSlotA")),
+                  ValueText(std::int64_t{plan.colourSlots[0] + 4096}));
     }
 }
 

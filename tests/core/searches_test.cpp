@@ -59,10 +59,7 @@ const std::string colourMarker("\x02\x00\x00\x20", 4);
 
 class NameEndSearch : public Search { };
 
-TEST_P(NameEndSearch, LastTerminatorIn9To39Wins)
-{
-    EXPECT_EQ(found(Landmark::nameEnd), GetParam().expected);
-}
+TEST_P(NameEndSearch, LastTerminatorIn9To39Wins) { EXPECT_EQ(found(Landmark::nameEnd), GetParam().expected); }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, NameEndSearch,

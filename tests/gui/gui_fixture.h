@@ -10,6 +10,7 @@
 #include "airpar2.h"
 #include "colpar.h"
 #include "controls.h"
+#include "file_list.h"
 #include "navigator.h"
 #include "notice.h"
 #include "page_table.h"

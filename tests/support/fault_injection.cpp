@@ -11,9 +11,9 @@
 
 #include <dlfcn.h>
 #include <sched.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace faults {
@@ -177,6 +177,15 @@ extern "C" ssize_t pwrite(int fd, const void* buf, size_t n, off_t offset)
 extern "C" int fsync(int fd)
 {
     static const FsyncFn real = next<FsyncFn>("fsync");
+    const Fault* f = faultFor(fd, Call::sync);
+    if (!before(fd, f))
+        return -1;
+    return after(f, real(fd));
+}
+
+extern "C" int fdatasync(int fd)
+{
+    static const FsyncFn real = next<FsyncFn>("fdatasync");
     const Fault* f = faultFor(fd, Call::sync);
     if (!before(fd, f))
         return -1;

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <stdexcept>
@@ -35,6 +36,18 @@ inline int processId()
 }
 
 using Bytes = std::vector<std::uint8_t>;
+
+// The write histories of the tests' files go to a folder of the tests' own,
+// never to the user's: set before any test runs, and passed on to the
+// programs the tests start.
+inline const bool stateFolderSet = [] {
+    const auto folder = std::filesystem::temp_directory_path() / "vantorel4-test-state";
+#ifdef _WIN32
+    return _putenv_s("LOCALAPPDATA", folder.string().c_str()) == 0;
+#else
+    return ::setenv("XDG_STATE_HOME", folder.c_str(), 1) == 0;
+#endif
+}();
 
 // A folder of its own for one test, removed with everything in it.
 class TempFolder {

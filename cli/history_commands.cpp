@@ -1,0 +1,123 @@
+#include "history_commands.h"
+
+#include "changes.h"
+#include "error.h"
+#include "text.h"
+
+#include <ctime>
+#include <ostream>
+
+namespace cli {
+namespace {
+
+using namespace aircraft;
+
+std::string when(std::int64_t seconds)
+{
+    const std::time_t t = static_cast<std::time_t>(seconds);
+    const std::tm* utc = std::gmtime(&t);
+    char text[32] = "?";
+    if (utc)
+        std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", utc);
+    return text;
+}
+
+std::string stepName(Step step)
+{
+    switch (step) {
+    case Step::change: return "change";
+    case Step::undo: return "undo";
+    case Step::redo: return "redo";
+    case Step::revert: return "revert";
+    }
+    return "";
+}
+
+void tellNotices(std::ostream& err, const std::string& name, AircraftFile& file)
+{
+    for (const std::string& notice : takeNotices(file))
+        tell(err, name + ": " + notice);
+}
+
+std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+
+std::string peopleText(const std::string& name, const std::vector<Change>& done)
+{
+    if (done.empty())
+        return plainText(name) + ": no changes recorded\n";
+    std::string out;
+    for (auto it = done.rbegin(); it != done.rend(); ++it) {
+        out += plainText(name) + ": " + when(it->when) + "  " + plainText(it->program) + "  " + stepName(it->step)
+               + "\n";
+        for (const FieldChange& f : it->fields)
+            if (it->step != Step::revert)
+                out += "  " + plainText(f.field) + ": " + plainText(quoted(f.before)) + " -> "
+                       + plainText(quoted(f.after)) + "\n";
+    }
+    return out;
+}
+
+std::string jsonText(const std::string& name, const std::vector<Change>& done)
+{
+    std::string out = "{\n  \"file\": " + jsonString(name) + ",\n  \"changes\": [";
+    for (auto it = done.rbegin(); it != done.rend(); ++it) {
+        out += std::string(it == done.rbegin() ? "\n" : ",\n") + "    {\"when\": " + jsonString(when(it->when))
+               + ", \"program\": " + jsonString(it->program) + ", \"step\": " + jsonString(stepName(it->step))
+               + ", \"fields\": [";
+        bool first = true;
+        for (const FieldChange& f : it->fields) {
+            if (it->step == Step::revert)
+                continue;
+            out += std::string(first ? "" : ", ") + "{\"field\": " + jsonString(f.field)
+                   + ", \"before\": " + jsonString(f.before) + ", \"after\": " + jsonString(f.after) + "}";
+            first = false;
+        }
+        out += "]}";
+    }
+    return out + (done.empty() ? "]\n}\n" : "\n  ]\n}\n");
+}
+
+} // namespace
+
+int listHistory(const std::string& name, bool json, std::ostream& out, std::ostream& err)
+{
+    AircraftFile file;
+    try {
+        file.open(name, AircraftFile::Access::readOnly, cliProgram);
+    } catch (const AircraftError& e) {
+        tell(err, e.what());
+        return 1;
+    }
+    tellNotices(err, name, file);
+    const std::vector<Change>& done = file.history().load(false).done();
+    out << (json ? jsonText(name, done) : peopleText(name, done));
+    return 0;
+}
+
+int takeStep(HistoryStep step, const std::string& name, std::ostream& out, std::ostream& err)
+{
+    AircraftFile file;
+    try {
+        file.open(name, AircraftFile::Access::readWrite, cliProgram);
+        tellNotices(err, name, file);
+        const Outcome done = step == HistoryStep::undo   ? undo(file)
+                             : step == HistoryStep::redo ? redo(file)
+                                                         : revert(file);
+        tellNotices(err, name, file);
+        file.closeAll();
+        const char* what = step == HistoryStep::undo ? "undone" : step == HistoryStep::redo ? "redone" : "reverted";
+        if (step == HistoryStep::revert)
+            out << plainText(name) << ": " << what << "\n";
+        for (const FieldChange& f : done.fields)
+            if (step != HistoryStep::revert)
+                out << plainText(name) << ": " << what << " " << plainText(f.field) << ": "
+                    << plainText(quoted(f.before)) << " -> " << plainText(quoted(f.after)) << "\n";
+    } catch (const AircraftError& e) {
+        tellNotices(err, name, file);
+        tell(err, name + ": " + e.what());
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace cli

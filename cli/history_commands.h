@@ -1,0 +1,19 @@
+#pragma once
+
+// vantorel4-cli's commands on a file's write history: list it, undo, redo
+// and revert, with every guarantee the editor's DONE has.
+
+#include <iosfwd>
+#include <string>
+
+namespace cli {
+
+// The recorded changes, newest first; returns the exit status.
+int listHistory(const std::string& file, bool json, std::ostream& out, std::ostream& err);
+
+enum class HistoryStep { undo, redo, revert };
+// Takes a step through the history, telling what changed; returns the exit
+// status: 0 done, 1 with one line on `err` naming the file and the reason.
+int takeStep(HistoryStep step, const std::string& file, std::ostream& out, std::ostream& err);
+
+} // namespace cli

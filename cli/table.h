@@ -1,0 +1,28 @@
+#pragma once
+
+// Aligned columns for people, within a terminal's 80 columns.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace cli {
+
+// The widest line a table prints, in characters.
+inline constexpr std::size_t lineWidth = 80;
+// Between two columns.
+inline constexpr std::size_t columnGap = 2;
+
+using Cells = std::vector<std::string>;
+
+// The lines a text of plain UTF-8 is wrapped onto to be at most `width`
+// characters wide: at a blank where one is near enough, else anywhere.
+[[nodiscard]] std::vector<std::string> wrapped(const std::string& text, std::size_t width);
+
+// Aligned columns, columnGap blanks apart, each line ended by a line feed
+// and without trailing blanks. Column c is as wide as its widest cell, but
+// at most widest[c] characters (unlimited where widest has no entry): a
+// wider cell goes on over further lines.
+[[nodiscard]] std::string alignedTable(const std::vector<Cells>& rows, const std::vector<std::size_t>& widest = {});
+
+} // namespace cli

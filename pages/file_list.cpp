@@ -1,0 +1,70 @@
+#include "file_list.h"
+
+#include <QAbstractListModel>
+#include <QPainter>
+#include <QTextOption>
+
+class FileList::Rows : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : int(names.size()); }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!checkIndex(index, CheckIndexOption::IndexIsValid))
+            return {};
+        if (role == Qt::DisplayRole)
+            return names[index.row()];
+        if (role == Qt::SizeHintRole && size.isValid())
+            return size;
+        return {};
+    }
+
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        return index.isValid() ? Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren : Qt::NoItemFlags;
+    }
+
+    void setNames(const QStringList& shown)
+    {
+        beginResetModel();
+        names = shown;
+        endResetModel();
+    }
+
+    QStringList names;
+    QSize size;
+};
+
+FileList::FileList(QWidget* parent)
+    : QListView(parent)
+    , rows_(new Rows(this))
+{
+    setModel(rows_);
+}
+
+void FileList::setNames(const QStringList& names) { rows_->setNames(names); }
+
+const QStringList& FileList::names() const { return rows_->names; }
+
+void FileList::setRowSize(QSize size)
+{
+    rows_->size = size;
+    scheduleDelayedItemsLayout();
+}
+
+void FileList::paintEvent(QPaintEvent* event)
+{
+    QListView::paintEvent(event);
+    if (!names().isEmpty() || emptyText_.isEmpty())
+        return;
+    QPainter painter(viewport());
+    QFont small = font();
+    small.setPointSizeF(font().pointSizeF() * 0.75);
+    painter.setFont(small);
+    painter.setPen(QColor(80, 80, 80)); // grey, yet readable on the light grey ground
+    QTextOption wrap(Qt::AlignLeft | Qt::AlignTop);
+    wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    painter.drawText(QRectF(viewport()->rect().adjusted(4, 4, -4, -4)), emptyText_, wrap);
+}

@@ -1,0 +1,121 @@
+// vantorel4-cli's history commands, run in this process on files in a
+// folder of the test's own: what `history` lists, undo, redo and revert with
+// their exit statuses, and `set` refusing a file that may be no aircraft.
+
+#include "commands.h"
+#include "test_files.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace testfiles;
+
+namespace {
+
+struct Result {
+    int status;
+    std::string out, err;
+};
+
+Result cli(const std::vector<std::string>& args)
+{
+    std::ostringstream out, err;
+    const int status = cli::run(args, out, err);
+    return {status, out.str(), err.str()};
+}
+
+bool mentions(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+std::size_t lines(const std::string& text)
+{
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+class HistoryCommands : public testing::Test {
+protected:
+    void SetUp() override { path = folder.write("K.AIR", before); }
+    Bytes bytes() const { return samples::readWholeFile(path); }
+
+    TempFolder folder;
+    const Bytes before = samples::buildAircraft({});
+    std::string path;
+};
+
+TEST_F(HistoryCommands, ListUndoRedoAndRevertWhatSetChanged)
+{
+    ASSERT_EQ(cli({"set", path, "engineCount=3"}).status, 0);
+    const Bytes engines = bytes();
+    ASSERT_EQ(cli({"set", path, "name=Osprey", "dryWeight=7777"}).status, 0);
+
+    const Result listed = cli({"history", path});
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    // Newest first, each field with its shown text before and after.
+    const auto name = listed.out.find("name: \"Kestrel Trainer\" -> \"Osprey  ");
+    const auto count = listed.out.find("engineCount: \" 1\" -> \" 3\"");
+    EXPECT_NE(name, std::string::npos) << listed.out;
+    EXPECT_NE(count, std::string::npos) << listed.out;
+    EXPECT_LT(name, count);
+    EXPECT_TRUE(mentions(listed.out, "vantorel4-cli  change"));
+    EXPECT_TRUE(mentions(listed.out, "clearedWithEngines1"));
+    const Result json = cli({"history", "--json", path});
+    EXPECT_EQ(json.status, 0);
+    EXPECT_TRUE(mentions(json.out, "{\"field\": \"dryWeight\", \"before\": "));
+    EXPECT_TRUE(mentions(json.out, "\"program\": \"vantorel4-cli\", \"step\": \"change\""));
+
+    const Result undone = cli({"undo", path});
+    EXPECT_EQ(undone.status, 0) << undone.err;
+    EXPECT_TRUE(mentions(undone.out, "undone dryWeight: \" 7777\" -> \" 1500\"")) << undone.out;
+    EXPECT_TRUE(sameBytes(bytes(), engines));
+    EXPECT_EQ(cli({"undo", path}).status, 0);
+    EXPECT_TRUE(sameBytes(bytes(), before));
+
+    const Result nothing = cli({"undo", path});
+    EXPECT_EQ(nothing.status, 1);
+    EXPECT_EQ(lines(nothing.err), 1u) << nothing.err;
+    EXPECT_TRUE(mentions(nothing.err, path));
+    EXPECT_TRUE(mentions(nothing.err, "no change"));
+
+    EXPECT_EQ(cli({"redo", path}).status, 0);
+    EXPECT_TRUE(sameBytes(bytes(), engines));
+    EXPECT_EQ(cli({"revert", path}).status, 0);
+    EXPECT_TRUE(sameBytes(bytes(), before));
+    EXPECT_TRUE(mentions(cli({"history", path}).out, "revert"));
+}
+
+TEST_F(HistoryCommands, AnUndoOverBytesChangedSinceIsRefused)
+{
+    ASSERT_EQ(cli({"set", path, "dryWeight=7777"}).status, 0);
+    // Another program writes the same place.
+    ASSERT_EQ(cli({"set", folder.write("COPY.AIR", bytes()), "dryWeight=1"}).status, 0);
+    samples::writeAircraft(path, samples::readWholeFile(folder.path("COPY.AIR")));
+    const Bytes changed = bytes();
+    const Result refused = cli({"undo", path});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(lines(refused.err), 1u) << refused.err;
+    EXPECT_TRUE(mentions(refused.err, "Another program changed"));
+    EXPECT_TRUE(sameBytes(bytes(), changed));
+}
+
+TEST_F(HistoryCommands, UsageErrorsExitWithTwo)
+{
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"history"}, {"undo"}, {"redo", path, path}, {"revert", "--json", path}, {"history", "--csv", path}})
+        EXPECT_EQ(cli(args).status, 2) << args[0];
+}
+
+TEST_F(HistoryCommands, SetRefusesAFileThatMayBeNoAircraftUnlessForced)
+{
+    const std::string text = folder.write("NOTES.AIR", Bytes(3000, 'a'));
+    const Result refused = cli({"set", text, "dryWeight=7777"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_TRUE(mentions(refused.err, "--force"));
+    EXPECT_TRUE(sameBytes(samples::readWholeFile(text), Bytes(3000, 'a')));
+    EXPECT_EQ(cli({"set", "--force", text, "dryWeight=7777"}).status, 0);
+    EXPECT_FALSE(sameBytes(samples::readWholeFile(text), Bytes(3000, 'a')));
+}
+
+} // namespace

@@ -1,0 +1,346 @@
+// The write history: undo, redo and revert of every kind of row, the
+// history shared by two opens, refusals when the file changed since, a
+// damaged or unwritable history, the bound on its size, and the checks each
+// recorded DONE makes (landmarks, permission, suspicious files).
+
+#include "changes.h"
+#include "error.h"
+#include "field_table.h"
+#include "history.h"
+#include "name_field.h"
+#include "system_file.h"
+#include "test_files.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+using namespace aircraft;
+using namespace testfiles;
+
+namespace {
+
+testing::AssertionResult mentions(const std::string& text, const std::string& part)
+{
+    if (text.find(part) != std::string::npos)
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "\"" << text << "\" does not mention \"" << part << "\"";
+}
+
+constexpr std::initializer_list<Landmark> all
+    = {Landmark::nameEnd, Landmark::flightBase, Landmark::horsepowerOffset, Landmark::colourBase};
+
+// One row's DONE as a page makes it: what to type, or a gear button's value.
+struct RowDone {
+    const char* what;
+    Row row;
+    const char* text;
+};
+
+const RowDone rowDones[] = {
+    {"OnePlace", FieldId::dryWeight, "7777"}, {"SeveralPlaces", FieldId::engineCount, "3"},
+    {"TheName", std::nullopt, "Osprey"},      {"TheGear", FieldId::gearType, "RET"},
+    {"AColour", FieldId::colourSlotC, "9"},
+};
+
+Outcome done(AircraftFile& file, const RowDone& d)
+{
+    const Landmarks at = locate(file, all);
+    const Row rows[] = {d.row};
+    if (!d.row) {
+        const Patch name = planName(file, NameField{at[Landmark::nameEnd]}, d.text);
+        return commit(file, at, rows, {&name, 1});
+    }
+    return commit(file, at, rows, planText(fieldLayout(*d.row), at, d.text));
+}
+
+class Rows : public testing::TestWithParam<RowDone> {
+protected:
+    TempFolder folder;
+};
+
+TEST_P(Rows, UndoRedoAndRevertPutBackTheBytesAndSayWhatChanged)
+{
+    const Bytes before = samples::buildAircraft({});
+    const std::string path = folder.write("T.AIR", before);
+    AircraftFile file;
+    file.open(path);
+    const Outcome did = done(file, GetParam());
+    const Bytes changed = samples::readWholeFile(path);
+    ASSERT_FALSE(sameBytes(changed, before));
+    ASSERT_FALSE(did.fields.empty());
+    EXPECT_NE(did.fields[0].before, did.fields[0].after);
+
+    const Outcome undone = undo(file);
+    EXPECT_TRUE(sameBytes(samples::readWholeFile(path), before));
+    ASSERT_EQ(undone.fields.size(), did.fields.size());
+    EXPECT_EQ(undone.fields[0].field, did.fields[0].field);
+    EXPECT_EQ(undone.fields[0].before, did.fields[0].after);
+    EXPECT_EQ(undone.fields[0].after, did.fields[0].before);
+    // What the page shows after the undo is what the file holds.
+    EXPECT_EQ(file.readBytes(1, before.size()), before);
+
+    redo(file);
+    EXPECT_TRUE(sameBytes(samples::readWholeFile(path), changed));
+    EXPECT_THROW(redo(file), AircraftError);
+
+    revert(file);
+    EXPECT_TRUE(sameBytes(samples::readWholeFile(path), before));
+    // The revert is a change of its own, which undo takes back.
+    undo(file);
+    EXPECT_TRUE(sameBytes(samples::readWholeFile(path), changed));
+    file.closeAll();
+}
+
+INSTANTIATE_TEST_SUITE_P(History, Rows, testing::ValuesIn(rowDones),
+                         [](const testing::TestParamInfo<RowDone>& info) { return std::string(info.param.what); });
+
+class HistoryOf : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        path = folder.write("K.AIR", before);
+        file.open(path);
+    }
+    Bytes bytes() const { return samples::readWholeFile(path); }
+    std::string undoError()
+    {
+        try {
+            undo(file);
+        } catch (const AircraftError& e) {
+            return e.what();
+        }
+        return {};
+    }
+
+    TempFolder folder;
+    const Bytes before = samples::buildAircraft({});
+    std::string path;
+    AircraftFile file;
+};
+
+TEST_F(HistoryOf, AFileUndoesNewestFirstAndThenHasNothingToUndo)
+{
+    done(file, rowDones[0]);
+    const Bytes first = bytes();
+    done(file, rowDones[1]);
+    undo(file);
+    EXPECT_TRUE(sameBytes(bytes(), first));
+    undo(file);
+    EXPECT_TRUE(sameBytes(bytes(), before));
+    EXPECT_TRUE(mentions(undoError(), "no change of \"" + path + "\" to undo"));
+    EXPECT_TRUE(sameBytes(bytes(), before));
+}
+
+TEST_F(HistoryOf, AFileIsSharedByEveryOpenOfIt)
+{
+    done(file, rowDones[1]);
+    const Bytes changed = bytes();
+    file.closeAll();
+    // Another program's open (the command line's, say) sees the change.
+    AircraftFile other;
+    other.open(path, AircraftFile::Access::readWrite, cliProgram);
+    undo(other);
+    EXPECT_TRUE(sameBytes(bytes(), before));
+    const auto& log = other.history().load(false);
+    ASSERT_EQ(log.done().size(), 2u);
+    EXPECT_EQ(log.done()[0].program, editorProgram);
+    EXPECT_EQ(log.done()[1].program, cliProgram);
+    EXPECT_EQ(log.done()[1].step, Step::undo);
+    other.closeAll();
+    file.open(path);
+    redo(file);
+    EXPECT_TRUE(sameBytes(bytes(), changed));
+}
+
+TEST_F(HistoryOf, AChangeIsNotUndoneOverBytesAnotherProgramWroteSince)
+{
+    done(file, rowDones[0]);
+    Bytes changedSince = bytes();
+    const auto at = static_cast<std::size_t>(257 + 370 - 1); // the dry weight's first byte
+    changedSince[at] ^= 0x5A;
+    samples::writeAircraft(path, changedSince);
+    EXPECT_TRUE(mentions(undoError(), "Another program changed"));
+    EXPECT_TRUE(mentions(undoError(), "nothing was written"));
+    EXPECT_TRUE(sameBytes(bytes(), changedSince));
+}
+
+TEST_F(HistoryOf, ADamagedHistoryIsSetAsideOnceAndWhatCouldBeReadIsKept)
+{
+    done(file, rowDones[0]);
+    const std::string history = file.history().fileName();
+    file.closeAll();
+    {
+        std::ofstream out(history, std::ios::binary | std::ios::app);
+        out << "this is no record of ours, but garbage";
+    }
+    const Bytes changed = bytes();
+    file.open(path);
+    const auto told = takeNotices(file);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_TRUE(mentions(told[0], "damaged"));
+    EXPECT_TRUE(std::filesystem::exists(history + ".damaged"));
+    EXPECT_TRUE(sameBytes(bytes(), changed)) << "the aircraft file was written";
+    undo(file);
+    EXPECT_TRUE(sameBytes(bytes(), before));
+    EXPECT_TRUE(takeNotices(file).empty());
+}
+
+TEST_F(HistoryOf, AnInterruptedChangeOverBytesChangedSinceIsNotPutBack)
+{
+    const std::string history = file.history().fileName();
+    Change begun;
+    begun.id = 7;
+    begun.places = {{300, {1, 2}, {3, 4}}};
+    {
+        std::ofstream out(history, std::ios::binary | std::ios::trunc);
+        for (const auto& record : {HistoryLog::pathRecord(sys::fullName(path)), HistoryLog::beginRecord(begun)})
+            out.write(reinterpret_cast<const char*>(record.data()), static_cast<std::streamsize>(record.size()));
+    }
+    file.closeAll();
+    file.open(path);
+    const auto told = takeNotices(file);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_TRUE(mentions(told[0], "nothing was put back"));
+    EXPECT_TRUE(sameBytes(bytes(), before));
+    file.closeAll();
+    file.open(path);
+    EXPECT_TRUE(takeNotices(file).empty()) << "told twice";
+}
+
+TEST_F(HistoryOf, AHistoryStaysWithinItsBoundAndRevertStillReachesTheFirstBytes)
+{
+    // Many changes of one field, as records written straight into the history.
+    const std::string history = file.history().fileName();
+    file.closeAll();
+    std::vector<std::uint8_t> records = HistoryLog::pathRecord(sys::fullName(path));
+    const Position at = 257 + 370;
+    for (std::uint64_t id = 1; records.size() < History::limit - 200; ++id) {
+        Change c;
+        c.id = id;
+        c.places = {{at, {}, {}}};
+        c.places[0].before = id == 1 ? Bytes(before.begin() + at - 1, before.begin() + at + 3)
+                                     : Bytes{static_cast<std::uint8_t>(id - 1), 0, 0, 0};
+        c.places[0].after = {static_cast<std::uint8_t>(id), 0, 0, 0};
+        c.fields = {{"dryWeight", "", ""}};
+        for (const auto& r : {HistoryLog::beginRecord(c), HistoryLog::doneRecord(id)})
+            records.insert(records.end(), r.begin(), r.end());
+    }
+    {
+        std::ofstream out(history, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(records.data()), static_cast<std::streamsize>(records.size()));
+    }
+    file.open(path);
+    for (int i = 0; i < 3; ++i)
+        done(file, rowDones[1]);
+    EXPECT_LE(std::filesystem::file_size(history), History::limit);
+    EXPECT_TRUE(takeNotices(file).empty());
+    revert(file);
+    Bytes wanted = before;
+    EXPECT_TRUE(sameBytes(bytes(), wanted));
+}
+
+TEST_F(HistoryOf, AnotherFilesHistoryUnderTheSameNameIsLeftAlone)
+{
+    const std::string history = file.history().fileName();
+    file.closeAll();
+    const auto other = HistoryLog::pathRecord("/somewhere/else/OTHER.AIR");
+    {
+        std::ofstream out(history, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(other.data()), static_cast<std::streamsize>(other.size()));
+    }
+    file.open(path);
+    done(file, rowDones[0]);
+    EXPECT_NE(file.history().fileName(), history);
+    EXPECT_EQ(samples::readWholeFile(history), Bytes(other.begin(), other.end()));
+    undo(file);
+    EXPECT_TRUE(sameBytes(bytes(), before));
+}
+
+#ifndef _WIN32
+TEST_F(HistoryOf, AChangeThatCannotBeRecordedIsWrittenAndToldOnce)
+{
+    file.closeAll();
+    // A state folder that cannot be made: its parent is a file.
+    const std::string blocked = folder.write("NOT_A_FOLDER", {1});
+    const std::string saved = std::getenv("XDG_STATE_HOME");
+    ::setenv("XDG_STATE_HOME", blocked.c_str(), 1);
+    file.open(path);
+    ::setenv("XDG_STATE_HOME", saved.c_str(), 1);
+    done(file, rowDones[0]);
+    done(file, rowDones[1]);
+    const auto told = takeNotices(file);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_TRUE(mentions(told[0], "This change cannot be undone: "));
+    EXPECT_FALSE(sameBytes(bytes(), before));
+    EXPECT_THROW(undo(file), AircraftError);
+}
+
+TEST_F(HistoryOf, ADoneIsRefusedOnceTheFileIsMadeReadOnly)
+{
+    ::chmod(path.c_str(), 0444);
+    EXPECT_THROW(done(file, rowDones[0]), AircraftError);
+    EXPECT_TRUE(sameBytes(bytes(), before));
+}
+
+TEST_F(HistoryOf, ADoneIsRefusedWhenTheFileWasRewrittenWithAnotherLayout)
+{
+    samples::SamplePlan moved;
+    moved.flightBase = 301;
+    const Bytes other = samples::buildAircraft(moved);
+    // As `cp OTHER.AIR K.AIR` does: the same file, other bytes.
+    samples::writeAircraft(path, other);
+    try {
+        done(file, rowDones[1]);
+        ADD_FAILURE() << "written";
+    } catch (const AircraftError& e) {
+        EXPECT_TRUE(mentions(e.what(), "changed"));
+        EXPECT_TRUE(mentions(e.what(), "nothing was written"));
+    }
+    EXPECT_TRUE(sameBytes(bytes(), other));
+}
+
+TEST(Suspicion, NamesALinkOutOfItsFolderAndAFileThatIsNoAircraft)
+{
+    TempFolder folder;
+    std::filesystem::create_directory(folder.path("pack"));
+    const std::string notes = folder.write("notes.txt", Bytes(4000, 'a'));
+    const std::string plain = folder.write("pack/PLAIN.AIR", samples::buildAircraft({}));
+    std::filesystem::create_symlink(notes, folder.path("pack/HAWK.AIR"));
+    std::filesystem::create_symlink("PLAIN.AIR", folder.path("pack/SAME.AIR"));
+    const std::string text = folder.write("pack/TEXT.AIR", Bytes(4000, 'a'));
+
+    const auto said = [](const std::string& name) {
+        AircraftFile file;
+        file.open(name, AircraftFile::Access::readOnly);
+        return suspicion(file);
+    };
+    const auto link = said(folder.path("pack/HAWK.AIR"));
+    ASSERT_TRUE(link);
+    EXPECT_TRUE(mentions(*link, std::filesystem::canonical(notes).string()));
+    ASSERT_TRUE(said(text));
+    EXPECT_TRUE(mentions(*said(text), "may not be an aircraft file"));
+    EXPECT_FALSE(said(plain));
+    EXPECT_FALSE(said(folder.path("pack/SAME.AIR"))) << "a link within its folder";
+}
+#endif
+
+// The same inode number on another device is another file.
+TEST(FileIdentity, TakesTheDeviceIntoAccount)
+{
+    const sys::FileStatus a{100, true, false, 1, 42};
+    EXPECT_TRUE(a.sameFile(sys::FileStatus{50, true, false, 1, 42}));
+    EXPECT_FALSE(a.sameFile(sys::FileStatus{100, true, false, 2, 42}));
+    EXPECT_FALSE(a.sameFile(sys::FileStatus{100, true, false, 1, 43}));
+}
+
+} // namespace
