@@ -53,5 +53,15 @@ int wmain(int argc, wchar_t** argv)
     return status;
 }
 #else
-int main(int argc, char** argv) { return cli::run({argv + 1, argv + argc}, std::cout, std::cerr); }
+#include <cstdio>
+#include <unistd.h>
+
+int main(int argc, char** argv)
+{
+    // Into a pipe or a file, the output goes in large writes; a terminal
+    // still sees each line as it comes.
+    if (!isatty(STDOUT_FILENO))
+        std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
+    return cli::run({argv + 1, argv + argc}, std::cout, std::cerr);
+}
 #endif

@@ -150,7 +150,9 @@ std::string hex(const std::vector<std::uint8_t>& bytes)
     for (std::uint8_t b : bytes) {
         char two[4];
         std::snprintf(two, sizeof two, "%02X", b);
-        out += (out.empty() ? "" : " ") + std::string(two);
+        if (!out.empty())
+            out += ' ';
+        out += two;
     }
     return out;
 }

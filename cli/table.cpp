@@ -44,6 +44,23 @@ std::vector<std::string> wrapped(const std::string& text, std::size_t width)
     return lines;
 }
 
+namespace {
+
+// One line of the table: each part padded to its column's width.
+template <typename Part>
+void appendLine(std::string& out, const std::vector<Part>& parts, const std::vector<std::size_t>& widths)
+{
+    for (std::size_t c = 0; c < parts.size(); ++c) {
+        out += parts[c];
+        if (c + 1 < parts.size())
+            out.append(widths[c] - characters(parts[c]) + columnGap, ' ');
+    }
+    out.erase(out.find_last_not_of(' ') + 1);
+    out += '\n';
+}
+
+} // namespace
+
 std::string alignedTable(const std::vector<Cells>& rows, const std::vector<std::size_t>& widest)
 {
     std::vector<std::size_t> widths;
@@ -56,6 +73,13 @@ std::string alignedTable(const std::vector<Cells>& rows, const std::vector<std::
         widths[c] = std::min(widths[c], widest[c]);
     std::string out;
     for (const Cells& row : rows) {
+        bool fits = true;
+        for (std::size_t c = 0; c < row.size(); ++c)
+            fits = fits && characters(row[c]) <= widths[c];
+        if (fits) {
+            appendLine(out, row, widths);
+            continue;
+        }
         std::vector<std::vector<std::string>> parts;
         std::size_t height = 1;
         for (std::size_t c = 0; c < row.size(); ++c) {
@@ -63,15 +87,10 @@ std::string alignedTable(const std::vector<Cells>& rows, const std::vector<std::
             height = std::max(height, parts.back().size());
         }
         for (std::size_t k = 0; k < height; ++k) {
-            std::string line;
-            for (std::size_t c = 0; c < parts.size(); ++c) {
-                const std::string part = k < parts[c].size() ? parts[c][k] : "";
-                line += part;
-                if (c + 1 < parts.size())
-                    line += std::string(widths[c] - characters(part) + columnGap, ' ');
-            }
-            line.erase(line.find_last_not_of(' ') + 1);
-            out += line + "\n";
+            std::vector<std::string> line;
+            for (const auto& part : parts)
+                line.push_back(k < part.size() ? part[k] : "");
+            appendLine(out, line, widths);
         }
     }
     return out;
