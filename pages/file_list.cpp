@@ -21,7 +21,10 @@ QString shownRow(const QString& name)
 
 } // namespace
 
-class FileList::Rows : public QAbstractListModel {
+// The list's names, as the view asks for them.
+class FileListRows : public QAbstractListModel {
+    Q_OBJECT
+
 public:
     using QAbstractListModel::QAbstractListModel;
 
@@ -56,7 +59,7 @@ public:
 
 FileList::FileList(QWidget* parent)
     : QListView(parent)
-    , rows_(new Rows(this))
+    , rows_(new FileListRows(this))
 {
     setModel(rows_);
 }
@@ -85,3 +88,5 @@ void FileList::paintEvent(QPaintEvent* event)
     wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     painter.drawText(QRectF(viewport()->rect().adjusted(4, 4, -4, -4)), emptyText_, wrap);
 }
+
+#include "file_list.moc"

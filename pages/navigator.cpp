@@ -1,7 +1,6 @@
 #include "navigator.h"
 
 #include "error.h"
-#include "messages.h"
 #include "page_table.h"
 
 #include <QApplication>
@@ -10,12 +9,10 @@
 
 #include <algorithm>
 
-Navigator::Navigator()
-    : beep([] { QApplication::beep(); })
-    , showMessage(showMessageBox)
-    , tellBeforeExit(showLastMessage)
+Navigator::Navigator(NavigatorSeams seams)
+    : help([this](const QString& message) { seams_.showMessage(QApplication::activeWindow(), message); })
+    , seams_(std::move(seams))
 {
-    help.tell = [this](const QString& message) { showMessage(QApplication::activeWindow(), message); };
 }
 
 Navigator::~Navigator()
@@ -45,7 +42,7 @@ PageLinks Navigator::linksFor(PageId id)
         file_,
         [this, id](Trigger trigger) { fire(id, trigger); },
         [this](const std::string& name) { chooseFile(name); },
-        [this, id](const QString& message) { showMessage(page(id), message); },
+        [this, id](const QString& message) { seams_.showMessage(page(id), message); },
     };
 }
 
@@ -63,7 +60,7 @@ void Navigator::fire(PageId page, Trigger trigger)
         // A file whose flight page could not be prepared is not kept open.
         if (trigger == Trigger::fileChosen)
             file_.closeAll();
-        showMessage(this->page(page), QString::fromStdString(e.what()));
+        seams_.showMessage(this->page(page), QString::fromStdString(e.what()));
     }
 }
 
@@ -83,7 +80,7 @@ void Navigator::run(const Step& step, PageId from)
         break;
     case Action::hide: hide(step.page); break;
     case Action::close: close(step.page); break;
-    case Action::beep: beep(); break;
+    case Action::beep: seams_.beep(); break;
     case Action::exitProgram: exitProgram(); break;
     }
 }
@@ -97,6 +94,7 @@ void Navigator::show(PageId id)
             help.setFile(QStringLiteral("vantorel4.hlp"));
         p.window = row.make(linksFor(id));
         p.window->installEventFilter(this);
+        help.addKeyTo(p.window.get());
     }
     p.state = PageState::shown;
     p.window->show();
@@ -130,7 +128,7 @@ void Navigator::closeFiles()
     try {
         file_.closeAll();
     } catch (const aircraft::AircraftError& e) {
-        showMessage(nullptr, QString::fromStdString(e.what()));
+        seams_.showMessage(nullptr, QString::fromStdString(e.what()));
     }
 }
 
@@ -146,7 +144,7 @@ void Navigator::exitProgram()
     for (const PageRow& row : pageTable())
         close(row.id);
     if (!problem.isEmpty())
-        tellBeforeExit(problem);
+        seams_.tellBeforeExit(problem);
     // exit, not quit: quit would ask the pages, whose frame close means Return.
     QCoreApplication::exit(0);
 }
