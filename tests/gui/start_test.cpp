@@ -293,6 +293,19 @@ TEST_F(Start, ControlCharactersInNamesAreShownEscapedInTheList)
     EXPECT_EQ(navigator.file().name(), "A\nFAKE.AIR");
 }
 
+TEST_F(Start, ControlCharactersInNamesAreShownEscapedInMessages)
+{
+    const std::string name = "A\nFAKE.AIR";
+    samples::writeAircraft(fs::current_path() / name, samples::buildAircraft({}));
+    navigator.start();
+    fs::remove(fs::current_path() / name);
+    choose(QString::fromStdString(name));
+
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].text.contains(QStringLiteral("\"A\\nFAKE.AIR\""))) << messages[0].text.toStdString();
+    EXPECT_FALSE(messages[0].text.contains(u'\n')) << messages[0].text.toStdString();
+}
+
 // ---- The program itself ----
 
 // The program run to its end, as QProcess gives it arguments (in UTF-8).
