@@ -272,6 +272,7 @@ TEST_F(Start, ControlCharactersInNamesAreShownEscapedInTheList)
         {"Tab\tbed.AIR", QStringLiteral("Tab\\tbed.AIR")},
         {"bell\x07.AIR", QStringLiteral("bell\\x07.AIR")},
         {"line\xe2\x80\xa8sep.AIR", QStringLiteral("line\\u2028sep.AIR")},
+        {"rtl\xe2\x80\xaeRIA.exe.AIR", QStringLiteral("rtl\\u202ERIA.exe.AIR")},
         {"plain.AIR", QStringLiteral("plain.AIR")},
     };
     for (const auto& [bytes, shown] : shownAs)
