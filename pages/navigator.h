@@ -33,6 +33,8 @@ public:
     std::function<void()> beep;
     std::function<void(QWidget* page, const QString& message)> showMessage;
     std::function<void(const QString& message)> tellBeforeExit;
+    // A question over the page; true for yes.
+    std::function<bool(QWidget* page, const QString& question)> ask;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -46,14 +48,22 @@ private:
 
     void fire(PageId page, Trigger trigger);
     void run(const Step& step, PageId from);
+    void make(PageId id);
     void show(PageId id);
+    void showOver(PageId id, PageId over);
     void hide(PageId id);
     void close(PageId id);
     void closeFiles();
     void exitProgram();
+    void tellOpened(PageId over);
+    [[nodiscard]] bool mayWrite(PageId from);
+    void showChanges(const aircraft::Outcome& outcome);
     [[nodiscard]] PageLinks linksFor(PageId id);
 
     std::array<Page, 5> pages_;
     aircraft::AircraftFile file_;
     std::string chosen_;
+    // Why the open file should be written only with the user's word, until
+    // they give it; empty for an ordinary aircraft file.
+    QString suspicion_;
 };
