@@ -391,23 +391,32 @@ void Listing::finish()
 
 void Listing::printGroup()
 {
-    const std::vector<std::string>& names = rowNames;
     auto failed = [](const auto& column) { return !column[errorRow].empty(); };
     const bool anyFailed = std::any_of(columns_.begin(), columns_.end(), failed);
     const bool allFailed = std::all_of(columns_.begin(), columns_.end(), failed);
-    std::vector<Cells> rows;
     // The error row where a file could not be read; the others where one could.
-    for (std::size_t k = 0; k < names.size(); ++k) {
-        if ((k == errorRow && !anyFailed) || (k > errorRow && allFailed))
-            continue;
-        Cells& row = rows.emplace_back(Cells{names[k]});
-        for (const auto& column : columns_)
-            row.push_back(column[k]);
-    }
-    std::vector<std::size_t> widest(columns_.size() + 1, mostColumn);
-    widest[0] = nameWidth;
+    auto printed = [&](std::size_t k) { return !((k == errorRow && !anyFailed) || (k > errorRow && allFailed)); };
+    std::vector<std::size_t> widths(1, 0);
+    for (std::size_t k = 0; k < rowNames.size(); ++k)
+        if (printed(k))
+            widths[0] = std::max(widths[0], characters(rowNames[k]));
+    for (const auto& column : columns_)
+        widths.push_back(std::min(widestOf(column), mostColumn));
     // Groups after the first are set apart by an empty line.
-    out_ << (groupPrinted_ ? "\n" : "") << alignedTable(rows, widest);
+    buffer_.clear();
+    if (groupPrinted_)
+        buffer_ += '\n';
+    std::vector<std::string_view> row;
+    for (std::size_t k = 0; k < rowNames.size(); ++k) {
+        if (!printed(k))
+            continue;
+        row.assign(1, rowNames[k]);
+        for (const auto& column : columns_)
+            row.emplace_back(column[k]);
+        appendRow(buffer_, row, widths);
+    }
+    out_ << buffer_;
+    buffer_.clear();
     groupPrinted_ = true;
     columns_.clear();
     groupWidth_ = 0;

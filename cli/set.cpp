@@ -259,8 +259,7 @@ int setFields(const std::string& name, const std::vector<Assignment>& typed, con
     std::int64_t size = 0;
     try {
         using enum Landmark;
-        file.open(name, options.dryRun ? AircraftFile::Access::readOnly : AircraftFile::Access::readWrite,
-                  cliProgram);
+        file.open(name, options.dryRun ? AircraftFile::Access::readOnly : AircraftFile::Access::readWrite, cliProgram);
         at = locate(file, {nameEnd, flightBase, horsepowerOffset, colourBase});
         size = file.size();
     } catch (const AircraftError& e) {

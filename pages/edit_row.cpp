@@ -5,6 +5,7 @@
 #include "fonts.h"
 #include "messages.h"
 #include "numbers.h"
+#include "wrapping_button.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -14,6 +15,11 @@
 #include <QShortcut>
 
 #include <algorithm>
+#include <type_traits>
+
+// Rows are reached through references and captured pointers: neither may move.
+static_assert(!std::is_move_constructible_v<EditRow> && !std::is_move_assignable_v<EditRow>);
+static_assert(!std::is_move_constructible_v<EditRows> && !std::is_move_assignable_v<EditRows>);
 
 namespace {
 
@@ -47,13 +53,13 @@ EditRow::EditRow(QWidget* page, const RowDescription& description, const PageLin
     , displayFont_(pageFont(description.display.font))
 {
     if (description.caption) {
-        auto* caption = static_cast<QLabel*>(createControl(page, *description.caption));
+        auto* caption = createControl<QLabel>(page, *description.caption);
         if (what_.isEmpty())
             what_ = caption->text().simplified();
     }
-    display_ = static_cast<QLabel*>(createControl(page, description.display));
+    display_ = createControl<QLabel>(page, description.display);
     if (description.entry) {
-        entry_ = static_cast<QLineEdit*>(createControl(page, *description.entry));
+        entry_ = createControl<QLineEdit>(page, *description.entry);
         entry_->setAccessibleName(what_);
         QObject::connect(entry_, &QLineEdit::textChanged, display_, [this](const QString& text) { showText(text); });
         // Enter in the entry presses the row's DONE, but only for text typed
@@ -64,7 +70,7 @@ EditRow::EditRow(QWidget* page, const RowDescription& description, const PageLin
         });
     }
     for (const WriteButton& b : description.buttons) {
-        auto* button = static_cast<QPushButton*>(createControl(page, b.control));
+        auto* button = createControl<WrappingButton>(page, b.control);
         if (b.value)
             valueButtons_.push_back(button);
         else

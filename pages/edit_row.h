@@ -39,7 +39,8 @@ struct RowDescription {
     QString what; // empty: the caption's words
 };
 
-// Caption, entry, red current-value display and DONE for one value.
+// Caption, entry, red current-value display and DONE for one value. Its
+// controls call back into it: it stays where it was made.
 class EditRow {
 public:
     EditRow(QWidget* page, const RowDescription& description, const PageLinks& links, const aircraft::Landmarks& at,
@@ -76,11 +77,14 @@ private:
 
 // The editable rows of a page, prepared as the page is made: the file is
 // read afresh, the landmarks the page needs are located, and every display
-// is filled. Every DONE uses the landmarks found then.
+// is filled. Every DONE uses the landmarks found then. Its rows refer to
+// its links and landmarks: it stays where it was made.
 class EditRows {
 public:
     EditRows(QWidget* page, const PageLinks& links, std::initializer_list<aircraft::Landmark> needed,
              std::span<const RowDescription> rows);
+    EditRows(const EditRows&) = delete;
+    EditRows& operator=(const EditRows&) = delete;
 
     [[nodiscard]] const aircraft::Landmarks& landmarks() const { return landmarks_; }
     // The rows' entries and buttons, in row order.
@@ -103,10 +107,12 @@ private:
 // from the file when it is made, and Ctrl+Z and Ctrl+Shift+Z (or Ctrl+Y),
 // which undo and redo the file's changes.
 class EditPage : public QWidget {
+    Q_OBJECT
+
 public:
     // Reads the file again and shows every display from it, as preparing
     // the page would (with the landmarks found then). Throws AircraftError
-    // when the read fails; every display then shows nothing.
+    // when the read fails; the displays then keep what they showed.
     void showFile();
     // The displays of the rows the change wrote show what the file holds.
     void showChanges(const aircraft::Outcome& outcome) { rows_->showChanges(outcome); }

@@ -4,7 +4,10 @@
 #include <QPainter>
 #include <QTextOption>
 
-class FileList::Rows : public QAbstractListModel {
+// The list's names, as the view asks for them.
+class FileListRows : public QAbstractListModel {
+    Q_OBJECT
+
 public:
     using QAbstractListModel::QAbstractListModel;
 
@@ -39,7 +42,7 @@ public:
 
 FileList::FileList(QWidget* parent)
     : QListView(parent)
-    , rows_(new Rows(this))
+    , rows_(new FileListRows(this))
 {
     setModel(rows_);
 }
@@ -68,3 +71,5 @@ void FileList::paintEvent(QPaintEvent* event)
     wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     painter.drawText(QRectF(viewport()->rect().adjusted(4, 4, -4, -4)), emptyText_, wrap);
 }
+
+#include "file_list.moc"

@@ -12,6 +12,8 @@ class FileList;
 // filepick, the welcome page: lists the current folder's aircraft files and opens the
 // one the user chooses.
 class FilePick : public QWidget {
+    Q_OBJECT
+
 public:
     explicit FilePick(const PageLinks& links);
 

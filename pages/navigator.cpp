@@ -3,7 +3,6 @@
 #include "changes.h"
 #include "edit_row.h"
 #include "error.h"
-#include "messages.h"
 #include "page_table.h"
 
 #include <QAccessible>
@@ -13,13 +12,10 @@
 
 #include <algorithm>
 
-Navigator::Navigator()
-    : beep([] { QApplication::beep(); })
-    , showMessage(showMessageBox)
-    , tellBeforeExit(showLastMessage)
-    , ask(askQuestion)
+Navigator::Navigator(NavigatorSeams seams)
+    : help([this](const QString& message) { seams_.showMessage(QApplication::activeWindow(), message); })
+    , seams_(std::move(seams))
 {
-    help.tell = [this](const QString& message) { showMessage(QApplication::activeWindow(), message); };
 }
 
 Navigator::~Navigator()
@@ -49,7 +45,7 @@ PageLinks Navigator::linksFor(PageId id)
         file_,
         [this, id](Trigger trigger) { fire(id, trigger); },
         [this](const std::string& name) { chooseFile(name); },
-        [this, id](const QString& message) { showMessage(page(id), message); },
+        [this, id](const QString& message) { seams_.showMessage(page(id), message); },
         [this, id] { return mayWrite(id); },
         [this](const aircraft::Outcome& outcome) { showChanges(outcome); },
     };
@@ -69,7 +65,7 @@ void Navigator::fire(PageId page, Trigger trigger)
         // A file whose flight page could not be prepared is not kept open.
         if (trigger == Trigger::fileChosen)
             file_.closeAll();
-        showMessage(this->page(page), sentence(QString::fromStdString(e.what())));
+        seams_.showMessage(this->page(page), sentence(QString::fromStdString(e.what())));
     }
 }
 
@@ -83,14 +79,14 @@ void Navigator::tellOpened(PageId over)
     if (!suspicion_.isEmpty())
         told << suspicion_ + QStringLiteral(" You will be asked before it is first written.");
     if (!told.isEmpty())
-        showMessage(page(over), told.join(QLatin1Char('\n')));
+        seams_.showMessage(page(over), told.join(QLatin1Char('\n')));
 }
 
 bool Navigator::mayWrite(PageId from)
 {
     if (suspicion_.isEmpty())
         return true;
-    if (!ask(page(from), suspicion_ + QStringLiteral(" Write to it all the same?")))
+    if (!seams_.ask(page(from), suspicion_ + QStringLiteral(" Write to it all the same?")))
         return false;
     suspicion_.clear(); // once for each open
     return true;
@@ -120,7 +116,7 @@ void Navigator::run(const Step& step, PageId from)
         break;
     case Action::hide: hide(step.page); break;
     case Action::close: close(step.page); break;
-    case Action::beep: beep(); break;
+    case Action::beep: seams_.beep(); break;
     case Action::announce: {
         QAccessibleEvent alert(page(step.page), QAccessible::Alert);
         QAccessible::updateAccessibility(&alert);
@@ -138,6 +134,7 @@ void Navigator::make(PageId id)
         help.setFile(QStringLiteral("vantorel4.hlp"));
     p.window = row.make(linksFor(id));
     p.window->installEventFilter(this);
+    help.addKeyTo(p.window.get());
 }
 
 void Navigator::show(PageId id)
@@ -195,7 +192,7 @@ void Navigator::closeFiles()
     try {
         file_.closeAll();
     } catch (const aircraft::AircraftError& e) {
-        showMessage(nullptr, QString::fromStdString(e.what()));
+        seams_.showMessage(nullptr, sentence(QString::fromStdString(e.what())));
     }
 }
 
@@ -205,13 +202,13 @@ void Navigator::exitProgram()
     try {
         file_.closeAll();
     } catch (const aircraft::AircraftError& e) {
-        problem = QString::fromStdString(e.what());
+        problem = sentence(QString::fromStdString(e.what()));
     }
     help.closeViewer();
     for (const PageRow& row : pageTable())
         close(row.id);
     if (!problem.isEmpty())
-        tellBeforeExit(problem);
+        seams_.tellBeforeExit(problem);
     // exit, not quit: quit would ask the pages, whose frame close means Return.
     QCoreApplication::exit(0);
 }
