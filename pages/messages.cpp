@@ -1,5 +1,7 @@
 #include "messages.h"
 
+#include "shown_name.h"
+
 #include <QMessageBox>
 
 void showMessageBox(QWidget* page, const QString& message)
@@ -30,3 +32,5 @@ bool askQuestion(QWidget* page, const QString& question)
     box.setDefaultButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
 }
+
+QString shownName(const std::string& bytes) { return QString::fromStdString(aircraft::shownName(bytes)); }

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <string>
+
 class QWidget;
 
 // Tells the user something over the page, without stopping them: they can go
@@ -15,3 +17,6 @@ void showLastMessage(const QString& message);
 // The text as a sentence: with one full stop at its end (the core's texts
 // have none).
 [[nodiscard]] QString sentence(const QString& text);
+// A file or folder name, given as the system's bytes, as messages show it:
+// its control characters escaped, so that it cannot break a line.
+[[nodiscard]] QString shownName(const std::string& bytes);
