@@ -75,31 +75,74 @@ QLabel* createLabel(QWidget* page, const ControlRow& row)
 
 } // namespace
 
-QWidget* createControl(QWidget* page, const ControlRow& row)
-{
-    QWidget* w = nullptr;
-    switch (row.kind) {
-    case Kind::label: w = createLabel(page, row); break;
-    case Kind::button: w = new WrappingButton(QString::fromUtf8(row.text), page); break;
-    case Kind::entry: w = new QLineEdit(page); break;
-    case Kind::picture: w = new Picture(QString::fromLatin1(row.text), page); break;
-    case Kind::fileList: w = new FileList(page); break;
+namespace {
+
+// Each kind of control, made as its own type.
+template <typename T> struct Made;
+template <> struct Made<QLabel> {
+    static constexpr Kind kind = Kind::label;
+    static QLabel* make(QWidget* page, const ControlRow& row) { return createLabel(page, row); }
+};
+template <> struct Made<WrappingButton> {
+    static constexpr Kind kind = Kind::button;
+    static WrappingButton* make(QWidget* page, const ControlRow& row)
+    {
+        return new WrappingButton(QString::fromUtf8(row.text), page);
     }
+};
+template <> struct Made<QLineEdit> {
+    static constexpr Kind kind = Kind::entry;
+    static QLineEdit* make(QWidget* page, const ControlRow&) { return new QLineEdit(page); }
+};
+template <> struct Made<Picture> {
+    static constexpr Kind kind = Kind::picture;
+    static Picture* make(QWidget* page, const ControlRow& row)
+    {
+        return new Picture(QString::fromLatin1(row.text), page);
+    }
+};
+template <> struct Made<FileList> {
+    static constexpr Kind kind = Kind::fileList;
+    static FileList* make(QWidget* page, const ControlRow&) { return new FileList(page); }
+};
+
+// Texts the table gives are fitted to their control; lists, entries and
+// pictures have none.
+void fitText(QLabel* label) { fitFont(label, label->text(), label->size()); }
+void fitText(QPushButton* button) { fitFont(button, button->text(), button->size() - QSize(8, 6)); }
+void fitText(QWidget*) { }
+
+} // namespace
+
+template <typename T> T* createControl(QWidget* page, const ControlRow& row)
+{
+    Q_ASSERT_X(row.kind == Made<T>::kind, "createControl", row.name);
+    T* w = Made<T>::make(page, row);
     w->setObjectName(QString::fromLatin1(row.name));
     w->setGeometry(twipsRect(row.left, row.top, row.width, row.height));
     w->setFont(pageFont(row.font));
     applyLook(w, row.look);
-    if (auto* label = qobject_cast<QLabel*>(w))
-        fitFont(label, label->text(), label->size());
-    if (auto* button = qobject_cast<QPushButton*>(w))
-        fitFont(button, button->text(), button->size() - QSize(8, 6));
+    fitText(w);
     return w;
 }
 
+template QLabel* createControl<QLabel>(QWidget*, const ControlRow&);
+template WrappingButton* createControl<WrappingButton>(QWidget*, const ControlRow&);
+template QLineEdit* createControl<QLineEdit>(QWidget*, const ControlRow&);
+template Picture* createControl<Picture>(QWidget*, const ControlRow&);
+template FileList* createControl<FileList>(QWidget*, const ControlRow&);
+
 void createControls(QWidget* page, std::span<const ControlRow> rows)
 {
-    for (const ControlRow& row : rows)
-        createControl(page, row);
+    for (const ControlRow& row : rows) {
+        switch (row.kind) {
+        case Kind::label: createControl<QLabel>(page, row); break;
+        case Kind::button: createControl<WrappingButton>(page, row); break;
+        case Kind::entry: createControl<QLineEdit>(page, row); break;
+        case Kind::picture: createControl<Picture>(page, row); break;
+        case Kind::fileList: createControl<FileList>(page, row); break;
+        }
+    }
 }
 
 void setFocusOrder(QWidget* page, const QStringList& names)

@@ -33,7 +33,21 @@ inline const QColor darkRed{128, 0, 0};
 // close control and no minimise or maximise button.
 void setUpPage(QWidget* page, const QRect& clientArea, const QString& caption);
 
-QWidget* createControl(QWidget* page, const ControlRow& row);
+class FileList;
+class Picture;
+class QLabel;
+class QLineEdit;
+class WrappingButton;
+
+// The row's control, made as its own type: QLabel, WrappingButton,
+// QLineEdit, Picture or FileList, as the row's kind says.
+template <typename T> T* createControl(QWidget* page, const ControlRow& row);
+extern template QLabel* createControl<QLabel>(QWidget*, const ControlRow&);
+extern template WrappingButton* createControl<WrappingButton>(QWidget*, const ControlRow&);
+extern template QLineEdit* createControl<QLineEdit>(QWidget*, const ControlRow&);
+extern template Picture* createControl<Picture>(QWidget*, const ControlRow&);
+extern template FileList* createControl<FileList>(QWidget*, const ControlRow&);
+// Each row's control, of its kind.
 void createControls(QWidget* page, std::span<const ControlRow> rows);
 // Sets the keyboard focus order to the named controls, in this order.
 void setFocusOrder(QWidget* page, const QStringList& names);

@@ -1,10 +1,30 @@
 #include "file_list.h"
 
+#include "shown_name.h"
+
 #include <QAbstractListModel>
 #include <QPainter>
 #include <QTextOption>
 
-class FileList::Rows : public QAbstractListModel {
+#include <algorithm>
+
+namespace {
+
+// A name as its row shows it: a newline, a tab or another control character
+// would break the row in two, and the second part pass for a file's name.
+QString shownRow(const QString& name)
+{
+    const bool plain
+        = std::none_of(name.begin(), name.end(), [](QChar c) { return aircraft::isEscapedInNames(c.unicode()); });
+    return plain ? name : QString::fromStdString(aircraft::shownName(name.toStdString()));
+}
+
+} // namespace
+
+// The list's names, as the view asks for them.
+class FileListRows : public QAbstractListModel {
+    Q_OBJECT
+
 public:
     using QAbstractListModel::QAbstractListModel;
 
@@ -15,7 +35,7 @@ public:
         if (!checkIndex(index, CheckIndexOption::IndexIsValid))
             return {};
         if (role == Qt::DisplayRole)
-            return names[index.row()];
+            return shownRow(names[index.row()]);
         if (role == Qt::SizeHintRole && size.isValid())
             return size;
         return {};
@@ -39,7 +59,7 @@ public:
 
 FileList::FileList(QWidget* parent)
     : QListView(parent)
-    , rows_(new Rows(this))
+    , rows_(new FileListRows(this))
 {
     setModel(rows_);
 }
@@ -68,3 +88,5 @@ void FileList::paintEvent(QPaintEvent* event)
     wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     painter.drawText(QRectF(viewport()->rect().adjusted(4, 4, -4, -4)), emptyText_, wrap);
 }
+
+#include "file_list.moc"

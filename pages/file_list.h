@@ -4,10 +4,14 @@
 #include <QString>
 #include <QStringList>
 
+class FileListRows;
+
 // A list of names, one row each, held as they are given: no item object
 // for each row, so that a folder of thousands is listed without a wait.
 // While it holds nothing it says in grey what it would hold.
 class FileList : public QListView {
+    Q_OBJECT
+
 public:
     explicit FileList(QWidget* parent);
     void setNames(const QStringList& names);
@@ -22,7 +26,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    class Rows;
-    Rows* rows_;
+    FileListRows* rows_;
     QString emptyText_;
 };

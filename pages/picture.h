@@ -11,6 +11,8 @@ QImage ownPicture(const QString& resource);
 // One of the program's own pictures, drawn unscaled at the top left. It is
 // read when first painted, so that a page appears without waiting for it.
 class Picture : public QWidget {
+    Q_OBJECT
+
 public:
     Picture(const QString& resource, QWidget* page);
 

@@ -266,7 +266,8 @@ TEST_F(Cli, TablesForPeopleHoldNoControlOrBidirectionalCharacters)
     }
 #ifndef _WIN32
     const Result missing = cli({"show", "\xFF\x1B[2J\u202E.AIR"});
-    EXPECT_EQ(missing.err, "vantorel4-cli: Cannot open \"\uFFFD\uFFFD[2J\uFFFD.AIR\": No such file or directory\n");
+    // The core's message shows the name's escape and override as escapes.
+    EXPECT_EQ(missing.err, "vantorel4-cli: Cannot open \"\uFFFD\\x1B[2J\\u202E.AIR\": No such file or directory\n");
 #endif
 }
 
