@@ -1,8 +1,25 @@
 #include "file_list.h"
 
+#include "shown_name.h"
+
 #include <QAbstractListModel>
 #include <QPainter>
 #include <QTextOption>
+
+#include <algorithm>
+
+namespace {
+
+// A name as its row shows it: a newline, a tab or another control character
+// would break the row in two, and the second part pass for a file's name.
+QString shownRow(const QString& name)
+{
+    const bool plain
+        = std::none_of(name.begin(), name.end(), [](QChar c) { return aircraft::isEscapedInNames(c.unicode()); });
+    return plain ? name : QString::fromStdString(aircraft::shownName(name.toStdString()));
+}
+
+} // namespace
 
 // The list's names, as the view asks for them.
 class FileListRows : public QAbstractListModel {
@@ -18,7 +35,7 @@ public:
         if (!checkIndex(index, CheckIndexOption::IndexIsValid))
             return {};
         if (role == Qt::DisplayRole)
-            return names[index.row()];
+            return shownRow(names[index.row()]);
         if (role == Qt::SizeHintRole && size.isValid())
             return size;
         return {};

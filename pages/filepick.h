@@ -22,8 +22,9 @@ public:
         std::string name; // the name's own bytes, to open it by
     };
     // Regular, visible files of the folder named *.AIR in any letter case,
-    // sorted by name without regard to case.
-    static std::vector<Listed> aircraftFiles(const std::string& folder);
+    // sorted by name without regard to case. What the system says of a
+    // folder it cannot read goes to `unreadable`, if given.
+    static std::vector<Listed> aircraftFiles(const std::string& folder, std::string* unreadable = nullptr);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -28,13 +28,20 @@ Picture::Picture(const QString& resource, QWidget* page)
 
 void Picture::paintEvent(QPaintEvent*)
 {
-    if (drawn_.isNull())
-        drawn_ = ownPicture(resource_);
+    // On a screen of more pixels than the page's units, the pixels rendered
+    // at twice the scale, drawn at the same size.
+    const int ratio = devicePixelRatioF() > 1 ? 2 : 1;
+    if (drawn_.isNull() || drawn_.devicePixelRatio() != ratio) {
+        drawn_ = ownPicture(ratio == 1
+                                ? resource_
+                                : QString(resource_).replace(QStringLiteral(".pixels"), QStringLiteral("@2x.pixels")));
+        drawn_.setDevicePixelRatio(ratio);
+    }
     // In bands of rows: Qt hands the blending of a larger area under an
     // uneven clip, as the texts over the picture make, to a pool of threads
     // that take longer to start than the blending takes.
-    constexpr int band = 64;
+    const int band = 64 * ratio;
     QPainter painter(this);
     for (int y = 0; y < drawn_.height(); y += band)
-        painter.drawImage(QPoint(0, y), drawn_, QRect(0, y, drawn_.width(), band));
+        painter.drawImage(QPointF(0, qreal(y) / ratio), drawn_, QRectF(0, y, drawn_.width(), band));
 }
