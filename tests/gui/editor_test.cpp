@@ -678,7 +678,7 @@ TEST_F(Editor, thePageUnderTheNoticeStillWritesAndBringsTheNoticeBack)
     page(airpar)->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(page(airpar)));
     done(row(airpar, FieldId::pitchRate), "95");
-    EXPECT_EQ(row(airpar, FieldId::pitchRate).display->text(), "95");
+    EXPECT_EQ(row(airpar, FieldId::pitchRate).display->text(), " 95");
     EXPECT_TRUE(QTest::qWaitForWindowActive(notice));
     EXPECT_EQ(QApplication::focusWidget(), navigation(filmod3, Trigger::ok));
     EXPECT_TRUE(sameBytes(folder.read("FIRST.AIR"),

@@ -38,7 +38,7 @@ struct RowCase {
     const char* typed = ""; // into the entry before DONE
     Stored stored = {};
     std::optional<double> button = std::nullopt; // the row's button of this value; none: its DONE
-    const char* shown = nullptr; // the display afterwards; none: what was typed
+    const char* shown = nullptr; // the display afterwards, as the file now shows it; none: a blank and what was typed
 };
 
 // clang-format off
@@ -61,7 +61,7 @@ const RowCase rowCases[] = {
     {"auxFuel", "622", {.values = {{"auxFuelA", 311}, {"auxFuelB", 311}}}},
     {"crashResistance", "312", {.values = {{"crashResistance", 312}}}},
     {"horsepower", "313", {.values = {{"horsepower", 313}}}},
-    {"name", "Jet", {.name = "Jet" + std::string(21, ' ')}},
+    {.row = "name", .typed = "Jet", .stored = {.name = "Jet" + std::string(21, ' ')}, .shown = "Jet                     "},
     // The jet page.
     {"overspeedMach", "1.25", {.values = {{"overspeedMach", 25600}, {"overspeedMachB", 106250}}}},
     {"jetFuelConsumption", "2.5", {.values = {{"jetFuelConsumption", 1280}}}},
@@ -141,7 +141,7 @@ TEST_P(EveryRow, writesWhatTheSampleBuilderStoresAndConfirms)
         done(controls, QString::fromUtf8(c->typed));
 
     EXPECT_TRUE(sameBytes(folder.read(aircraftFile), built(basePlan(), c->stored)));
-    EXPECT_EQ(controls.display->text(), QString::fromUtf8(c->shown ? c->shown : c->typed));
+    EXPECT_EQ(controls.display->text(), c->shown ? QString::fromUtf8(c->shown) : QStringLiteral(" ") + c->typed);
     EXPECT_EQ(beeps, 1);
     EXPECT_EQ(visibleNotices(), 1);
     EXPECT_TRUE(messages.empty()) << messages.front().text.toStdString();
@@ -194,7 +194,7 @@ struct DoneCase {
     const char* typed; // UTF-8
     Stored stored;
     const char* shownBefore;
-    const char* shownAfter;
+    const char* shownAfter; // as the file now shows it
     std::optional<int> button = std::nullopt; // a button of this value, pressed instead of typing and DONE
     bool pasted = false; // set as a whole instead of typed key by key
 };
@@ -205,29 +205,29 @@ const std::string spaces20(20, ' ');
 // clang-format off
 const DoneCase doneCases[] = {
     {"negative", PageId::airpar, FieldId::fuselageDrag, "-120", {.values = {{"fuselageDrag", -120}}}, " 270", "-120"},
-    {"textAfterTheNumberIgnored", PageId::airpar, FieldId::yawRate, "12x", {.values = {{"yawRate", 12}}}, " 60", "12x"},
-    {"untypedWritesZero", PageId::airpar, FieldId::crashResistance, "", {.values = {{"crashResistance", 0}}}, " 20", " 20"},
+    {"textAfterTheNumberIgnored", PageId::airpar, FieldId::yawRate, "12x", {.values = {{"yawRate", 12}}}, " 60", " 12"},
+    {"untypedWritesZero", PageId::airpar, FieldId::crashResistance, "", {.values = {{"crashResistance", 0}}}, " 20", " 0"},
     {"mainFuelHalvesRoundDownToEven", PageId::airpar, FieldId::mainFuel, "21",
-     {.values = {{"mainFuelA", 10}, {"mainFuelB", 10}}}, " 26", "21"},
+     {.values = {{"mainFuelA", 10}, {"mainFuelB", 10}}}, " 26", " 20"},
     {"auxFuelHalvesRoundUpToEven", PageId::airpar, FieldId::auxFuel, "7",
-     {.values = {{"auxFuelA", 4}, {"auxFuelB", 4}}}, " 0", "7"},
+     {.values = {{"auxFuelA", 4}, {"auxFuelB", 4}}}, " 0", " 8"},
     {"nameEmptyIsAllSpaces", PageId::airpar, std::nullopt, "", {.name = std::string(24, ' ')},
-     "Kestrel Trainer", "Kestrel Trainer"},
+     "Kestrel Trainer", "                        "},
     {"nameEntryLimitedToCapacity", PageId::airpar, std::nullopt, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123",
      {.name = "ABCDEFGHIJKLMNOPQRSTUVWX"}, "Kestrel Trainer", "ABCDEFGHIJKLMNOPQRSTUVWX"},
     {"nameIn8BitCharacters", PageId::airpar, std::nullopt, "Caf\u00e9", {.name = "Caf\xE9" + spaces20},
-     "Kestrel Trainer", "Caf\u00e9", std::nullopt, true},
+     "Kestrel Trainer", "Caf\u00e9                    ", std::nullopt, true},
     // A gear type of neither kind shows nothing until a button sets one.
     {"fixedGear", PageId::airpar, FieldId::gearType, "", {.values = {{"gearType", 0}}}, "", "FIX", 0},
     // Each product is rounded on its own, from the same number.
     {"machPairRoundedApart", PageId::airpar2, FieldId::overspeedMach, "1.00001",
-     {.values = {{"overspeedMach", 20480}, {"overspeedMachB", 85001}}}, " .8", "1.00001"},
+     {.values = {{"overspeedMach", 20480}, {"overspeedMachB", 85001}}}, " .8", " 1"},
     // 100 / 13.67188 is 7.31: the quotient is rounded.
-    {"thrustRounded", PageId::airpar2, FieldId::jetThrust, "100", {.values = {{"jetThrust", 7}}}, " 683.594", "100"},
+    {"thrustRounded", PageId::airpar2, FieldId::jetThrust, "100", {.values = {{"jetThrust", 7}}}, " 683.594", " 95.70316"},
     {"colourSlotKNeverTyped", PageId::colpar, FieldId::colourSlotK, "", {.colourSlots = {{10, storedColour(0)}}},
-     " ", " "},
+     " ", " 0"},
     {"colourBeyondTheChart", PageId::colpar, FieldId::colourSlotA, "14", {.colourSlots = {{0, storedColour(14)}}},
-     " 5", "14"},
+     " 5", " 14"},
 };
 // clang-format on
 
