@@ -368,7 +368,10 @@ std::string hashName(const std::string& fullName, int attempt)
         h = (h ^ c) * 0x100000001b3u;
     char hex[17];
     std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
-    return std::string(hex) + (attempt > 0 ? "-" + std::to_string(attempt) : std::string()) + ".history";
+    std::string name = hex;
+    if (attempt > 0)
+        name += '-' + std::to_string(attempt);
+    return name + ".history";
 }
 
 #ifdef _WIN32
@@ -513,7 +516,7 @@ const HistoryLog& History::load(bool mayRepair)
     }
 }
 
-bool History::append(const std::vector<std::uint8_t>& records)
+bool History::append(const std::vector<std::uint8_t>& records, bool sync)
 {
     if (fileName_.empty()) {
         cannotRecord(unavailable_.empty() ? "it has no history" : unavailable_);
@@ -553,7 +556,7 @@ bool History::append(const std::vector<std::uint8_t>& records)
         readAt_.reset();
         return true;
     }
-    if (!writeAll(*h, records, st.size) || !sys::syncData(*h)) {
+    if (!writeAll(*h, records, st.size) || (sync && !sys::syncData(*h))) {
         cannotRecord(sys::lastError());
         // What went out of the record is taken off again, as far as it can be.
         if (sys::cut(*h, st.size))
