@@ -387,10 +387,12 @@ public:
         : h_(h)
     {
     }
-    ~Opened()
+    ~Opened() { close(); }
+    void close()
     {
         if (h_)
             sys::close(*h_);
+        h_.reset();
     }
     Opened(const Opened&) = delete;
     Opened& operator=(const Opened&) = delete;
@@ -546,6 +548,7 @@ bool History::append(const std::vector<std::uint8_t>& records, bool sync)
         return true;
     }
     if (static_cast<std::size_t>(st.size) + records.size() > limit) {
+        h.close(); // Windows replaces no file that is open
         std::vector<std::uint8_t> all = log_.compacted(limit / 2);
         all.insert(all.end(), records.begin(), records.end());
         if (!writeNewFile(fileName_, all)) {
