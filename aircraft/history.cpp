@@ -454,8 +454,10 @@ void History::attach(const std::string& fullName, std::string program, const std
     lastCannot_.clear();
     notices_.clear();
     damageTold_ = false;
-    const std::string home = folder.empty() ? sys::stateFolder() : folder;
-    if (home.empty())
+    const std::string home = fullName_.empty() ? std::string() : folder.empty() ? sys::stateFolder() : folder;
+    if (fullName_.empty())
+        unavailable_ = "the file's full name cannot be found";
+    else if (home.empty())
         unavailable_ = "there is no folder to keep it in (" + sys::lastError() + ")";
     else
         folder_ = home;
@@ -488,8 +490,16 @@ const HistoryLog& History::load(bool mayRepair)
         HistoryLog log;
         const std::size_t sound = log.read(bytes);
         if (!log.path().empty() && log.path() != fullName_) {
-            // Another file's history under the same hash: the next name.
-            fileName_ = folder_ + separator + hashName(fullName_, ++attempt_);
+            // Another file's history under the same hash: the next name,
+            // within reason.
+            constexpr int attempts = 16;
+            if (++attempt_ == attempts) {
+                fileName_.clear();
+                unavailable_ = "other files' histories take every name it could have";
+                log_ = HistoryLog();
+                return log_;
+            }
+            fileName_ = folder_ + separator + hashName(fullName_, attempt_);
             continue;
         }
         if (sound < bytes.size()) {

@@ -23,6 +23,7 @@
 #include "system_file.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
@@ -89,14 +90,30 @@ const std::vector<std::uint8_t>& sample()
     return bytes;
 }
 
+// The aircraft file and the histories, in a folder of the run's own, in
+// memory where there is one: a history belongs to a file by its full name,
+// which a file without a place on disk has not.
+const std::filesystem::path& folder()
+{
+    static const std::filesystem::path f
+        = std::filesystem::path(std::filesystem::exists("/dev/shm") ? "/dev/shm" : "/tmp")
+          / ("vantorel4-fuzz-history-" + std::to_string(::getpid()));
+    return f;
+}
+
+void removeFolder()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(folder(), ignored);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    // The histories go to a folder of the run's own, in memory where there is one.
-    static std::string folder = (std::filesystem::exists("/dev/shm") ? std::string("/dev/shm") : std::string("/tmp"))
-                                + "/vantorel4-fuzz-history-" + std::to_string(::getpid());
-    ::setenv("XDG_STATE_HOME", folder.c_str(), 1);
+    std::filesystem::create_directories(folder());
+    ::setenv("XDG_STATE_HOME", folder().c_str(), 1);
+    std::atexit(removeFolder);
     return 0;
 }
 
@@ -112,15 +129,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int s = 0; s < steps && i < in.size(); ++s)
         ways.push_back(in[i++] % 3);
 
-    static fuzz::MemoryFile memory;
-    memory.fill(sample());
+    // Each input meets the histories alone: none of an earlier input's stays.
+    std::error_code ignored;
+    std::filesystem::remove_all(folder() / "vantorel4", ignored);
+    const std::string aircraftName = (folder() / "A.AIR").string();
+    samples::writeAircraft(aircraftName, sample());
     std::string historyName;
-    std::string fullName;
+    const std::string fullName = sys::fullName(aircraftName);
     {
         AircraftFile probe;
-        probe.open(memory.name());
+        probe.open(aircraftName);
         historyName = probe.history().fileName();
-        fullName = sys::fullName(memory.name());
         probe.closeAll();
     }
     FUZZ_CHECK(!historyName.empty());
@@ -146,7 +165,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     try {
         AircraftFile file;
-        file.open(memory.name());
+        file.open(aircraftName);
         static_cast<void>(takeNotices(file));
         for (int way : ways) {
             try {
@@ -164,7 +183,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const AircraftError&) {
     }
 
-    const std::vector<std::uint8_t> now = memory.contents();
+    const std::vector<std::uint8_t> now = samples::readWholeFile(aircraftName);
     FUZZ_CHECK(now.size() == sample().size());
     for (std::size_t k = 0; k < now.size(); ++k) {
         if (now[k] == sample()[k])

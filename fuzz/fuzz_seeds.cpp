@@ -135,8 +135,9 @@ void writeHistorySeeds(const fs::path& folder)
     const auto begin2 = aircraft::HistoryLog::beginRecord(weight);
     samples::writeAircraft(folder / "undo-redo", historySeed(3, {0, 0, 1}, {begin1, done1, begin2, done2}));
     samples::writeAircraft(folder / "interrupted", historySeed(1, {2}, {begin1, done1, begin2}));
+    // Taken as it comes: another file's history, which is left alone.
     Bytes raw{0x12, 0, 2};
-    const auto path = aircraft::HistoryLog::pathRecord("/memfd:aircraft (deleted)");
+    const auto path = aircraft::HistoryLog::pathRecord("/elsewhere/A.AIR");
     for (const auto& r : {path, begin1, done1, begin2})
         raw.insert(raw.end(), r.begin(), r.end());
     samples::writeAircraft(folder / "raw", raw);
