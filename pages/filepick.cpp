@@ -1,5 +1,9 @@
 #include "filepick.h"
 
+#include "file_list.h"
+#include "messages.h"
+#include "picture.h"
+
 #include <QDir>
 #include <QFontMetricsF>
 #include <QKeyEvent>
@@ -7,6 +11,8 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <numeric>
 #include <string>
 #include <string_view>
@@ -124,30 +130,35 @@ QString longestName(const QStringList& names)
 
 // The names of the folder's visible aircraft files (regular files or links
 // to one), as the system holds them, in the folder's order, in one pass.
-// Qt's listing leaves out names that are not UTF-8.
+// Qt's listing leaves out names that are not UTF-8. When the folder cannot
+// be read, what the system says of it goes to `unreadable`.
 #ifdef _WIN32
-std::vector<std::string> aircraftNames(const std::string& folder)
+std::vector<std::string> aircraftNames(const std::string& folder, std::string& unreadable)
 {
     std::vector<std::string> names;
-    std::error_code unreadable;
+    std::error_code failed;
     const std::filesystem::path path(std::u8string(folder.begin(), folder.end()));
-    for (const auto& entry : std::filesystem::directory_iterator(path, unreadable)) {
+    for (const auto& entry : std::filesystem::directory_iterator(path, failed)) {
         const std::u8string bytes = entry.path().filename().u8string(); // the core opens UTF-8 names
         std::string name(bytes.begin(), bytes.end());
         std::error_code vanished;
         if (!name.starts_with('.') && isAircraftName(name) && entry.is_regular_file(vanished))
             names.push_back(std::move(name));
     }
+    if (failed)
+        unreadable = failed.message();
     return names;
 }
 #else
-std::vector<std::string> aircraftNames(const std::string& folder)
+std::vector<std::string> aircraftNames(const std::string& folder, std::string& unreadable)
 {
     std::vector<std::string> names;
     DIR* dir = ::opendir(folder.c_str());
-    if (!dir)
+    if (!dir) {
+        unreadable = std::strerror(errno);
         return names;
-    while (const dirent* entry = ::readdir(dir)) {
+    }
+    for (errno = 0; const dirent* entry = ::readdir(dir); errno = 0) {
         const std::string_view name = entry->d_name;
         if (name.starts_with('.') || !isAircraftName(name))
             continue;
@@ -155,11 +166,12 @@ std::vector<std::string> aircraftNames(const std::string& folder)
         struct stat status;
         const bool regular = entry->d_type == DT_REG
                              || ((entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN)
-                                 && ::fstatat(::dirfd(dir), entry->d_name, &status, 0) == 0
-                                 && S_ISREG(status.st_mode));
+                                 && ::fstatat(::dirfd(dir), entry->d_name, &status, 0) == 0 && S_ISREG(status.st_mode));
         if (regular)
             names.emplace_back(name);
     }
+    if (errno != 0)
+        unreadable = std::strerror(errno);
     ::closedir(dir);
     return names;
 }
@@ -175,6 +187,7 @@ FilePick::FilePick(const PageLinks& links)
     // Pixels, not files: a file would load the icon engine and image plugins.
     spanner.addPixmap(QPixmap::fromImage(ownPicture(QStringLiteral(":/assets/vantorel4-16.pixels"))));
     spanner.addPixmap(QPixmap::fromImage(ownPicture(QStringLiteral(":/assets/vantorel4-32.pixels"))));
+    spanner.addPixmap(QPixmap::fromImage(ownPicture(QStringLiteral(":/assets/vantorel4-32@2x.pixels"))));
     setWindowIcon(spanner);
     setAutoFillBackground(true);
     QPalette ground = palette();
@@ -185,7 +198,8 @@ FilePick::FilePick(const PageLinks& links)
 
     list_ = control<FileList>(this, "File1");
     list_->setAccessibleName(QStringLiteral("Aircraft files"));
-    files_ = aircraftFiles(".");
+    std::string unreadable;
+    files_ = aircraftFiles(".", &unreadable);
     QStringList names;
     names.reserve(static_cast<qsizetype>(files_.size()));
     for (const Listed& file : files_)
@@ -193,10 +207,13 @@ FilePick::FilePick(const PageLinks& links)
     list_->setNames(names);
     // What looks highlighted is what Enter opens.
     list_->setCurrentIndex(list_->model()->index(0, 0));
+    const QString folder = shownName(QDir::toNativeSeparators(QDir::currentPath()).toStdString());
     list_->setEmptyText(
-        QStringLiteral("No .AIR files in %1\n\nTo open others, start vantorel4 with their folder, or open "
-                       "a .AIR file from the file manager.")
-            .arg(QDir::toNativeSeparators(QDir::currentPath())));
+        (unreadable.empty() ? QStringLiteral("No .AIR files in %1").arg(folder)
+                            : QStringLiteral("The folder \"%1\" cannot be listed: %2.")
+                                  .arg(folder, QString::fromLocal8Bit(unreadable)))
+        + QStringLiteral("\n\nTo open others, start vantorel4 with their folder, or open a .AIR file from the file "
+                         "manager."));
     // Room for the longest name beside the frame and item margins, any height.
     fitFont(list_, longestName(names), {list_->width() - 2 * list_->frameWidth() - 8, 10000});
     measureRowsOnce(names);
@@ -220,11 +237,12 @@ void FilePick::measureRowsOnce(const QStringList& names)
     list_->setUniformItemSizes(true);
 }
 
-std::vector<FilePick::Listed> FilePick::aircraftFiles(const std::string& folder)
+std::vector<FilePick::Listed> FilePick::aircraftFiles(const std::string& folder, std::string* unreadable)
 {
     std::vector<Listed> found;
     std::vector<QString> keys; // the shown names in lower case
-    for (std::string& name : aircraftNames(folder)) {
+    std::string ignored;
+    for (std::string& name : aircraftNames(folder, unreadable ? *unreadable : ignored)) {
         QString shown = QString::fromUtf8(name);
         keys.push_back(lowerCase(shown));
         found.push_back({std::move(shown), std::move(name)});

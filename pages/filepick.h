@@ -12,6 +12,8 @@ class FileList;
 // filepick, the welcome page: lists the current folder's aircraft files and opens the
 // one the user chooses.
 class FilePick : public QWidget {
+    Q_OBJECT
+
 public:
     explicit FilePick(const PageLinks& links);
 
@@ -20,8 +22,9 @@ public:
         std::string name; // the name's own bytes, to open it by
     };
     // Regular, visible files of the folder named *.AIR in any letter case,
-    // sorted by name without regard to case.
-    static std::vector<Listed> aircraftFiles(const std::string& folder);
+    // sorted by name without regard to case. What the system says of a
+    // folder it cannot read goes to `unreadable`, if given.
+    static std::vector<Listed> aircraftFiles(const std::string& folder, std::string* unreadable = nullptr);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

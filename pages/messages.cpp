@@ -1,5 +1,7 @@
 #include "messages.h"
 
+#include "shown_name.h"
+
 #include <QMessageBox>
 
 void showMessageBox(QWidget* page, const QString& message)
@@ -19,3 +21,16 @@ void showLastMessage(const QString& message)
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }
+
+QString sentence(const QString& text) { return text.endsWith(QLatin1Char('.')) ? text : text + QLatin1Char('.'); }
+
+bool askQuestion(QWidget* page, const QString& question)
+{
+    QMessageBox box(QMessageBox::Question, QStringLiteral("vantorel4"), question, QMessageBox::Yes | QMessageBox::No,
+                    page);
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+QString shownName(const std::string& bytes) { return QString::fromStdString(aircraft::shownName(bytes)); }

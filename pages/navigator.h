@@ -2,8 +2,10 @@
 
 #include "aircraft_file.h"
 #include "help.h"
+#include "messages.h"
 #include "page.h"
 
+#include <QApplication>
 #include <QObject>
 #include <QString>
 
@@ -13,11 +15,23 @@
 
 struct Step;
 
+// What the shell does outside the pages: the program's own unless a test
+// gives others, so that it neither blocks on a message box nor needs a speaker.
+struct NavigatorSeams {
+    std::function<void()> beep = [] { QApplication::beep(); };
+    std::function<void(QWidget* page, const QString& message)> showMessage = showMessageBox;
+    std::function<void(const QString& message)> tellBeforeExit = showLastMessage;
+    // A question over the page, waited for; true for yes.
+    std::function<bool(QWidget* page, const QString& question)> ask = askQuestion;
+};
+
 // The shell: owns the pages and the one open aircraft file, and runs the
 // page table's transitions.
 class Navigator : public QObject {
+    Q_OBJECT
+
 public:
-    Navigator();
+    explicit Navigator(NavigatorSeams seams = {});
     ~Navigator() override;
 
     void start();
@@ -29,10 +43,6 @@ public:
     [[nodiscard]] aircraft::AircraftFile& file() { return file_; }
 
     Help help;
-    // Seams, so that tests neither block on a message box nor need a speaker.
-    std::function<void()> beep;
-    std::function<void(QWidget* page, const QString& message)> showMessage;
-    std::function<void(const QString& message)> tellBeforeExit;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -46,14 +56,23 @@ private:
 
     void fire(PageId page, Trigger trigger);
     void run(const Step& step, PageId from);
+    void make(PageId id);
     void show(PageId id);
+    void showOver(PageId id, PageId over);
     void hide(PageId id);
     void close(PageId id);
     void closeFiles();
     void exitProgram();
+    void tellOpened(PageId over);
+    [[nodiscard]] bool mayWrite(PageId from);
+    void showChanges(const aircraft::Outcome& outcome);
     [[nodiscard]] PageLinks linksFor(PageId id);
 
+    NavigatorSeams seams_;
     std::array<Page, 5> pages_;
     aircraft::AircraftFile file_;
     std::string chosen_;
+    // Why the open file should be written only with the user's word, until
+    // they give it; empty for an ordinary aircraft file.
+    QString suspicion_;
 };

@@ -133,7 +133,7 @@ TEST_F(Editor, startShowsOnlyTheFileChoiceAndF1DoesNothingYet)
     }
     EXPECT_FALSE(navigator.file().isOpen());
 
-    QTest::keyClick(fileList(), Qt::Key_F1);
+    pressKey(fileList(), Qt::Key_F1);
     EXPECT_EQ(navigator.help.viewer(), nullptr);
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(visibleWindows(), QWidgetList{page(filepick)});
@@ -545,7 +545,7 @@ struct DoneCase {
     const char* typed; // UTF-8
     bool pasted; // set as a whole instead of typed key by key
     const char* shownBefore;
-    const char* shownAfter;
+    const char* shownAfter; // as the file now shows it
     std::vector<Change> changes;
 };
 
@@ -556,16 +556,16 @@ const std::string spaces20(20, ' ');
 // clang-format off
 const DoneCase doneCases[] = {
     {"negative", FieldId::fuselageDrag, {}, "-120", false, " 270", "-120", {flight16(326, -120)}},
-    {"textAfterTheNumberIgnored", FieldId::yawRate, {}, "12x", false, " 60", "12x", {flight16(428, 12)}},
-    {"untypedWritesZero", FieldId::crashResistance, {}, "", false, " 20", " 20", {flight16(416, 0)}},
-    {"mainFuelHalvesRoundDownToEven", FieldId::mainFuel, {}, "21", false, " 26", "21",
+    {"textAfterTheNumberIgnored", FieldId::yawRate, {}, "12x", false, " 60", " 12", {flight16(428, 12)}},
+    {"untypedWritesZero", FieldId::crashResistance, {}, "", false, " 20", " 0", {flight16(416, 0)}},
+    {"mainFuelHalvesRoundDownToEven", FieldId::mainFuel, {}, "21", false, " 26", " 20",
      {flight16(47, 10), flight16(49, 10)}},
-    {"auxFuelHalvesRoundUpToEven", FieldId::auxFuel, {}, "7", false, " 0", "7", {flight16(51, 4), flight16(53, 4)}},
-    {"nameEmptyIsAllSpaces", std::nullopt, {}, "", false, "Kestrel Trainer", "Kestrel Trainer",
+    {"auxFuelHalvesRoundUpToEven", FieldId::auxFuel, {}, "7", false, " 0", " 8", {flight16(51, 4), flight16(53, 4)}},
+    {"nameEmptyIsAllSpaces", std::nullopt, {}, "", false, "Kestrel Trainer", "                        ",
      {bytesAt(9, std::string(24, ' '))}},
     {"nameEntryLimitedToCapacity", std::nullopt, {}, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123", false,
      "Kestrel Trainer", "ABCDEFGHIJKLMNOPQRSTUVWX", {bytesAt(9, "ABCDEFGHIJKLMNOPQRSTUVWX")}},
-    {"nameIn8BitCharacters", std::nullopt, {}, "Caf\u00e9", true, "Kestrel Trainer", "Caf\u00e9",
+    {"nameIn8BitCharacters", std::nullopt, {}, "Caf\u00e9", true, "Kestrel Trainer", "Caf\u00e9                    ",
      {bytesAt(9, "Caf\xE9"), bytesAt(13, spaces20)}},
     // A gear type of neither kind shows nothing until a button sets one.
     {"fixedGear", FieldId::gearType, 0, "", false, "", "FIX", {flight16(374, 0)}},
@@ -707,10 +707,7 @@ TEST_F(Editor, twoDonesShowOneActiveNoticeWithFocusOnOkAndBeepTwice)
     navigator.start();
     choose("FIRST.AIR");
     std::vector<bool> noticeShownAtBeep;
-    navigator.beep = [&] {
-        ++beeps;
-        noticeShownAtBeep.push_back(navigator.state(filmod3) == PageState::shown);
-    };
+    atBeep = [&] { noticeShownAtBeep.push_back(navigator.state(filmod3) == PageState::shown); };
 
     done(row(airpar, FieldId::wingArea), "175");
     done(row(airpar, FieldId::rollRate), "90");
@@ -733,7 +730,7 @@ TEST_F(Editor, twoDonesShowOneActiveNoticeWithFocusOnOkAndBeepTwice)
     page(airpar)->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(page(airpar)));
     done(row(airpar, FieldId::pitchRate), "95");
-    EXPECT_EQ(row(airpar, FieldId::pitchRate).display->text(), "95");
+    EXPECT_EQ(row(airpar, FieldId::pitchRate).display->text(), " 95");
     EXPECT_TRUE(QTest::qWaitForWindowActive(notice));
     EXPECT_EQ(QApplication::focusWidget(), ok);
     bytes = changed(bytes, firstBase, {flight16(400, 175), flight16(424, 90), flight16(426, 95)});
@@ -801,14 +798,14 @@ TEST_F(Editor, f1OnceTheFlightPageWasPreparedOpensTheHelpOnAnyPage)
     navigator.start();
     choose("FIRST.AIR");
 
-    QTest::keyClick(row(airpar, FieldId::engineCount).entry, Qt::Key_F1);
+    pressKey(row(airpar, FieldId::engineCount).entry, Qt::Key_F1);
     ASSERT_NE(navigator.help.viewer(), nullptr);
     EXPECT_TRUE(navigator.help.viewer()->isVisible());
     EXPECT_TRUE(navigator.help.viewer()->toPlainText().contains(QString::fromUtf8(helpSentence)));
     navigator.help.viewer()->hide();
 
     press(airpar, Trigger::returnButton);
-    QTest::keyClick(fileList(), Qt::Key_F1);
+    pressKey(fileList(), Qt::Key_F1);
     EXPECT_TRUE(navigator.help.viewer()->isVisible());
     EXPECT_TRUE(messages.empty());
 
@@ -822,7 +819,7 @@ TEST_F(Editor, theHelpFollowsNoLinkOutOfIt)
     writeHelp();
     navigator.start();
     choose("FIRST.AIR");
-    QTest::keyClick(row(airpar, FieldId::engineCount).entry, Qt::Key_F1);
+    pressKey(row(airpar, FieldId::engineCount).entry, Qt::Key_F1);
     QTextBrowser* help = navigator.help.viewer();
     ASSERT_NE(help, nullptr);
     const QUrl source = help->source();
@@ -846,12 +843,12 @@ TEST_F(Editor, f1NeverShowsAHelpFileFromTheAircraftFolder)
     choose("FIRST.AIR");
     ASSERT_FALSE(navigator.help.folders.contains(QDir::currentPath()));
 
-    QTest::keyClick(row(airpar, FieldId::engineCount).entry, Qt::Key_F1);
+    pressKey(row(airpar, FieldId::engineCount).entry, Qt::Key_F1);
     if (navigator.help.viewer()) {
         EXPECT_FALSE(navigator.help.viewer()->toPlainText().contains(QStringLiteral("Planted")));
     }
     writeHelp();
-    QTest::keyClick(row(airpar, FieldId::engineCount).entry, Qt::Key_F1);
+    pressKey(row(airpar, FieldId::engineCount).entry, Qt::Key_F1);
     ASSERT_NE(navigator.help.viewer(), nullptr);
     EXPECT_FALSE(navigator.help.viewer()->toPlainText().contains(QStringLiteral("Planted")));
     EXPECT_TRUE(navigator.help.viewer()->toPlainText().contains(QString::fromUtf8(helpSentence)));
@@ -864,7 +861,7 @@ TEST_F(Editor, f1WithoutTheHelpFileSaysSo)
     navigator.start();
     choose("FIRST.AIR");
 
-    QTest::keyClick(row(airpar, FieldId::engineCount).entry, Qt::Key_F1);
+    pressKey(row(airpar, FieldId::engineCount).entry, Qt::Key_F1);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_TRUE(messages[0].text.contains(QStringLiteral("vantorel4.hlp"))) << messages[0].text.toStdString();
     EXPECT_TRUE(navigator.help.viewer() == nullptr || !navigator.help.viewer()->isVisible());
@@ -875,8 +872,8 @@ TEST_F(Editor, f1WithoutTheHelpFileSaysSo)
 
 TEST_F(Editor, theRealBeepAndMessageBoxServeTheEditor)
 {
-    navigator.beep = realBeep;
-    navigator.showMessage = realShowMessage;
+    realBeep = true;
+    realMessageBoxes = true;
     Bytes bytes = folder.write("FIRST.AIR", firstAircraft());
     navigator.start();
     choose("FIRST.AIR");
@@ -907,7 +904,7 @@ TEST_F(Editor, theRealBeepAndMessageBoxServeTheEditor)
 
 TEST_F(Editor, exitEndsAtOnceWhileAMessageBoxShows)
 {
-    navigator.showMessage = realShowMessage;
+    realMessageBoxes = true;
     folder.write("FIRST.AIR", firstAircraft());
     navigator.start();
     choose("FIRST.AIR");
