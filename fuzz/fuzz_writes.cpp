@@ -21,6 +21,7 @@
 #include "numbers.h"
 #include "sample_aircraft.h"
 
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
 #include <map>
@@ -81,8 +82,7 @@ struct Where {
 };
 
 // The file after the write as the oracle sees it, or nothing when it refuses.
-std::optional<std::vector<std::uint8_t>> expectedAfter(std::vector<std::uint8_t> file, const Where& at,
-                                                       const Write& w)
+std::optional<std::vector<std::uint8_t>> expectedAfter(std::vector<std::uint8_t> file, const Where& at, const Write& w)
 {
     auto fits = [&](Position first, std::size_t n) {
         return first >= 1 && first - 1 + static_cast<Position>(n) <= static_cast<Position>(file.size());
@@ -91,6 +91,14 @@ std::optional<std::vector<std::uint8_t>> expectedAfter(std::vector<std::uint8_t>
         if (at.nameEnd == 0)
             return std::nullopt;
         std::string bytes = toCp1252(w.text);
+        // A name must be Windows-1252 without loss, and without control
+        // characters: the five bytes the set leaves unassigned read as C1 ones.
+        const bool control = std::any_of(bytes.begin(), bytes.end(), [](char c) {
+            const auto b = static_cast<std::uint8_t>(c);
+            return b < 0x20 || b == 0x7F || b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D;
+        });
+        if (control || fromCp1252(bytes) != w.text)
+            return std::nullopt;
         auto capacity = static_cast<std::size_t>(at.nameEnd - 8);
         if (bytes.size() > capacity || !fits(9, capacity))
             return std::nullopt;
