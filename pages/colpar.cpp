@@ -1,6 +1,5 @@
 #include "colpar.h"
 
-
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>

@@ -12,6 +12,9 @@
 #include <QTextBrowser>
 #include <QWindow>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 using guitest::Bytes;
@@ -84,6 +87,36 @@ TEST_F(Desktop, EnterInAnEntryPressesItsRowsDone)
     EXPECT_TRUE(messages.empty());
 }
 
+TEST_F(Desktop, AStrayEnterWritesNothingOnlyTypingSinceTheLastDoneDoes)
+{
+    folder.write(QStringLiteral("A.AIR"), {});
+    const Bytes opened = folder.read(QStringLiteral("A.AIR"));
+    navigator.start();
+    key(fileList(), Qt::Key_Return); // the first Enter of two opens the file ...
+    QLineEdit* engines = row(airpar, FieldId::engineCount).entry;
+    ASSERT_EQ(navigator.page(airpar)->focusWidget(), engines);
+    key(engines, Qt::Key_Return); // ... and the second lands in No. of Engines
+    EXPECT_TRUE(guitest::sameBytes(folder.read(QStringLiteral("A.AIR")), opened));
+    EXPECT_EQ(beeps, 0);
+
+    type(engines, QStringLiteral("3"));
+    key(engines, Qt::Key_Return);
+    EXPECT_EQ(stored16(QStringLiteral("A.AIR"), flightBase + 204), 3);
+    const Bytes written = folder.read(QStringLiteral("A.AIR"));
+    key(engines, Qt::Key_Enter);
+    EXPECT_TRUE(guitest::sameBytes(folder.read(QStringLiteral("A.AIR")), written));
+    EXPECT_EQ(beeps, 1);
+
+    key(engines, Qt::Key_Backspace);
+    type(engines, QStringLiteral("2"));
+    key(engines, Qt::Key_Return);
+    EXPECT_EQ(stored16(QStringLiteral("A.AIR"), flightBase + 204), 2);
+    // A click on DONE writes whether or not there was typing.
+    click(row(airpar, FieldId::engineCount).done);
+    EXPECT_EQ(beeps, 3);
+    EXPECT_TRUE(messages.empty());
+}
+
 // ---- Windows ----
 
 TEST_F(Desktop, TheNoticeStaysAboveThePageThatShowedIt)
@@ -99,6 +132,33 @@ TEST_F(Desktop, TheNoticeStaysAboveThePageThatShowedIt)
     press(colpar, Trigger::returnButton); // back to the flight page, and a write there
     click(row(airpar, FieldId::wingArea).done);
     EXPECT_EQ(navigator.page(filmod3)->windowHandle()->transientParent(), navigator.page(airpar)->windowHandle());
+}
+
+TEST_F(Desktop, TheNoticeIsMadeATransientOfItsPageBeforeTheWindowSystemSeesIt)
+{
+    // The window system learns a window's transient parent as it is mapped.
+    struct AtShow : QObject {
+        std::vector<QWindow*> parents;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Show)
+                if (auto* notice = qobject_cast<FilMod3*>(watched))
+                    parents.push_back(notice->windowHandle()->transientParent());
+            return false;
+        }
+    } atShow;
+    qApp->installEventFilter(&atShow);
+    folder.write(QStringLiteral("A.AIR"), {});
+    navigator.start();
+    key(fileList(), Qt::Key_Return);
+    click(row(airpar, FieldId::wingArea).done);
+    reach(colpar); // the notice stays shown, over the flight page, hidden now
+    click(row(colpar, FieldId::colourSlotA).done);
+    qApp->removeEventFilter(&atShow);
+    const std::vector<QWindow*> wanted
+        = {navigator.page(airpar)->windowHandle(), navigator.page(colpar)->windowHandle()};
+    EXPECT_EQ(atShow.parents, wanted);
+    EXPECT_EQ(guitest::visibleNotices(), 1);
 }
 
 TEST_F(Desktop, TheHelpWindowFitsTheScreenAndClosesOnEscAndCtrlW)

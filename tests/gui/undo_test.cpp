@@ -95,8 +95,10 @@ TEST_P(UndoRow, ctrlZTakesTheWriteBackAndTheRedoKeysBringItAgain)
     EXPECT_TRUE(sameBytes(file(), before));
     EXPECT_EQ(r.display->text(), shownBefore);
     const QString title = navigator.page(c.page)->windowTitle();
-    EXPECT_TRUE(title.startsWith(QStringLiteral("Undone: %1 from ").arg(QString::fromUtf8(c.what)))) << title.toStdString();
-    EXPECT_TRUE(title.contains(QStringLiteral(" to %1").arg(c.field ? shownBefore.trimmed() : u'"' + shownBefore + u'"')))
+    EXPECT_TRUE(title.startsWith(QStringLiteral("Undone: %1 from ").arg(QString::fromUtf8(c.what))))
+        << title.toStdString();
+    EXPECT_TRUE(
+        title.contains(QStringLiteral(" to %1").arg(c.field ? shownBefore.trimmed() : u'"' + shownBefore + u'"')))
         << title.toStdString();
     EXPECT_TRUE(title.endsWith(caption.trimmed())) << title.toStdString();
 
@@ -104,7 +106,8 @@ TEST_P(UndoRow, ctrlZTakesTheWriteBackAndTheRedoKeysBringItAgain)
         key(c.page, redo);
         EXPECT_TRUE(sameBytes(file(), written));
         EXPECT_EQ(r.display->text(), shownWritten);
-        EXPECT_TRUE(navigator.page(c.page)->windowTitle().startsWith(QStringLiteral("Redone: "))) << title.toStdString();
+        EXPECT_TRUE(navigator.page(c.page)->windowTitle().startsWith(QStringLiteral("Redone: ")))
+            << title.toStdString();
         key(c.page, undoKey);
         EXPECT_TRUE(sameBytes(file(), before));
     }
@@ -153,7 +156,8 @@ TEST_F(Undo, nothingToUndoOrRedoIsToldAndWritesNothing)
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_TRUE(messages[0].text.startsWith(QStringLiteral("There is no change of \"UNDO.AIR\" to ")))
             << messages[0].text.toStdString();
-        EXPECT_TRUE(messages[0].text.endsWith(QStringLiteral("do.")) && !messages[0].text.endsWith(QStringLiteral("..")))
+        EXPECT_TRUE(messages[0].text.endsWith(QStringLiteral("do."))
+                    && !messages[0].text.endsWith(QStringLiteral("..")))
             << messages[0].text.toStdString();
         EXPECT_EQ(messages[0].page, navigator.page(airpar));
         messages.clear();
@@ -211,7 +215,8 @@ TEST_F(Undo, aChangeCutShortIsPutBackAtTheOpenAndToldOnce)
     choose(aircraftFile);
     EXPECT_TRUE(sameBytes(file(), before));
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_TRUE(messages[0].text.contains(QStringLiteral("was cut short and was put back"))) << messages[0].text.toStdString();
+    EXPECT_TRUE(messages[0].text.contains(QStringLiteral("was cut short and was put back")))
+        << messages[0].text.toStdString();
     EXPECT_EQ(messages[0].page, navigator.page(airpar));
     EXPECT_TRUE(navigator.page(airpar)->isVisible());
 
@@ -244,7 +249,8 @@ TEST_F(Undo, aChangeThatCannotBeRecordedIsWrittenAndToldOnce)
     done(row(airpar, FieldId::rollRate), QStringLiteral("90"));
     EXPECT_EQ(beeps, 2);
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_TRUE(messages[0].text.startsWith(QStringLiteral("This change cannot be undone"))) << messages[0].text.toStdString();
+    EXPECT_TRUE(messages[0].text.startsWith(QStringLiteral("This change cannot be undone")))
+        << messages[0].text.toStdString();
 }
 
 } // namespace
