@@ -129,6 +129,15 @@ void AircraftFile::reopen()
     history_.swap(fresh.history_);
 }
 
+AircraftFile::AtName AircraftFile::atName() const
+{
+    requireOpen();
+    sys::FileStatus now;
+    if (!sys::statusOf(name_, now))
+        return AtName::nothing;
+    return now.sameFile(opened_) ? AtName::opened : AtName::another;
+}
+
 void AircraftFile::loadHead(std::int64_t size)
 {
     std::vector<std::uint8_t> head(static_cast<std::size_t>(std::min<std::int64_t>(size, cachedBytes)));

@@ -67,6 +67,10 @@ public:
     // (a failure is a notice). Throws AircraftError, with the file replaced
     // still the open one, when the new file cannot be opened.
     void reopen();
+    // What the name leads to now: the file opened, another one put in its
+    // place, or nothing.
+    enum class AtName { opened, another, nothing };
+    [[nodiscard]] AtName atName() const;
 
     [[nodiscard]] bool isOpen() const { return handle_ != noHandle; }
     [[nodiscard]] bool isWritable() const { return isOpen() && access_ == Access::readWrite; }

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTime>
 
 EditRow::EditRow(QWidget* page, const RowDescription& description, const PageLinks& links,
                  const aircraft::Landmarks& at)
@@ -33,6 +34,11 @@ EditRow::EditRow(QWidget* page, const RowDescription& description, const PageLin
         auto* button = static_cast<QPushButton*>(createControl(page, b.control));
         QObject::connect(button, &QPushButton::clicked, page, [this, value = b.value] { write(value); });
     }
+    located();
+}
+
+void EditRow::located()
+{
     if (!field_ && entry_) {
         // The name can never reach the terminator or the bytes after it.
         entry_->setMaxLength(static_cast<int>(std::max<std::int64_t>(nameField().capacity(), 0)));
@@ -95,9 +101,10 @@ void EditRow::showText(const QString& text)
 EditRows::EditRows(QWidget* page, const PageLinks& links, std::initializer_list<aircraft::Landmark> needed,
                    std::span<const RowDescription> rows)
     : links_(links)
+    , needed_(needed)
 {
     links_.file.refresh(); // as the file is now, not as it was opened
-    landmarks_ = aircraft::locate(links_.file, needed);
+    locate();
     for (const RowDescription& description : rows) {
         rows_.push_back(std::make_unique<EditRow>(page, description, links_, landmarks_));
         rows_.back()->fill();
@@ -108,7 +115,53 @@ EditRows::EditRows(QWidget* page, const PageLinks& links, std::initializer_list<
     }
 }
 
-EditPage::EditPage(const QRect& clientArea, const QString& caption) { setUpPage(this, clientArea, caption); }
+void EditRows::locate()
+{
+    for (aircraft::Landmark l : needed_) {
+        const aircraft::Landmarks one = aircraft::locate(links_.file, {l});
+        const auto i = static_cast<std::size_t>(l);
+        landmarks_.at[i] = one.at[i];
+        landmarks_.found[i] = one.found[i];
+    }
+}
+
+void EditRows::locateAndFill()
+{
+    locate();
+    for (const auto& row : rows_)
+        row->located();
+    std::optional<aircraft::AircraftError> failed;
+    for (const auto& row : rows_) {
+        try {
+            row->fill();
+        } catch (const aircraft::AircraftError& e) {
+            failed = e;
+        }
+    }
+    if (failed)
+        throw *failed;
+}
+
+EditPage::EditPage(const QRect& clientArea, const QString& caption)
+    : caption_(caption)
+{
+    setUpPage(this, clientArea, caption);
+}
+
+void EditPage::showOutsideChange(bool replaced)
+{
+    try {
+        rows_->locateAndFill();
+    } catch (const aircraft::AircraftError&) {
+        // What was not read shows nothing; the watch tells the failure.
+    }
+    located();
+    const QString time = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
+    setWindowTitle((replaced ? QStringLiteral("Read again at %1: another program replaced the file; DONE writes to "
+                                              "the new one.  %2")
+                             : QStringLiteral("Read again at %1: another program changed the file.  %2"))
+                       .arg(time, caption_.trimmed()));
+}
 
 void EditPage::prepare(const PageLinks& links, std::initializer_list<aircraft::Landmark> needed,
                        std::span<const RowDescription> rows, std::span<const NavigationButton> buttons)

@@ -44,6 +44,8 @@ public:
 
     // Shows the value in the file; a read that fails leaves it empty.
     void fill();
+    // After the landmarks were found again: the name's room.
+    void located();
 
 private:
     void write(std::optional<double> value);
@@ -71,9 +73,16 @@ public:
     [[nodiscard]] const aircraft::Landmarks& landmarks() const { return landmarks_; }
     // The rows' entries and buttons, in row order.
     [[nodiscard]] QStringList focusOrder() const { return focusOrder_; }
+    // Finds the landmarks again in the file's copy in memory, for DONE and
+    // the displays, and shows every display from it; the entries keep
+    // their text. Throws AircraftError when a read fails.
+    void locateAndFill();
 
 private:
+    void locate();
+
     PageLinks links_;
+    std::vector<aircraft::Landmark> needed_;
     aircraft::Landmarks landmarks_;
     std::vector<std::unique_ptr<EditRow>> rows_;
     QStringList focusOrder_;
@@ -82,6 +91,12 @@ private:
 // What the three edit pages share: a page window whose rows are prepared
 // from the file when it is made.
 class EditPage : public QWidget {
+public:
+    // Shows the file again after another program changed it (or put a new
+    // one at its name, `replaced`), as preparing the page would, and says so
+    // in the title: nothing to dismiss.
+    void showOutsideChange(bool replaced);
+
 protected:
     EditPage(const QRect& clientArea, const QString& caption);
     // Creates and fills the rows, then the navigation buttons, and sets the
@@ -89,7 +104,11 @@ protected:
     void prepare(const PageLinks& links, std::initializer_list<aircraft::Landmark> needed,
                  std::span<const RowDescription> rows, std::span<const NavigationButton> buttons);
     [[nodiscard]] const aircraft::Landmarks& landmarks() const { return rows_->landmarks(); }
+    // What the page shows of its landmarks beside its rows; called after
+    // every finding of them.
+    virtual void located() { }
 
 private:
+    QString caption_;
     std::optional<EditRows> rows_;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "change_watch.h"
 #include "page.h"
 
 #include <QWidget>
@@ -22,15 +23,20 @@ public:
     // Regular, visible files of the folder named *.AIR in any letter case,
     // sorted by name without regard to case.
     static std::vector<Listed> aircraftFiles(const std::string& folder);
+    // Lists the folder again, as another program left it: the highlighted
+    // name stays highlighted where it is still listed.
+    void relist();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void chooseHighlighted();
+    void showNames();
     void measureRowsOnce(const QStringList& names);
 
     std::function<void(const std::string&)> choose_;
     std::vector<Listed> files_; // in the list's order
     FileList* list_;
+    ChangeWatch folder_;
 };

@@ -1,7 +1,9 @@
 #include "navigator.h"
 
+#include "edit_row.h"
 #include "error.h"
 #include "messages.h"
+#include "notice.h"
 #include "page_table.h"
 
 #include <QApplication>
@@ -16,6 +18,8 @@ Navigator::Navigator()
     , tellBeforeExit(showLastMessage)
 {
     help.tell = [this](const QString& message) { showMessage(QApplication::activeWindow(), message); };
+    connect(&watch_, &FileWatch::reread, this, &Navigator::showOutsideChange);
+    connect(&watch_, &FileWatch::lost, this, [this](const QString& message) { showMessage(shownPage(), message); });
 }
 
 Navigator::~Navigator()
@@ -70,7 +74,10 @@ void Navigator::fire(PageId page, Trigger trigger)
 void Navigator::run(const Step& step, PageId from)
 {
     switch (step.action) {
-    case Action::openChosenFile: file_.open(chosen_); break;
+    case Action::openChosenFile:
+        file_.open(chosen_);
+        watch_.follow();
+        break;
     case Action::closeFiles: closeFiles(); break;
     case Action::show: show(step.page); break;
     case Action::showOver:
@@ -127,6 +134,7 @@ void Navigator::close(PageId id)
 void Navigator::closeFiles()
 {
     // The file is closed whatever happens; a failed sync is still told.
+    watch_.stop();
     try {
         file_.closeAll();
     } catch (const aircraft::AircraftError& e) {
@@ -137,6 +145,7 @@ void Navigator::closeFiles()
 void Navigator::exitProgram()
 {
     QString problem;
+    watch_.stop();
     try {
         file_.closeAll();
     } catch (const aircraft::AircraftError& e) {
@@ -149,6 +158,22 @@ void Navigator::exitProgram()
         tellBeforeExit(problem);
     // exit, not quit: quit would ask the pages, whose frame close means Return.
     QCoreApplication::exit(0);
+}
+
+void Navigator::showOutsideChange(bool replaced)
+{
+    // Hidden pages too: they show the file again when shown again.
+    for (const Page& p : pages_)
+        if (auto* edit = dynamic_cast<EditPage*>(p.window.get()))
+            edit->showOutsideChange(replaced);
+}
+
+QWidget* Navigator::shownPage() const
+{
+    for (const Page& p : pages_)
+        if (p.state == PageState::shown && !dynamic_cast<FilMod3*>(p.window.get()))
+            return p.window.get();
+    return nullptr;
 }
 
 bool Navigator::eventFilter(QObject* watched, QEvent* event)

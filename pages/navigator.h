@@ -1,6 +1,7 @@
 #pragma once
 
 #include "aircraft_file.h"
+#include "file_watch.h"
 #include "help.h"
 #include "page.h"
 
@@ -51,9 +52,13 @@ private:
     void close(PageId id);
     void closeFiles();
     void exitProgram();
+    // Another program changed the open file: every page shows it again.
+    void showOutsideChange(bool replaced);
+    [[nodiscard]] QWidget* shownPage() const;
     [[nodiscard]] PageLinks linksFor(PageId id);
 
     std::array<Page, 5> pages_;
     aircraft::AircraftFile file_;
+    FileWatch watch_{file_, this}; // found by tests as the navigator's child
     std::string chosen_;
 };

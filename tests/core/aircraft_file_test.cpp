@@ -251,7 +251,8 @@ std::map<std::string, Bytes> folderContents(const TempFolder& folder)
 {
     std::map<std::string, Bytes> out;
     for (const auto& entry : std::filesystem::directory_iterator(folder.root()))
-        out[entry.path().filename().string()] = entry.is_regular_file() ? samples::readWholeFile(entry.path()) : Bytes();
+        out[entry.path().filename().string()]
+            = entry.is_regular_file() ? samples::readWholeFile(entry.path()) : Bytes();
     return out;
 }
 
@@ -350,19 +351,18 @@ TEST_P(AircraftFileReopenRefused, KeepsTheFileReplacedAndWritesNothing)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AircraftFileReopenRefused,
-    testing::Values(
-        Unopenable{"Deleted", [](const TempFolder& f) { std::filesystem::remove(f.path("A.AIR")); }, false},
-        Unopenable{"ReplacedByAnEmptyFile",
-                   [](const TempFolder& f) {
-                       f.write("NEW.AIR", Bytes());
-                       std::filesystem::rename(f.path("NEW.AIR"), f.path("A.AIR"));
-                   }},
-        Unopenable{"ReplacedByAFolder",
-                   [](const TempFolder& f) {
-                       std::filesystem::remove(f.path("A.AIR"));
-                       std::filesystem::create_directory(f.path("A.AIR"));
-                   },
-                   false}),
+    testing::Values(Unopenable{"Deleted", [](const TempFolder& f) { std::filesystem::remove(f.path("A.AIR")); }, false},
+                    Unopenable{"ReplacedByAnEmptyFile",
+                               [](const TempFolder& f) {
+                                   f.write("NEW.AIR", Bytes());
+                                   std::filesystem::rename(f.path("NEW.AIR"), f.path("A.AIR"));
+                               }},
+                    Unopenable{"ReplacedByAFolder",
+                               [](const TempFolder& f) {
+                                   std::filesystem::remove(f.path("A.AIR"));
+                                   std::filesystem::create_directory(f.path("A.AIR"));
+                               },
+                               false}),
     [](const testing::TestParamInfo<Unopenable>& info) { return info.param.what; });
 
 TEST(AircraftFileWrites, TheRefusalSaysWhy)
