@@ -79,6 +79,8 @@ public:
     // The file's length now, asked of the system (another program may
     // have changed it since it was opened).
     [[nodiscard]] std::int64_t size() const;
+    // Its length when it was opened, which its first bytes were read at.
+    [[nodiscard]] std::int64_t sizeWhenOpened() const { return opened_.size; }
 
     // Reads reaching past the end of the file yield zero bytes there; a read
     // the system refuses throws AircraftError.

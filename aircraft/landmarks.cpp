@@ -1,6 +1,6 @@
 #include "landmarks.h"
 
-#include <algorithm>
+#include <string_view>
 #include <vector>
 
 namespace aircraft {
@@ -38,7 +38,9 @@ constexpr std::string_view landmarkNames[landmarkCount] = {"nameEnd", "flightBas
 
 constexpr std::size_t index(Landmark l) { return static_cast<std::size_t>(l); }
 
-// Runs the rows of one landmark over its window, read once.
+// Runs the rows of one landmark over its window, read once: the first
+// position at which any row matches, or with lastWins the last; at one
+// position the row first in the table.
 void search(const AircraftFile& file, Landmark landmark, Landmarks& out)
 {
     std::vector<const Search*> rows;
@@ -46,20 +48,23 @@ void search(const AircraftFile& file, Landmark landmark, Landmarks& out)
         if (s.landmark == landmark)
             rows.push_back(&s);
     const Search& window = *rows.front();
-    const auto bytes = file.readBytes(window.first, static_cast<std::size_t>(window.last - window.first) + 8);
+    const auto last = static_cast<std::size_t>(window.last - window.first); // the last offset a match starts at
+    const auto bytes = file.readBytes(window.first, last + 8);
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     out.at[index(landmark)] = window.fallback;
-    for (Position p = window.first; p <= window.last; ++p) {
-        for (const Search* s : rows) {
-            auto here = bytes.begin() + (p - window.first);
-            if (!std::equal(s->pattern.begin(), s->pattern.end(), here,
-                            [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; }))
-                continue;
-            out.at[index(landmark)] = (s->fromPosition ? p : 0) + s->add;
-            out.found[index(landmark)] = true;
-            if (!s->lastWins)
-                return;
-            break;
+    const Search* best = nullptr;
+    std::size_t bestAt = 0;
+    for (const Search* s : rows) {
+        const std::string_view within = text.substr(0, last + s->pattern.size());
+        const std::size_t at = s->lastWins ? within.rfind(s->pattern) : within.find(s->pattern);
+        if (at != std::string_view::npos && (!best || (s->lastWins ? at > bestAt : at < bestAt))) {
+            best = s;
+            bestAt = at;
         }
+    }
+    if (best) {
+        out.at[index(landmark)] = (best->fromPosition ? window.first + static_cast<Position>(bestAt) : 0) + best->add;
+        out.found[index(landmark)] = true;
     }
 }
 

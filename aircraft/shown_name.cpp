@@ -6,14 +6,15 @@
 
 namespace aircraft {
 
+bool isEscapedInNames(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029; }
+
 std::string shownName(std::string_view bytes)
 {
     std::string shown;
     shown.reserve(bytes.size());
     for (std::size_t i = 0; i < bytes.size();) {
         const char32_t c = nextCodePoint(bytes, i);
-        const bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029;
-        if (!control) {
+        if (!isEscapedInNames(c)) {
             appendUtf8(shown, c);
             continue;
         }

@@ -11,5 +11,7 @@ namespace aircraft {
 // line and paragraph separators) written as a visible escape such as \n or
 // \x1B, so that no name can pass for two rows or end a message early.
 [[nodiscard]] std::string shownName(std::string_view bytes);
+// Whether shownName writes this character as an escape.
+[[nodiscard]] bool isEscapedInNames(char32_t c);
 
 } // namespace aircraft

@@ -236,7 +236,14 @@ std::string stateFolder()
         return {};
     }
     std::string folder = base + "/vantorel4";
-    return makeFolder(folder) ? folder : std::string();
+    // Made once a run: every file of a fleet shown asks for it.
+    thread_local std::string made;
+    if (folder != made) {
+        if (!makeFolder(folder))
+            return {};
+        made = folder;
+    }
+    return folder;
 }
 
 std::optional<Handle> openOrCreate(const std::string& name)

@@ -72,8 +72,7 @@ int main(int argc, char** argv)
         samples::writeAircraft((folder / sample.fileName).string(), samples::buildAircraft(sample.plan));
     std::filesystem::current_path(folder);
 
-    Navigator navigator;
-    navigator.beep = [] {};
+    Navigator navigator({.beep = [] {}});
     navigator.start();
     settle();
     auto trip = [&navigator] {

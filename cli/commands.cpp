@@ -58,9 +58,10 @@ struct UsageError : std::runtime_error {
 };
 
 // A command's options and operands; "--" ends the options.
+// Views of the arguments, which outlive them: a fleet's names are not copied.
 struct Arguments {
-    std::vector<std::string> options;
-    std::vector<std::string> operands;
+    std::vector<std::string_view> options;
+    std::vector<std::string_view> operands;
     [[nodiscard]] bool has(std::string_view option) const
     {
         return std::find(options.begin(), options.end(), option) != options.end();
@@ -98,8 +99,11 @@ int show(Args args, std::ostream& out, std::ostream& err)
                                          : Form::table;
     Listing listing(form, out);
     int status = 0;
-    for (const std::string& file : a.operands) {
-        const Report r = readReport(file);
+    Report r;
+    std::string file;
+    for (std::string_view operand : a.operands) {
+        file = operand;
+        readReport(file, r);
         if (!r.error.empty()) {
             tell(err, r.error);
             status = 1;
@@ -116,18 +120,18 @@ int set(Args args, std::ostream& out, std::ostream& err)
     if (a.operands.size() < 2)
         throw UsageError("set needs a FILE and at least one FIELD=TEXT");
     std::vector<Assignment> assignments;
-    for (const std::string& operand : std::span(a.operands).subspan(1)) {
+    for (std::string_view operand : std::span(a.operands).subspan(1)) {
         const auto equals = operand.find('=');
-        if (equals == std::string::npos)
-            throw UsageError("\"" + operand + "\" is no FIELD=TEXT");
-        Assignment assignment{operand.substr(0, equals), operand.substr(equals + 1)};
+        if (equals == std::string_view::npos)
+            throw UsageError(std::string(1, '"').append(operand).append("\" is no FIELD=TEXT"));
+        Assignment assignment{std::string(operand.substr(0, equals)), std::string(operand.substr(equals + 1))};
         const auto field = fieldNamed(assignment.field);
         for (const Assignment& earlier : assignments)
             if (field && field == fieldNamed(earlier.field))
                 throw UsageError(std::string(*field) + " is given twice");
         assignments.push_back(std::move(assignment));
     }
-    return setFields(a.operands[0], assignments,
+    return setFields(std::string(a.operands[0]), assignments,
                      {.dryRun = a.has("--dry-run"), .asTyped = a.has("--as-typed"), .force = a.has("--force")}, out,
                      err);
 }
@@ -137,8 +141,8 @@ int diff(Args args, std::ostream& out, std::ostream& err)
     const Arguments a = split(args, {});
     if (a.operands.size() != 2)
         throw UsageError("diff needs two FILEs");
-    const Report first = readReport(a.operands[0]);
-    const Report second = readReport(a.operands[1]);
+    const Report first = readReport(std::string(a.operands[0]));
+    const Report second = readReport(std::string(a.operands[1]));
     for (const Report* r : {&first, &second})
         if (!r->error.empty())
             tell(err, r->error);
@@ -160,6 +164,13 @@ std::string anchorText(aircraft::Anchor anchor)
 
 std::string writtenRule(const aircraft::FieldLayout& field)
 {
+    // The gear is set by its buttons' words or values, not by a typed x.
+    if (field.shown == aircraft::Shown::gear) {
+        std::string rule;
+        for (const aircraft::GearType& g : aircraft::gearTypes)
+            rule += (rule.empty() ? "" : ", ") + std::to_string(g.stored) + " for " + std::string(g.word);
+        return rule;
+    }
     std::string rule(aircraft::rule(field.written).description);
     if (field.with)
         rule += ", whenever " + std::string(aircraft::fieldLayout(*field.with).name) + " is written";
@@ -182,17 +193,17 @@ int fields(Args args, std::ostream& out)
             out << name << "\n";
         return 0;
     }
-    std::vector<Cells> rows = {{"field", "at", "bits", "shown, and written from a typed x"}};
+    std::vector<Cells> rows = {{"field", "at", "bits", "shown and written"}};
     for (const aircraft::FieldLayout& f : aircraft::fieldTable) {
         const std::string bits = std::to_string(8 * aircraft::widthBytes(f.width));
         rows.push_back({std::string(f.name), placeText(f), f.places == 1 ? bits : std::to_string(f.places) + "x" + bits,
-                        std::string(aircraft::rule(f.shown).description)});
-        rows.push_back({"", "", "", writtenRule(f)});
+                        "shown: " + std::string(aircraft::rule(f.shown).description)});
+        rows.push_back({"", "", "", "written: " + writtenRule(f)});
     }
     rows.push_back(
-        {std::string(nameRow), "9 to nameEnd", "bytes", "Windows-1252, at most 24 bytes, up to a zero byte"});
-    rows.push_back({"", "", "", "the name, then blanks up to nameEnd"});
-    const std::size_t first = 19, second = 16, third = 5;
+        {std::string(nameRow), "9 to nameEnd", "bytes", "shown: Windows-1252, at most 24 bytes, up to a zero byte"});
+    rows.push_back({"", "", "", "written: the name, then blanks up to nameEnd"});
+    const std::size_t first = 19, second = 17, third = 5;
     out << alignedTable(rows, {first, second, third, lineWidth - first - second - third - 3 * columnGap});
     return 0;
 }
@@ -203,11 +214,11 @@ int changes(const std::string& command, Args args, std::ostream& out, std::ostre
     if (a.operands.size() != 1)
         throw UsageError(command + " needs one FILE");
     if (command == "history")
-        return listHistory(a.operands[0], a.has("--json"), out, err);
+        return listHistory(std::string(a.operands[0]), a.has("--json"), out, err);
     const HistoryStep step = command == "undo"   ? HistoryStep::undo
                              : command == "redo" ? HistoryStep::redo
                                                  : HistoryStep::revert;
-    return takeStep(step, a.operands[0], out, err);
+    return takeStep(step, std::string(a.operands[0]), out, err);
 }
 
 int dispatch(Args args, std::ostream& out, std::ostream& err)

@@ -53,5 +53,16 @@ int wmain(int argc, wchar_t** argv)
     return status;
 }
 #else
-int main(int argc, char** argv) { return cli::run({argv + 1, argv + argc}, std::cout, std::cerr); }
+#include <cstdio>
+#include <unistd.h>
+
+int main(int argc, char** argv)
+{
+    // Into a pipe or a file, the output goes in large writes; a terminal
+    // still sees each line as it comes.
+    static char buffer[1 << 16];
+    if (!isatty(STDOUT_FILENO))
+        std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+    return cli::run({argv + 1, argv + argc}, std::cout, std::cerr);
+}
 #endif

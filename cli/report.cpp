@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <ostream>
 #include <string_view>
 
@@ -45,63 +46,114 @@ struct JsonLayout {
 constexpr JsonLayout indented = {"\n    ", ",\n    ", "\n  ", "\n      ", ",\n      ", "\n    "};
 constexpr JsonLayout oneLine = {"", ", ", "", "", ", ", ""};
 
-// A number as JSON and CSV give it: to the 15 digits a double display shows.
-std::string numberText(double v)
+void appendInteger(std::string& out, std::int64_t v)
 {
+    char buf[24];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, end);
+}
+
+void appendIntegers(std::string& out, const std::vector<std::int64_t>& values, std::string_view between)
+{
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i > 0)
+            out += between;
+        appendInteger(out, values[i]);
+    }
+}
+
+// A number as JSON and CSV give it: to the 15 digits a double display shows.
+void appendNumber(std::string& out, double v)
+{
+    // Whole numbers, most values, the quick way.
+    if (v == std::trunc(v) && std::fabs(v) < 1e15) {
+        appendInteger(out, static_cast<std::int64_t>(v));
+        return;
+    }
     char buf[64];
     const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
-    return std::string(buf, end);
+    out.append(buf, end);
 }
 
-// A field's value as a script takes it: a number, the gear's word, the name.
-std::optional<std::string> valueText(const FieldRow& row)
+// A field's value as a script takes it, when it has one: a number, the
+// gear's word, the name.
+bool hasValue(const FieldRow& row) { return row.value || (row.isText && (row.name == nameRow || !row.shown.empty())); }
+
+void appendJsonField(std::string& out, const FieldRow& row)
 {
+    if (!row.present) {
+        out += "null";
+        return;
+    }
+    out += "{\"shown\": ";
+    appendJsonString(out, row.shown);
+    out += ", \"value\": ";
     if (row.value)
-        return numberText(*row.value);
-    if (row.isText && (row.name == nameRow || !row.shown.empty()))
-        return row.shown;
-    return std::nullopt;
+        appendNumber(out, *row.value);
+    else if (hasValue(row))
+        appendJsonString(out, row.shown);
+    else
+        out += "null";
+    out += ", \"stored\": [";
+    appendIntegers(out, row.stored, ", ");
+    out += "]}";
 }
 
-std::string jsonField(const FieldRow& row)
+// One of our own names, which need no escapes.
+void appendName(std::string& out, std::string_view name)
 {
-    if (!row.present)
-        return "null";
-    const std::optional<std::string> value = valueText(row);
-    return "{\"shown\": " + jsonString(row.shown) + ", \"value\": "
-           + (!value      ? "null"
-              : row.value ? *value
-                          : jsonString(*value))
-           + ", \"stored\": [" + integers(row.stored, ", ") + "]}";
+    out += '"';
+    out += name;
+    out += '"';
 }
 
-std::string jsonObject(const Report& r, const JsonLayout& l)
+void appendJsonObject(std::string& out, const Report& r, const JsonLayout& l)
 {
-    std::string out = "{" + std::string(l.open) + "\"file\": " + jsonString(r.file);
-    if (!r.error.empty())
-        return out + std::string(l.between) + "\"error\": " + jsonString(r.error) + std::string(l.close) + "}";
-    out += std::string(l.between) + "\"capacity\": " + std::to_string(r.capacity) + std::string(l.between)
-           + "\"landmarks\": {" + std::string(l.innerOpen);
+    out += '{';
+    out += l.open;
+    out += "\"file\": ";
+    appendJsonString(out, r.file);
+    out += l.between;
+    if (!r.error.empty()) {
+        out += "\"error\": ";
+        appendJsonString(out, r.error);
+        out += l.close;
+        out += '}';
+        return;
+    }
+    out += "\"capacity\": ";
+    appendInteger(out, r.capacity);
+    out += l.between;
+    out += "\"landmarks\": {";
+    out += l.innerOpen;
     for (std::size_t i = 0; i < allLandmarks.size(); ++i) {
         const Landmark m = allLandmarks[i];
-        out += (i == 0 ? "" : std::string(l.innerBetween)) + jsonString(aircraft::landmarkName(m)) + ": {\"value\": "
-               + std::to_string(r.landmarks[m]) + ", \"found\": " + (r.landmarks.wasFound(m) ? "true" : "false") + "}";
+        if (i > 0)
+            out += l.innerBetween;
+        appendName(out, aircraft::landmarkName(m));
+        out += ": {\"value\": ";
+        appendInteger(out, r.landmarks[m]);
+        out += r.landmarks.wasFound(m) ? ", \"found\": true}" : ", \"found\": false}";
     }
-    out += std::string(l.innerClose) + "}" + std::string(l.between) + "\"fields\": {" + std::string(l.innerOpen);
-    for (std::size_t i = 0; i < r.rows.size(); ++i)
-        out += (i == 0 ? "" : std::string(l.innerBetween)) + jsonString(r.rows[i].name) + ": " + jsonField(r.rows[i]);
-    return out + std::string(l.innerClose) + "}" + std::string(l.close) + "}";
+    out += l.innerClose;
+    out += '}';
+    out += l.between;
+    out += "\"fields\": {";
+    out += l.innerOpen;
+    for (std::size_t i = 0; i < r.rows.size(); ++i) {
+        if (i > 0)
+            out += l.innerBetween;
+        appendName(out, r.rows[i].name);
+        out += ": ";
+        appendJsonField(out, r.rows[i]);
+    }
+    out += l.innerClose;
+    out += '}';
+    out += l.close;
+    out += '}';
 }
 
 // --- CSV ---
-
-void csvLine(std::ostream& out, const std::vector<std::string>& cells)
-{
-    std::string line;
-    for (std::size_t c = 0; c < cells.size(); ++c)
-        line += (c == 0 ? "" : ",") + csvField(cells[c]);
-    out << line << "\n";
-}
 
 std::vector<std::string> csvHeader()
 {
@@ -122,33 +174,62 @@ std::vector<std::string> csvHeader()
     return header;
 }
 
-std::vector<std::string> csvCells(const Report& r)
+const std::size_t csvColumns = csvHeader().size();
+
+void appendCsvHeader(std::string& out)
 {
-    std::vector<std::string> cells = {r.file};
+    const std::vector<std::string> header = csvHeader();
+    for (std::size_t c = 0; c < header.size(); ++c) {
+        if (c > 0)
+            out += ',';
+        appendCsvField(out, header[c]);
+    }
+    out += '\n';
+}
+
+void appendCsvLine(std::string& out, const Report& r)
+{
+    appendCsvField(out, r.file);
     if (!r.error.empty()) {
-        cells.resize(csvHeader().size() - 1);
-        cells.push_back(r.error);
-        return cells;
+        out.append(csvColumns - 1, ',');
+        appendCsvField(out, r.error);
+        out += '\n';
+        return;
     }
-    cells.push_back(std::to_string(r.capacity));
+    out += ',';
+    appendInteger(out, r.capacity);
     for (Landmark l : allLandmarks) {
-        cells.push_back(std::to_string(r.landmarks[l]));
-        cells.push_back(r.landmarks.wasFound(l) ? "true" : "false");
+        out += ',';
+        appendInteger(out, r.landmarks[l]);
+        out += r.landmarks.wasFound(l) ? ",true" : ",false";
     }
+    std::string stored;
     for (const FieldRow& row : r.rows) {
-        cells.push_back(!row.present ? "" : row.notShown ? integers(row.stored, " ") : row.shown);
-        cells.push_back(valueText(row).value_or(""));
-        cells.push_back(integers(row.stored, " "));
+        stored.clear();
+        appendIntegers(stored, row.stored, " ");
+        out += ',';
+        if (row.present)
+            appendCsvField(out, row.notShown ? stored : row.shown);
+        out += ',';
+        if (row.value)
+            appendNumber(out, *row.value);
+        else if (hasValue(row))
+            appendCsvField(out, row.shown);
+        out += ',';
+        appendCsvField(out, stored);
     }
-    cells.emplace_back();
-    return cells;
+    out += ",\n";
 }
 
 // --- The table for people ---
 
 // A text cell starts with a blank, as the numbers do, so that the first
 // characters of all line up.
-std::string asText(std::string_view text) { return " " + plainText(text); }
+std::string asText(std::string_view text)
+{
+    // Inserted, not concatenated: GCC 12 at -O3 warns falsely about the sum.
+    return plainText(text).insert(0, 1, ' ');
+}
 
 // A row's text in the tables: the shown text, or for a field no page shows,
 // its stored value marked so; nothing for a field past the file's end.
@@ -167,7 +248,7 @@ std::string cellText(const FieldRow& row)
 }
 
 // The table's row names, the first for the errors of unreadable files.
-std::vector<std::string> rowNames()
+std::vector<std::string> makeRowNames()
 {
     std::vector<std::string> names = {"", "error", "capacity"};
     for (Landmark l : allLandmarks)
@@ -178,6 +259,7 @@ std::vector<std::string> rowNames()
     return names;
 }
 
+const std::vector<std::string> rowNames = makeRowNames();
 constexpr std::size_t errorRow = 1;
 
 // A file's column: its name, then a cell for each of rowNames.
@@ -186,7 +268,7 @@ std::vector<std::string> tableColumn(const Report& r)
     std::vector<std::string> column = {asText(r.file)};
     if (!r.error.empty()) {
         column.push_back(asText(r.error));
-        column.resize(rowNames().size());
+        column.resize(rowNames.size());
         return column;
     }
     column.push_back("");
@@ -206,30 +288,35 @@ std::size_t widestOf(const std::vector<std::string>& cells)
     return widest;
 }
 
-const std::size_t nameWidth = widestOf(rowNames());
+const std::size_t nameWidth = widestOf(rowNames);
 // The most a file's column may take: the rest of the line.
 const std::size_t mostColumn = lineWidth - nameWidth - columnGap;
 
 } // namespace
 
-Report readReport(const std::string& file)
+void readReport(const std::string& file, Report& r)
 {
     using enum Landmark;
-    Report r;
     r.file = file;
+    r.error.clear();
+    r.rows.resize(aircraft::fieldTable.size() + 1);
     try {
         aircraft::AircraftFile opened;
         opened.open(file, aircraft::AircraftFile::Access::readOnly);
-        const std::int64_t size = opened.size();
+        const std::int64_t size = opened.sizeWhenOpened();
         r.landmarks = aircraft::locate(opened, {nameEnd, flightBase, horsepowerOffset, colourBase});
         const aircraft::NameField name{r.landmarks[nameEnd]};
         r.capacity = name.capacity();
-        for (const aircraft::FieldLayout& f : aircraft::fieldTable) {
-            FieldRow& row = r.rows.emplace_back();
+        for (std::size_t k = 0; k < aircraft::fieldTable.size(); ++k) {
+            const aircraft::FieldLayout& f = aircraft::fieldTable[k];
+            FieldRow& row = r.rows[k];
             row.name = f.name;
             row.present = isInside(f, r.landmarks, size);
             row.notShown = f.shown == aircraft::Shown::notShown;
             row.isText = f.shown == aircraft::Shown::gear;
+            row.stored.clear();
+            row.shown.clear();
+            row.value.reset();
             if (!row.present)
                 continue;
             row.stored = aircraft::storedValues(opened, r.landmarks, f);
@@ -238,16 +325,25 @@ Report readReport(const std::string& file)
         }
         const auto bytes = opened.readBytes(aircraft::NameField::start,
                                             static_cast<std::size_t>(std::max<std::int64_t>(r.capacity, 0)));
-        FieldRow& row = r.rows.emplace_back();
+        FieldRow& row = r.rows.back();
         row.name = nameRow;
+        row.present = true;
         row.shown = aircraft::readName(opened, name);
-        row.stored = {bytes.begin(), bytes.end()};
+        row.stored.assign(bytes.begin(), bytes.end());
+        row.value.reset();
+        row.notShown = false;
         row.isText = true;
         opened.closeAll();
     } catch (const aircraft::AircraftError& e) {
         r.error = e.what();
         r.rows.clear();
     }
+}
+
+Report readReport(const std::string& file)
+{
+    Report r;
+    readReport(file, r);
     return r;
 }
 
@@ -263,16 +359,25 @@ Listing::Listing(Form form, std::ostream& out)
     : form_(form)
     , out_(out)
 {
-    if (form_ == Form::csv)
-        csvLine(out_, csvHeader());
+    if (form_ == Form::csv) {
+        appendCsvHeader(buffer_);
+        out_ << buffer_;
+    }
 }
 
 void Listing::add(const Report& r)
 {
+    buffer_.clear();
     switch (form_) {
-    case Form::json: out_ << (first_ ? "[\n  " : ",\n  ") << jsonObject(r, indented); break;
-    case Form::jsonLines: out_ << jsonObject(r, oneLine) << "\n"; break;
-    case Form::csv: csvLine(out_, csvCells(r)); break;
+    case Form::json:
+        buffer_ += first_ ? "[\n  " : ",\n  ";
+        appendJsonObject(buffer_, r, indented);
+        break;
+    case Form::jsonLines:
+        appendJsonObject(buffer_, r, oneLine);
+        buffer_ += '\n';
+        break;
+    case Form::csv: appendCsvLine(buffer_, r); break;
     case Form::table: {
         std::vector<std::string> column = tableColumn(r);
         const std::size_t width = std::min(widestOf(column), mostColumn);
@@ -283,6 +388,7 @@ void Listing::add(const Report& r)
         break;
     }
     }
+    out_ << buffer_;
     first_ = false;
 }
 
@@ -296,23 +402,32 @@ void Listing::finish()
 
 void Listing::printGroup()
 {
-    const std::vector<std::string> names = rowNames();
     auto failed = [](const auto& column) { return !column[errorRow].empty(); };
     const bool anyFailed = std::any_of(columns_.begin(), columns_.end(), failed);
     const bool allFailed = std::all_of(columns_.begin(), columns_.end(), failed);
-    std::vector<Cells> rows;
     // The error row where a file could not be read; the others where one could.
-    for (std::size_t k = 0; k < names.size(); ++k) {
-        if ((k == errorRow && !anyFailed) || (k > errorRow && allFailed))
-            continue;
-        Cells& row = rows.emplace_back(Cells{names[k]});
-        for (const auto& column : columns_)
-            row.push_back(column[k]);
-    }
-    std::vector<std::size_t> widest(columns_.size() + 1, mostColumn);
-    widest[0] = nameWidth;
+    auto printed = [&](std::size_t k) { return !((k == errorRow && !anyFailed) || (k > errorRow && allFailed)); };
+    std::vector<std::size_t> widths(1, 0);
+    for (std::size_t k = 0; k < rowNames.size(); ++k)
+        if (printed(k))
+            widths[0] = std::max(widths[0], characters(rowNames[k]));
+    for (const auto& column : columns_)
+        widths.push_back(std::min(widestOf(column), mostColumn));
     // Groups after the first are set apart by an empty line.
-    out_ << (groupPrinted_ ? "\n" : "") << alignedTable(rows, widest);
+    buffer_.clear();
+    if (groupPrinted_)
+        buffer_ += '\n';
+    std::vector<std::string_view> row;
+    for (std::size_t k = 0; k < rowNames.size(); ++k) {
+        if (!printed(k))
+            continue;
+        row.assign(1, rowNames[k]);
+        for (const auto& column : columns_)
+            row.emplace_back(column[k]);
+        appendRow(buffer_, row, widths);
+    }
+    out_ << buffer_;
+    buffer_.clear();
     groupPrinted_ = true;
     columns_.clear();
     groupWidth_ = 0;

@@ -43,6 +43,8 @@ struct Report {
 // Opens the file for reading only, reads every field as a page would, and
 // closes it; a file that cannot be read gives a report with its error.
 [[nodiscard]] Report readReport(const std::string& file);
+// The same into `r`, whose room is used again.
+void readReport(const std::string& file, Report& r);
 
 // The integers with `between` between them.
 [[nodiscard]] std::string integers(const std::vector<std::int64_t>& values, std::string_view between);
@@ -67,6 +69,7 @@ private:
     Form form_;
     std::ostream& out_;
     bool first_ = true;
+    std::string buffer_; // a file's part, kept to be filled again
     // The table's columns not yet printed, each a file's cells, and the
     // width they take.
     std::vector<std::vector<std::string>> columns_;

@@ -150,7 +150,9 @@ std::string hex(const std::vector<std::uint8_t>& bytes)
     for (std::uint8_t b : bytes) {
         char two[4];
         std::snprintf(two, sizeof two, "%02X", b);
-        out += (out.empty() ? "" : " ") + std::string(two);
+        if (!out.empty())
+            out += ' ';
+        out += two;
     }
     return out;
 }
@@ -257,8 +259,7 @@ int setFields(const std::string& name, const std::vector<Assignment>& typed, con
     std::int64_t size = 0;
     try {
         using enum Landmark;
-        file.open(name, options.dryRun ? AircraftFile::Access::readOnly : AircraftFile::Access::readWrite,
-                  cliProgram);
+        file.open(name, options.dryRun ? AircraftFile::Access::readOnly : AircraftFile::Access::readWrite, cliProgram);
         at = locate(file, {nameEnd, flightBase, horsepowerOffset, colourBase});
         size = file.size();
     } catch (const AircraftError& e) {

@@ -44,6 +44,49 @@ std::vector<std::string> wrapped(const std::string& text, std::size_t width)
     return lines;
 }
 
+namespace {
+
+// One line of the table, each part padded to its column's width; false,
+// with nothing appended, when a part is wider than its column.
+template <typename Part>
+bool appendLine(std::string& out, const std::vector<Part>& parts, const std::vector<std::size_t>& widths)
+{
+    const std::size_t start = out.size();
+    for (std::size_t c = 0; c < parts.size(); ++c) {
+        const std::size_t n = characters(parts[c]);
+        if (n > widths[c]) {
+            out.resize(start);
+            return false;
+        }
+        out += parts[c];
+        if (c + 1 < parts.size())
+            out.append(widths[c] - n + columnGap, ' ');
+    }
+    out.erase(out.find_last_not_of(' ') + 1);
+    out += '\n';
+    return true;
+}
+
+} // namespace
+
+void appendRow(std::string& out, const std::vector<std::string_view>& cells, const std::vector<std::size_t>& widths)
+{
+    if (appendLine(out, cells, widths))
+        return;
+    std::vector<std::vector<std::string>> parts;
+    std::size_t height = 1;
+    for (std::size_t c = 0; c < cells.size(); ++c) {
+        parts.push_back(wrapped(std::string(cells[c]), widths[c]));
+        height = std::max(height, parts.back().size());
+    }
+    for (std::size_t k = 0; k < height; ++k) {
+        std::vector<std::string_view> line;
+        for (const auto& part : parts)
+            line.push_back(k < part.size() ? std::string_view(part[k]) : std::string_view());
+        appendLine(out, line, widths);
+    }
+}
+
 std::string alignedTable(const std::vector<Cells>& rows, const std::vector<std::size_t>& widest)
 {
     std::vector<std::size_t> widths;
@@ -55,24 +98,10 @@ std::string alignedTable(const std::vector<Cells>& rows, const std::vector<std::
     for (std::size_t c = 0; c < widths.size() && c < widest.size(); ++c)
         widths[c] = std::min(widths[c], widest[c]);
     std::string out;
+    std::vector<std::string_view> cells;
     for (const Cells& row : rows) {
-        std::vector<std::vector<std::string>> parts;
-        std::size_t height = 1;
-        for (std::size_t c = 0; c < row.size(); ++c) {
-            parts.push_back(wrapped(row[c], widths[c]));
-            height = std::max(height, parts.back().size());
-        }
-        for (std::size_t k = 0; k < height; ++k) {
-            std::string line;
-            for (std::size_t c = 0; c < parts.size(); ++c) {
-                const std::string part = k < parts[c].size() ? parts[c][k] : "";
-                line += part;
-                if (c + 1 < parts.size())
-                    line += std::string(widths[c] - characters(part) + columnGap, ' ');
-            }
-            line.erase(line.find_last_not_of(' ') + 1);
-            out += line + "\n";
-        }
+        cells.assign(row.begin(), row.end());
+        appendRow(out, cells, widths);
     }
     return out;
 }

@@ -29,17 +29,31 @@ constexpr std::array<char32_t, 15> invisibleLayout = {
 bool isUnsafe(char32_t c)
 {
     return c < 0x20 || (c >= 0x7F && c <= 0x9F)
-           || std::find(invisibleLayout.begin(), invisibleLayout.end(), c) != invisibleLayout.end();
+           || (c >= invisibleLayout.front()
+               && std::find(invisibleLayout.begin(), invisibleLayout.end(), c) != invisibleLayout.end());
 }
 
-// Every character of the text, malformed bytes as U+FFFD, each put into
-// `out` by `put`.
-template <typename Put> std::string each(std::string_view text, Put put)
+// Printable ASCII, which every form prints as it is but for `special`.
+bool isPlain(char c, std::string_view special)
 {
-    std::string out;
-    for (std::size_t i = 0; i < text.size();)
-        put(out, nextCodePoint(text, i));
-    return out;
+    if (c < 0x20 || c >= 0x7F)
+        return false;
+    for (char s : special)
+        if (c == s)
+            return false;
+    return true;
+}
+
+// Every character of the text into `out`: printable ASCII but `special` as
+// it is, the rest by `put`, malformed bytes as U+FFFD.
+template <typename Put> void each(std::string& out, std::string_view text, std::string_view special, Put put)
+{
+    for (std::size_t i = 0; i < text.size();) {
+        if (isPlain(text[i], special))
+            out += text[i++];
+        else
+            put(out, nextCodePoint(text, i));
+    }
 }
 
 void putJson(std::string& out, char32_t c)
@@ -99,23 +113,49 @@ bool runsAsFormula(std::string_view text)
 
 std::string plainText(std::string_view text)
 {
-    return each(text, [](std::string& out, char32_t c) { appendUtf8(out, isUnsafe(c) ? replacement : c); });
+    if (std::all_of(text.begin(), text.end(), [](char c) { return isPlain(c, {}); }))
+        return std::string(text);
+    std::string out;
+    each(out, text, {}, [](std::string& to, char32_t c) { appendUtf8(to, isUnsafe(c) ? replacement : c); });
+    return out;
 }
 
-std::string jsonString(std::string_view text) { return "\"" + each(text, putJson) + "\""; }
+void appendJsonString(std::string& out, std::string_view text)
+{
+    out += '"';
+    each(out, text, "\"\\", putJson);
+    out += '"';
+}
+
+std::string jsonString(std::string_view text)
+{
+    std::string out;
+    appendJsonString(out, text);
+    return out;
+}
+
+void appendCsvField(std::string& out, std::string_view text)
+{
+    const bool quoted = text.find_first_of(",\"") != std::string_view::npos;
+    if (quoted)
+        out += '"';
+    if (runsAsFormula(text))
+        out += '\'';
+    each(out, text, "\"", [](std::string& to, char32_t c) {
+        if (c == '"')
+            to += "\"\"";
+        else
+            appendUtf8(to, isUnsafe(c) ? replacement : c);
+    });
+    if (quoted)
+        out += '"';
+}
 
 std::string csvField(std::string_view text)
 {
-    const std::string plain = (runsAsFormula(text) ? "'" : "") + plainText(text);
-    if (plain.find_first_of(",\"") == std::string::npos)
-        return plain;
-    std::string out = "\"";
-    for (char c : plain) {
-        out += c;
-        if (c == '"')
-            out += '"';
-    }
-    return out + "\"";
+    std::string out;
+    appendCsvField(out, text);
+    return out;
 }
 
 std::size_t characters(std::string_view utf8)

@@ -69,6 +69,8 @@ QPixmap chartPicture()
 // The chart's numbers, each centred under its colour's block whatever the
 // font's widths; the label's text is still the whole line, for screen readers.
 class ChartNumbers : public QLabel {
+    Q_OBJECT
+
 public:
     ChartNumbers(QWidget* page, const ControlRow& row)
         : QLabel(QString::fromUtf8(row.text), page)
@@ -178,8 +180,10 @@ ColPar::ColPar(const PageLinks& links)
                QStringLiteral("   Enter a new color then click the nearest DONE button  (current colors in RED)"))
 {
     // The chart first, so that it lies under everything else.
-    static_cast<QLabel*>(createControl(this, chart))->setPixmap(chartPicture());
+    createControl<QLabel>(this, chart)->setPixmap(chartPicture());
     new ChartNumbers(this, numbers);
     createControls(this, legends);
     prepare(links, {aircraft::Landmark::colourBase}, rows(), navigationButtons);
 }
+
+#include "colpar.moc"

@@ -1,7 +1,7 @@
 #include "command_line.h"
 
+#include "messages.h"
 #include "navigator.h"
-#include "shown_name.h"
 #include "version.h"
 
 #include <algorithm>
@@ -26,10 +26,7 @@ const QString help = QStringLiteral(
 
 CommandLine refused(const QString& why) { return {CommandLine::Action::usage, {}, {}, usage + why + u'\n'}; }
 
-QString quotedName(const std::string& bytes)
-{
-    return u'"' + QString::fromStdString(aircraft::shownName(bytes)) + u'"';
-}
+QString quotedName(const std::string& bytes) { return u'"' + shownName(bytes) + u'"'; }
 
 QString reason(const std::error_code& error) { return QString::fromLocal8Bit(error.message()); }
 

@@ -3,11 +3,17 @@
 #include "changes.h"
 #include "error.h"
 #include "numbers.h"
+#include "wrapping_button.h"
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QTime>
+
+#include <type_traits>
+
+// Rows are reached through references and captured pointers: neither may move.
+static_assert(!std::is_move_constructible_v<EditRow> && !std::is_move_assignable_v<EditRow>);
+static_assert(!std::is_move_constructible_v<EditRows> && !std::is_move_assignable_v<EditRows>);
 
 EditRow::EditRow(QWidget* page, const RowDescription& description, const PageLinks& links,
                  const aircraft::Landmarks& at)
@@ -18,20 +24,20 @@ EditRow::EditRow(QWidget* page, const RowDescription& description, const PageLin
     , displayFont_(pageFont(description.display.font))
 {
     if (description.caption) {
-        auto* caption = static_cast<QLabel*>(createControl(page, *description.caption));
+        auto* caption = createControl<QLabel>(page, *description.caption);
         if (what_.isEmpty())
             what_ = caption->text().simplified();
     }
-    display_ = static_cast<QLabel*>(createControl(page, description.display));
+    display_ = createControl<QLabel>(page, description.display);
     if (description.entry) {
-        entry_ = static_cast<QLineEdit*>(createControl(page, *description.entry));
+        entry_ = createControl<QLineEdit>(page, *description.entry);
         entry_->setAccessibleName(what_);
         QObject::connect(entry_, &QLineEdit::textChanged, display_, [this](const QString& text) { showText(text); });
         // Enter in the entry presses the row's DONE.
         QObject::connect(entry_, &QLineEdit::returnPressed, page, [this] { write(std::nullopt); });
     }
     for (const WriteButton& b : description.buttons) {
-        auto* button = static_cast<QPushButton*>(createControl(page, b.control));
+        auto* button = createControl<WrappingButton>(page, b.control);
         QObject::connect(button, &QPushButton::clicked, page, [this, value = b.value] { write(value); });
     }
     located();

@@ -35,7 +35,8 @@ struct RowDescription {
     QString what; // empty: the caption's words
 };
 
-// Caption, entry, red current-value display and DONE for one value.
+// Caption, entry, red current-value display and DONE for one value. Its
+// controls call back into it: it stays where it was made.
 class EditRow {
 public:
     EditRow(QWidget* page, const RowDescription& description, const PageLinks& links, const aircraft::Landmarks& at);
@@ -64,11 +65,14 @@ private:
 
 // The editable rows of a page, prepared as the page is made: the file is
 // read afresh, the landmarks the page needs are located, and every display
-// is filled. Every DONE uses the landmarks found then.
+// is filled. Every DONE uses the landmarks found then. Its rows refer to
+// its links and landmarks: it stays where it was made.
 class EditRows {
 public:
     EditRows(QWidget* page, const PageLinks& links, std::initializer_list<aircraft::Landmark> needed,
              std::span<const RowDescription> rows);
+    EditRows(const EditRows&) = delete;
+    EditRows& operator=(const EditRows&) = delete;
 
     [[nodiscard]] const aircraft::Landmarks& landmarks() const { return landmarks_; }
     // The rows' entries and buttons, in row order.
@@ -91,6 +95,8 @@ private:
 // What the three edit pages share: a page window whose rows are prepared
 // from the file when it is made.
 class EditPage : public QWidget {
+    Q_OBJECT
+
 public:
     // Shows the file again after another program changed it (or put a new
     // one at its name, `replaced`), as preparing the page would, and says so

@@ -1,5 +1,9 @@
 #include "filepick.h"
 
+#include "file_list.h"
+#include "messages.h"
+#include "picture.h"
+
 #include <QDir>
 #include <QFontMetricsF>
 #include <QKeyEvent>
@@ -8,6 +12,8 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <numeric>
 #include <string>
 #include <string_view>
@@ -125,30 +131,35 @@ QString longestName(const QStringList& names)
 
 // The names of the folder's visible aircraft files (regular files or links
 // to one), as the system holds them, in the folder's order, in one pass.
-// Qt's listing leaves out names that are not UTF-8.
+// Qt's listing leaves out names that are not UTF-8. When the folder cannot
+// be read, what the system says of it goes to `unreadable`.
 #ifdef _WIN32
-std::vector<std::string> aircraftNames(const std::string& folder)
+std::vector<std::string> aircraftNames(const std::string& folder, std::string& unreadable)
 {
     std::vector<std::string> names;
-    std::error_code unreadable;
+    std::error_code failed;
     const std::filesystem::path path(std::u8string(folder.begin(), folder.end()));
-    for (const auto& entry : std::filesystem::directory_iterator(path, unreadable)) {
+    for (const auto& entry : std::filesystem::directory_iterator(path, failed)) {
         const std::u8string bytes = entry.path().filename().u8string(); // the core opens UTF-8 names
         std::string name(bytes.begin(), bytes.end());
         std::error_code vanished;
         if (!name.starts_with('.') && isAircraftName(name) && entry.is_regular_file(vanished))
             names.push_back(std::move(name));
     }
+    if (failed)
+        unreadable = failed.message();
     return names;
 }
 #else
-std::vector<std::string> aircraftNames(const std::string& folder)
+std::vector<std::string> aircraftNames(const std::string& folder, std::string& unreadable)
 {
     std::vector<std::string> names;
     DIR* dir = ::opendir(folder.c_str());
-    if (!dir)
+    if (!dir) {
+        unreadable = std::strerror(errno);
         return names;
-    while (const dirent* entry = ::readdir(dir)) {
+    }
+    for (errno = 0; const dirent* entry = ::readdir(dir); errno = 0) {
         const std::string_view name = entry->d_name;
         if (name.starts_with('.') || !isAircraftName(name))
             continue;
@@ -160,6 +171,8 @@ std::vector<std::string> aircraftNames(const std::string& folder)
         if (regular)
             names.emplace_back(name);
     }
+    if (errno != 0)
+        unreadable = std::strerror(errno);
     ::closedir(dir);
     return names;
 }
@@ -175,6 +188,7 @@ FilePick::FilePick(const PageLinks& links)
     // Pixels, not files: a file would load the icon engine and image plugins.
     spanner.addPixmap(QPixmap::fromImage(ownPicture(QStringLiteral(":/assets/vantorel4-16.pixels"))));
     spanner.addPixmap(QPixmap::fromImage(ownPicture(QStringLiteral(":/assets/vantorel4-32.pixels"))));
+    spanner.addPixmap(QPixmap::fromImage(ownPicture(QStringLiteral(":/assets/vantorel4-32@2x.pixels"))));
     setWindowIcon(spanner);
     setAutoFillBackground(true);
     QPalette ground = palette();
@@ -185,16 +199,13 @@ FilePick::FilePick(const PageLinks& links)
 
     list_ = control<FileList>(this, "File1");
     list_->setAccessibleName(QStringLiteral("Aircraft files"));
-    list_->setEmptyText(
-        QStringLiteral("No .AIR files in %1\n\nTo open others, start vantorel4 with their folder, or open "
-                       "a .AIR file from the file manager.")
-            .arg(QDir::toNativeSeparators(QDir::currentPath())));
     // The folder as it is when the watch begins, and again after every
     // burst of changes another program makes to its names.
     folder_.watch(QStringLiteral("."));
     connect(&folder_, &ChangeWatch::changed, this, &FilePick::relist);
-    files_ = aircraftFiles(".");
-    showNames();
+    std::string unreadable;
+    files_ = aircraftFiles(".", &unreadable);
+    showNames(unreadable);
     // What looks highlighted is what Enter opens.
     list_->setCurrentIndex(list_->model()->index(0, 0));
     list_->installEventFilter(this);
@@ -206,8 +217,15 @@ FilePick::FilePick(const PageLinks& links)
     connect(list_, &FileList::doubleClicked, this, [this] { chooseHighlighted(); });
 }
 
-void FilePick::showNames()
+void FilePick::showNames(const std::string& unreadable)
 {
+    const QString folder = shownName(QDir::toNativeSeparators(QDir::currentPath()).toStdString());
+    list_->setEmptyText(
+        (unreadable.empty() ? QStringLiteral("No .AIR files in %1").arg(folder)
+                            : QStringLiteral("The folder \"%1\" cannot be listed: %2.")
+                                  .arg(folder, QString::fromLocal8Bit(unreadable)))
+        + QStringLiteral("\n\nTo open others, start vantorel4 with their folder, or open a .AIR file from the file "
+                         "manager."));
     QStringList names;
     names.reserve(static_cast<qsizetype>(files_.size()));
     for (const Listed& file : files_)
@@ -220,7 +238,8 @@ void FilePick::showNames()
 
 void FilePick::relist()
 {
-    std::vector<Listed> files = aircraftFiles(".");
+    std::string unreadable;
+    std::vector<Listed> files = aircraftFiles(".", &unreadable);
     const auto sameName = [](const Listed& a, const Listed& b) { return a.name == b.name; };
     if (std::equal(files.begin(), files.end(), files_.begin(), files_.end(), sameName))
         return;
@@ -231,7 +250,7 @@ void FilePick::relist()
     const int scrolled = list_->verticalScrollBar()->value();
 
     files_ = std::move(files);
-    showNames();
+    showNames(unreadable);
     if (files_.empty())
         return;
     // The same name where it is still listed; else the one now in its row.
@@ -260,11 +279,12 @@ void FilePick::measureRowsOnce(const QStringList& names)
     list_->setUniformItemSizes(true);
 }
 
-std::vector<FilePick::Listed> FilePick::aircraftFiles(const std::string& folder)
+std::vector<FilePick::Listed> FilePick::aircraftFiles(const std::string& folder, std::string* unreadable)
 {
     std::vector<Listed> found;
     std::vector<QString> keys; // the shown names in lower case
-    for (std::string& name : aircraftNames(folder)) {
+    std::string ignored;
+    for (std::string& name : aircraftNames(folder, unreadable ? *unreadable : ignored)) {
         QString shown = QString::fromUtf8(name);
         keys.push_back(lowerCase(shown));
         found.push_back({std::move(shown), std::move(name)});

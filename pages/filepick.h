@@ -13,6 +13,8 @@ class FileList;
 // filepick, the welcome page: lists the current folder's aircraft files and opens the
 // one the user chooses.
 class FilePick : public QWidget {
+    Q_OBJECT
+
 public:
     explicit FilePick(const PageLinks& links);
 
@@ -21,8 +23,9 @@ public:
         std::string name; // the name's own bytes, to open it by
     };
     // Regular, visible files of the folder named *.AIR in any letter case,
-    // sorted by name without regard to case.
-    static std::vector<Listed> aircraftFiles(const std::string& folder);
+    // sorted by name without regard to case. What the system says of a
+    // folder it cannot read goes to `unreadable`, if given.
+    static std::vector<Listed> aircraftFiles(const std::string& folder, std::string* unreadable = nullptr);
     // Lists the folder again, as another program left it: the highlighted
     // name stays highlighted where it is still listed.
     void relist();
@@ -32,7 +35,8 @@ protected:
 
 private:
     void chooseHighlighted();
-    void showNames();
+    // Lists files_; with none, says why (`unreadable`: what the system said of the folder).
+    void showNames(const std::string& unreadable);
     void measureRowsOnce(const QStringList& names);
 
     std::function<void(const std::string&)> choose_;

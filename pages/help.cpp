@@ -3,8 +3,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QKeyEvent>
 #include <QScreen>
+#include <QShortcut>
 #include <QStyle>
 #include <QTextBrowser>
 #include <QUrl>
@@ -22,35 +22,23 @@ QStringList programHelpFolders()
 
 } // namespace
 
-Help::Help()
+Help::Help(std::function<void(const QString& message)> tell)
     : folders(programHelpFolders())
+    , tell_(std::move(tell))
 {
-    qApp->installEventFilter(this);
 }
 
-Help::~Help() { qApp->removeEventFilter(this); }
+Help::~Help() = default;
 
-void Help::closeViewer() { viewer_.reset(); }
-
-bool Help::eventFilter(QObject* watched, QEvent* event)
+void Help::addKeyTo(QWidget* window)
 {
-    if (event->type() != QEvent::KeyPress)
-        return false;
-    const auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() == Qt::Key_F1) {
+    new QShortcut(QKeySequence(Qt::Key_F1), window, this, [this] {
         if (!file_.isEmpty())
             show();
-        return true;
-    }
-    // Esc and Ctrl+W close the help, as they close such windows elsewhere.
-    const bool closes = key->key() == Qt::Key_Escape || key->matches(QKeySequence::Close);
-    if (closes && viewer_ && watched->isWidgetType()
-        && (watched == viewer_.get() || viewer_->isAncestorOf(static_cast<QWidget*>(watched)))) {
-        viewer_->close();
-        return true;
-    }
-    return false;
+    });
 }
+
+void Help::closeViewer() { viewer_.reset(); }
 
 void Help::makeViewer()
 {
@@ -59,6 +47,12 @@ void Help::makeViewer()
     viewer_->setWindowTitle(QStringLiteral("vantorel4 Help"));
     // Links within the help only: nothing outside it is opened.
     viewer_->setOpenLinks(false);
+    addKeyTo(viewer_.get());
+    // Esc and Ctrl+W close the help, as they close such windows elsewhere.
+    auto* closeKeys = new QShortcut(viewer_.get());
+    closeKeys->setKeys(QList<QKeySequence>{QKeySequence(Qt::Key_Escape)}
+                       << QKeySequence::keyBindings(QKeySequence::Close));
+    connect(closeKeys, &QShortcut::activated, viewer_.get(), &QWidget::close);
     connect(viewer_.get(), &QTextBrowser::anchorClicked, viewer_.get(), [this](const QUrl& link) {
         if (link.isRelative() && link.path().isEmpty())
             viewer_->scrollToAnchor(link.fragment());
@@ -96,5 +90,5 @@ void Help::show()
         viewer_->activateWindow();
         return;
     }
-    tell(QStringLiteral("The help file \"%1\" was not found in %2.").arg(file_, folders.join(QStringLiteral(" or "))));
+    tell_(QStringLiteral("The help file \"%1\" was not found in %2.").arg(file_, folders.join(QStringLiteral(" or "))));
 }

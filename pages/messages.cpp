@@ -1,5 +1,7 @@
 #include "messages.h"
 
+#include "shown_name.h"
+
 #include <QMessageBox>
 
 void showMessageBox(QWidget* page, const QString& message)
@@ -19,3 +21,5 @@ void showLastMessage(const QString& message)
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }
+
+QString shownName(const std::string& bytes) { return QString::fromStdString(aircraft::shownName(bytes)); }

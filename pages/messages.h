@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <string>
+
 class QWidget;
 
 // Tells the user something over the page, without stopping them: they can go
@@ -10,3 +12,7 @@ class QWidget;
 void showMessageBox(QWidget* page, const QString& message);
 // The last word before the program ends: it waits to be read.
 void showLastMessage(const QString& message);
+
+// A file or folder name, given as the system's bytes, as messages show it:
+// its control characters escaped, so that it cannot break a line.
+[[nodiscard]] QString shownName(const std::string& bytes);

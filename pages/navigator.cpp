@@ -2,7 +2,6 @@
 
 #include "edit_row.h"
 #include "error.h"
-#include "messages.h"
 #include "notice.h"
 #include "page_table.h"
 
@@ -12,14 +11,13 @@
 
 #include <algorithm>
 
-Navigator::Navigator()
-    : beep([] { QApplication::beep(); })
-    , showMessage(showMessageBox)
-    , tellBeforeExit(showLastMessage)
+Navigator::Navigator(NavigatorSeams seams)
+    : help([this](const QString& message) { seams_.showMessage(QApplication::activeWindow(), message); })
+    , seams_(std::move(seams))
 {
-    help.tell = [this](const QString& message) { showMessage(QApplication::activeWindow(), message); };
     connect(&watch_, &FileWatch::reread, this, &Navigator::showOutsideChange);
-    connect(&watch_, &FileWatch::lost, this, [this](const QString& message) { showMessage(shownPage(), message); });
+    connect(&watch_, &FileWatch::lost, this,
+            [this](const QString& message) { seams_.showMessage(shownPage(), message); });
 }
 
 Navigator::~Navigator()
@@ -49,7 +47,7 @@ PageLinks Navigator::linksFor(PageId id)
         file_,
         [this, id](Trigger trigger) { fire(id, trigger); },
         [this](const std::string& name) { chooseFile(name); },
-        [this, id](const QString& message) { showMessage(page(id), message); },
+        [this, id](const QString& message) { seams_.showMessage(page(id), message); },
     };
 }
 
@@ -67,7 +65,7 @@ void Navigator::fire(PageId page, Trigger trigger)
         // A file whose flight page could not be prepared is not kept open.
         if (trigger == Trigger::fileChosen)
             file_.closeAll();
-        showMessage(this->page(page), QString::fromStdString(e.what()));
+        seams_.showMessage(this->page(page), QString::fromStdString(e.what()));
     }
 }
 
@@ -90,7 +88,7 @@ void Navigator::run(const Step& step, PageId from)
         break;
     case Action::hide: hide(step.page); break;
     case Action::close: close(step.page); break;
-    case Action::beep: beep(); break;
+    case Action::beep: seams_.beep(); break;
     case Action::exitProgram: exitProgram(); break;
     }
 }
@@ -104,6 +102,7 @@ void Navigator::show(PageId id)
             help.setFile(QStringLiteral("vantorel4.hlp"));
         p.window = row.make(linksFor(id));
         p.window->installEventFilter(this);
+        help.addKeyTo(p.window.get());
     }
     p.state = PageState::shown;
     p.window->show();
@@ -138,7 +137,7 @@ void Navigator::closeFiles()
     try {
         file_.closeAll();
     } catch (const aircraft::AircraftError& e) {
-        showMessage(nullptr, QString::fromStdString(e.what()));
+        seams_.showMessage(nullptr, QString::fromStdString(e.what()));
     }
 }
 
@@ -155,7 +154,7 @@ void Navigator::exitProgram()
     for (const PageRow& row : pageTable())
         close(row.id);
     if (!problem.isEmpty())
-        tellBeforeExit(problem);
+        seams_.tellBeforeExit(problem);
     // exit, not quit: quit would ask the pages, whose frame close means Return.
     QCoreApplication::exit(0);
 }

@@ -3,8 +3,10 @@
 #include "aircraft_file.h"
 #include "file_watch.h"
 #include "help.h"
+#include "messages.h"
 #include "page.h"
 
+#include <QApplication>
 #include <QObject>
 #include <QString>
 
@@ -14,11 +16,21 @@
 
 struct Step;
 
+// What the shell does outside the pages: the program's own unless a test
+// gives others, so that it neither blocks on a message box nor needs a speaker.
+struct NavigatorSeams {
+    std::function<void()> beep = [] { QApplication::beep(); };
+    std::function<void(QWidget* page, const QString& message)> showMessage = showMessageBox;
+    std::function<void(const QString& message)> tellBeforeExit = showLastMessage;
+};
+
 // The shell: owns the pages and the one open aircraft file, and runs the
 // page table's transitions.
 class Navigator : public QObject {
+    Q_OBJECT
+
 public:
-    Navigator();
+    explicit Navigator(NavigatorSeams seams = {});
     ~Navigator() override;
 
     void start();
@@ -30,10 +42,6 @@ public:
     [[nodiscard]] aircraft::AircraftFile& file() { return file_; }
 
     Help help;
-    // Seams, so that tests neither block on a message box nor need a speaker.
-    std::function<void()> beep;
-    std::function<void(QWidget* page, const QString& message)> showMessage;
-    std::function<void(const QString& message)> tellBeforeExit;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -57,6 +65,7 @@ private:
     [[nodiscard]] QWidget* shownPage() const;
     [[nodiscard]] PageLinks linksFor(PageId id);
 
+    NavigatorSeams seams_;
     std::array<Page, 5> pages_;
     aircraft::AircraftFile file_;
     FileWatch watch_{file_, this}; // found by tests as the navigator's child

@@ -6,6 +6,8 @@
 
 // filmod3: the small notice that follows every write.
 class FilMod3 : public QWidget {
+    Q_OBJECT
+
 public:
     explicit FilMod3(const PageLinks& links);
 };

@@ -1,12 +1,13 @@
 #include "page.h"
 
-#include <QPushButton>
+#include "wrapping_button.h"
 
 void createNavigationButtons(QWidget* page, const PageLinks& links, std::span<const NavigationButton> buttons)
 {
     for (const NavigationButton& b : buttons) {
-        auto* button = static_cast<QPushButton*>(createControl(page, b.control));
-        QObject::connect(button, &QPushButton::clicked, page, [fire = links.fire, trigger = b.trigger] { fire(trigger); });
+        auto* button = createControl<WrappingButton>(page, b.control);
+        QObject::connect(button, &QPushButton::clicked, page,
+                         [fire = links.fire, trigger = b.trigger] { fire(trigger); });
     }
 }
 

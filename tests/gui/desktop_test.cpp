@@ -116,7 +116,7 @@ TEST_F(Desktop, TheHelpWindowFitsTheScreenAndClosesOnEscAndCtrlW)
     const QKeyCombination closers[]
         = {QKeyCombination(Qt::Key_Escape), QKeyCombination(Qt::ControlModifier, Qt::Key_W)};
     for (QKeyCombination closer : closers) {
-        key(row(airpar, FieldId::engineCount).entry, Qt::Key_F1);
+        pressKey(row(airpar, FieldId::engineCount).entry, Qt::Key_F1);
         QTextBrowser* viewer = navigator.help.viewer();
         ASSERT_NE(viewer, nullptr);
         ASSERT_TRUE(viewer->isVisible());
@@ -125,7 +125,7 @@ TEST_F(Desktop, TheHelpWindowFitsTheScreenAndClosesOnEscAndCtrlW)
             << "room " << room.width() << "x" << room.height() << ", window " << viewer->frameGeometry().width() << "x"
             << viewer->frameGeometry().height() << " at " << viewer->frameGeometry().x() << ","
             << viewer->frameGeometry().y() << ", room at " << room.x() << "," << room.y();
-        QTest::keyClick(viewer, closer.key(), closer.keyboardModifiers());
+        pressKey(viewer, closer);
         EXPECT_FALSE(viewer->isVisible());
     }
 }

@@ -133,7 +133,7 @@ TEST_F(Editor, startShowsOnlyTheFileChoiceAndF1DoesNothingYet)
     }
     EXPECT_FALSE(navigator.file().isOpen());
 
-    QTest::keyClick(fileList(), Qt::Key_F1);
+    pressKey(fileList(), Qt::Key_F1);
     EXPECT_EQ(navigator.help.viewer(), nullptr);
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(visibleWindows(), QWidgetList{page(filepick)});
@@ -707,10 +707,7 @@ TEST_F(Editor, twoDonesShowOneActiveNoticeWithFocusOnOkAndBeepTwice)
     navigator.start();
     choose("FIRST.AIR");
     std::vector<bool> noticeShownAtBeep;
-    navigator.beep = [&] {
-        ++beeps;
-        noticeShownAtBeep.push_back(navigator.state(filmod3) == PageState::shown);
-    };
+    atBeep = [&] { noticeShownAtBeep.push_back(navigator.state(filmod3) == PageState::shown); };
 
     done(row(airpar, FieldId::wingArea), "175");
     done(row(airpar, FieldId::rollRate), "90");
@@ -801,14 +798,14 @@ TEST_F(Editor, f1OnceTheFlightPageWasPreparedOpensTheHelpOnAnyPage)
     navigator.start();
     choose("FIRST.AIR");
 
-    QTest::keyClick(row(airpar, FieldId::engineCount).entry, Qt::Key_F1);
+    pressKey(row(airpar, FieldId::engineCount).entry, Qt::Key_F1);
     ASSERT_NE(navigator.help.viewer(), nullptr);
     EXPECT_TRUE(navigator.help.viewer()->isVisible());
     EXPECT_TRUE(navigator.help.viewer()->toPlainText().contains(QString::fromUtf8(helpSentence)));
     navigator.help.viewer()->hide();
 
     press(airpar, Trigger::returnButton);
-    QTest::keyClick(fileList(), Qt::Key_F1);
+    pressKey(fileList(), Qt::Key_F1);
     EXPECT_TRUE(navigator.help.viewer()->isVisible());
     EXPECT_TRUE(messages.empty());
 
@@ -822,7 +819,7 @@ TEST_F(Editor, theHelpFollowsNoLinkOutOfIt)
     writeHelp();
     navigator.start();
     choose("FIRST.AIR");
-    QTest::keyClick(row(airpar, FieldId::engineCount).entry, Qt::Key_F1);
+    pressKey(row(airpar, FieldId::engineCount).entry, Qt::Key_F1);
     QTextBrowser* help = navigator.help.viewer();
     ASSERT_NE(help, nullptr);
     const QUrl source = help->source();
@@ -846,12 +843,12 @@ TEST_F(Editor, f1NeverShowsAHelpFileFromTheAircraftFolder)
     choose("FIRST.AIR");
     ASSERT_FALSE(navigator.help.folders.contains(QDir::currentPath()));
 
-    QTest::keyClick(row(airpar, FieldId::engineCount).entry, Qt::Key_F1);
+    pressKey(row(airpar, FieldId::engineCount).entry, Qt::Key_F1);
     if (navigator.help.viewer()) {
         EXPECT_FALSE(navigator.help.viewer()->toPlainText().contains(QStringLiteral("Planted")));
     }
     writeHelp();
-    QTest::keyClick(row(airpar, FieldId::engineCount).entry, Qt::Key_F1);
+    pressKey(row(airpar, FieldId::engineCount).entry, Qt::Key_F1);
     ASSERT_NE(navigator.help.viewer(), nullptr);
     EXPECT_FALSE(navigator.help.viewer()->toPlainText().contains(QStringLiteral("Planted")));
     EXPECT_TRUE(navigator.help.viewer()->toPlainText().contains(QString::fromUtf8(helpSentence)));
@@ -864,7 +861,7 @@ TEST_F(Editor, f1WithoutTheHelpFileSaysSo)
     navigator.start();
     choose("FIRST.AIR");
 
-    QTest::keyClick(row(airpar, FieldId::engineCount).entry, Qt::Key_F1);
+    pressKey(row(airpar, FieldId::engineCount).entry, Qt::Key_F1);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_TRUE(messages[0].text.contains(QStringLiteral("vantorel4.hlp"))) << messages[0].text.toStdString();
     EXPECT_TRUE(navigator.help.viewer() == nullptr || !navigator.help.viewer()->isVisible());
@@ -875,8 +872,8 @@ TEST_F(Editor, f1WithoutTheHelpFileSaysSo)
 
 TEST_F(Editor, theRealBeepAndMessageBoxServeTheEditor)
 {
-    navigator.beep = realBeep;
-    navigator.showMessage = realShowMessage;
+    realBeep = true;
+    realMessageBoxes = true;
     Bytes bytes = folder.write("FIRST.AIR", firstAircraft());
     navigator.start();
     choose("FIRST.AIR");
@@ -907,7 +904,7 @@ TEST_F(Editor, theRealBeepAndMessageBoxServeTheEditor)
 
 TEST_F(Editor, exitEndsAtOnceWhileAMessageBoxShows)
 {
-    navigator.showMessage = realShowMessage;
+    realMessageBoxes = true;
     folder.write("FIRST.AIR", firstAircraft());
     navigator.start();
     choose("FIRST.AIR");

@@ -533,8 +533,6 @@ TEST_F(SystemCalls, ReturnSyncsWhatWasWrittenAndTellsAFailedSync)
 
 TEST_F(SystemCalls, ExitSyncsAndTellsAFailedSyncBeforeItEnds)
 {
-    QStringList lastWords;
-    navigator.tellBeforeExit = [&](const QString& text) { lastWords << text; };
     folder.write(QStringLiteral("A.AIR"), samplePlan());
     navigator.start();
     choose(QStringLiteral("A.AIR"));
@@ -575,7 +573,7 @@ TEST_F(FaultTest, ARefusedDoneSaysWhyAndShowsTheFileValueAgain)
 
 TEST_F(FaultTest, MarkupInAFileNameIsShownAsItIs)
 {
-    navigator.showMessage = realShowMessage;
+    realMessageBoxes = true;
     const QString names[] = {QStringLiteral("<b>B.AIR"), QStringLiteral("<a href=\"mailto:pilot@example.org\">X.AIR")};
     for (const QString& name : names)
         folder.writeBytes(name, {}); // empty, so that choosing it is refused

@@ -4,6 +4,7 @@
 // they are when every row is measured.
 #include "gui_fixture.h"
 
+#include "file_list.h"
 #include "filepick.h"
 
 #include <QDir>

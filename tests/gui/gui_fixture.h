@@ -10,6 +10,7 @@
 #include "airpar2.h"
 #include "colpar.h"
 #include "controls.h"
+#include "file_list.h"
 #include "navigator.h"
 #include "notice.h"
 #include "page_table.h"
@@ -139,7 +140,7 @@ inline int visibleNotices()
 {
     const QWidgetList shown = visibleWindows();
     return static_cast<int>(
-        std::count_if(shown.begin(), shown.end(), [](QWidget* w) { return dynamic_cast<FilMod3*>(w) != nullptr; }));
+        std::count_if(shown.begin(), shown.end(), [](QWidget* w) { return qobject_cast<FilMod3*>(w) != nullptr; }));
 }
 
 inline QList<QMessageBox*> visibleMessageBoxes()
@@ -243,11 +244,12 @@ struct Message {
 class GuiTest : public testing::Test {
 protected:
     GuiTest()
-        : realBeep(navigator.beep)
-        , realShowMessage(navigator.showMessage)
+        : navigator({
+            .beep = [this] { beep(); },
+            .showMessage = [this](QWidget* page, const QString& text) { showMessage(page, text); },
+            .tellBeforeExit = [this](const QString& text) { lastWords << text; },
+        })
     {
-        navigator.beep = [this] { ++beeps; };
-        navigator.showMessage = [this](QWidget* page, const QString& text) { messages.push_back({page, text}); };
     }
 
     // The named control of an open page; throws, failing the test, if there is none.
@@ -323,6 +325,15 @@ protected:
             throw std::runtime_error("no such entry");
         QTest::keyClicks(entry, text);
     }
+    // A key pressed as a user presses it, in the active window, so that the
+    // window's shortcuts see it.
+    static void pressKey(QWidget* w, QKeyCombination key)
+    {
+        w->window()->activateWindow();
+        if (!QTest::qWaitForWindowActive(w->window()))
+            throw std::runtime_error("the window did not become active");
+        QTest::keyClick(w, key.key(), key.keyboardModifiers());
+    }
     // Types the text into the row's entry and presses its DONE.
     static void done(const RowControls& controls, const QString& text)
     {
@@ -349,14 +360,34 @@ protected:
         QTest::keyClick(fileList(), key);
     }
 
+    // Beeps are counted and messages captured, unless a test asks for the
+    // program's own.
+    int beeps = 0;
+    std::function<void()> atBeep; // a look at the pages as each beep sounds
+    std::vector<Message> messages;
+    QStringList lastWords; // told as the program ends
+    bool realBeep = false;
+    bool realMessageBoxes = false;
     CurrentFolder folder; // before the navigator: its pages list this folder
     Navigator navigator;
-    int beeps = 0;
-    std::vector<Message> messages;
-    const std::function<void()> realBeep;
-    const std::function<void(QWidget*, const QString&)> realShowMessage;
 
 private:
+    void beep()
+    {
+        ++beeps;
+        if (atBeep)
+            atBeep();
+        if (realBeep)
+            NavigatorSeams().beep();
+    }
+    void showMessage(QWidget* page, const QString& text)
+    {
+        if (realMessageBoxes)
+            NavigatorSeams().showMessage(page, text);
+        else
+            messages.push_back({page, text});
+    }
+
     static RowDescription rowDescription(PageId page, std::optional<FieldId> field)
     {
         for (const RowDescription& description : rowsOf(page))

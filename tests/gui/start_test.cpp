@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <optional>
 
 extern char** environ;
@@ -231,6 +232,65 @@ TEST_F(Start, AFolderThatCannotBeEnteredSaysWhyAndNothingIsListed)
         << said.toStdString();
     EXPECT_EQ(navigator.state(filepick), PageState::closed);
     EXPECT_EQ(QDir::currentPath(), before);
+}
+
+TEST_F(Start, AFolderThatCannotBeListedSaysWhyAndListsNothingElse)
+{
+    const fs::path unlistable = there("Unlistable");
+    fs::create_directory(unlistable);
+    samples::writeAircraft(unlistable / "Inside.AIR", {});
+    folder.write(QStringLiteral("Here.AIR"), {});
+    // Entered, not read.
+    fs::permissions(unlistable,
+                    fs::perms::owner_write | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec);
+
+    QString said;
+    {
+        AsOrdinaryUser user;
+        if (!user.failed().empty())
+            GTEST_SKIP() << "cannot give up the superuser's rights: " << user.failed();
+        said = started(unlistable.string());
+    }
+    fs::permissions(unlistable, fs::perms::owner_all);
+
+    EXPECT_EQ(said, QString());
+    ASSERT_EQ(navigator.state(filepick), PageState::shown);
+    EXPECT_TRUE(fileList()->names().isEmpty()) << fileList()->names().join(u' ').toStdString();
+    const QString empty = fileList()->emptyText();
+    EXPECT_TRUE(empty.contains(
+        QString::fromStdString("\"" + unlistable.string() + "\" cannot be listed: " + systemSays(EACCES) + ".")))
+        << empty.toStdString();
+    EXPECT_FALSE(empty.contains(QStringLiteral("No .AIR files"))) << empty.toStdString();
+}
+
+// A name with a newline would be two rows, the second passing for a file of
+// its own; shown escaped, each name is one row, and opens its own file.
+TEST_F(Start, ControlCharactersInNamesAreShownEscapedInTheList)
+{
+    const std::map<std::string, QString> shownAs = {
+        {"A\nFAKE.AIR", QStringLiteral("A\\nFAKE.AIR")},
+        {"Tab\tbed.AIR", QStringLiteral("Tab\\tbed.AIR")},
+        {"bell\x07.AIR", QStringLiteral("bell\\x07.AIR")},
+        {"line\xe2\x80\xa8sep.AIR", QStringLiteral("line\\u2028sep.AIR")},
+        {"plain.AIR", QStringLiteral("plain.AIR")},
+    };
+    for (const auto& [bytes, shown] : shownAs)
+        samples::writeAircraft(fs::current_path() / bytes, samples::buildAircraft({}));
+    navigator.start();
+
+    const QAbstractItemModel* rows = fileList()->model();
+    ASSERT_EQ(rows->rowCount(), int(shownAs.size()));
+    const int rowHeight = fileList()->visualRect(rows->index(0, 0)).height();
+    for (int row = 0; row < rows->rowCount(); ++row) {
+        const QString name = fileList()->names()[row];
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(rows->index(row, 0).data().toString(), shownAs.at(name.toStdString()));
+        EXPECT_EQ(fileList()->visualRect(rows->index(row, 0)).height(), rowHeight);
+    }
+
+    choose(QStringLiteral("A\nFAKE.AIR"));
+    ASSERT_EQ(navigator.state(airpar), PageState::shown) << (messages.empty() ? "" : messages[0].text.toStdString());
+    EXPECT_EQ(navigator.file().name(), "A\nFAKE.AIR");
 }
 
 // ---- The program itself ----

@@ -26,8 +26,7 @@ int main(int argc, char** argv)
     pagewalk::writeFleet(samples.path());
     QDir::setCurrent(samples.path());
 
-    Navigator navigator;
-    navigator.beep = [] {};
+    Navigator navigator({.beep = [] {}});
     bool ok = true;
     pagewalk::walk(navigator, [&](const char* name, QWidget* page) {
         QString path = QDir(output).filePath(QString::fromLatin1(name) + QStringLiteral(".png"));

@@ -1,0 +1,90 @@
+#!/usr/bin/env python3
+"""vantorel4-cli over a fleet of any size, against `head` reading the same
+files' first 8 KiB.
+
+usage: python3 bench/cli_fleet.py BUILD_DIR [FILES] [RUNS]
+
+In a fresh folder, the seven sample aircraft (make_samples), and FILES
+(20,000) copies of them in another. Each form of `show` (the table, --json,
+--jsonl, --csv) runs over both folders, and `head -q -c 8192` over the large
+one, in turn, RUNS (9) times after one unmeasured run of each; every output
+goes to /dev/null. Each run's peak resident memory is the system's account
+of the finished process, as GNU time gives it (a process of its own
+starts each, so that this script's memory is not counted); its time is the
+wall time from start to exit. Medians are printed, with the two goals: peak memory over
+FILES files at most 1.5 times that over 7, time at most 2 times head's.
+"""
+
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+
+def run(args, folder, account):
+    """Wall seconds and peak resident KiB of one run."""
+    start = time.perf_counter()
+    with open(os.devnull, "wb") as sink:
+        subprocess.run(["/usr/bin/time", "-f", "%x %M", "-o", account] + args, cwd=folder, stdout=sink, check=True)
+    wall = time.perf_counter() - start
+    with open(account) as f:
+        status, peak = f.read().split()
+    if status != "0":
+        sys.exit(f"{args[0]} exited with {status}")
+    return wall, int(peak)
+
+
+def main():
+    build = os.path.abspath(sys.argv[1])
+    count = int(sys.argv[2]) if len(sys.argv) > 2 else 20000
+    runs = int(sys.argv[3]) if len(sys.argv) > 3 else 9
+    cli = os.path.join(build, "cli", "vantorel4-cli")
+    make_samples = os.path.join(build, "samples", "make_samples")
+    work = tempfile.mkdtemp(prefix="vantorel4-cli-fleet-")
+    try:
+        small = os.path.join(work, "small")
+        large = os.path.join(work, "large")
+        os.mkdir(small)
+        os.mkdir(large)
+        subprocess.run([make_samples, small], check=True, stdout=subprocess.DEVNULL)
+        samples = sorted(os.listdir(small))
+        names = [f"F{i:05d}.AIR" for i in range(count)]
+        for i, name in enumerate(names):
+            shutil.copyfile(os.path.join(small, samples[i % len(samples)]), os.path.join(large, name))
+
+        forms = [("table", []), ("--json", ["--json"]), ("--jsonl", ["--jsonl"]), ("--csv", ["--csv"])]
+        commands = {"head": (["head", "-q", "-c", "8192", "--"] + names, large)}
+        for form, option in forms:
+            commands[form + " 7"] = ([cli, "show"] + option + ["--"] + samples, small)
+            commands[form + " N"] = ([cli, "show"] + option + ["--"] + names, large)
+        figures = {key: [] for key in commands}
+        account = os.path.join(work, "account")
+        for key, (args, folder) in commands.items():
+            run(args, folder, account)  # the files into the page cache, the program into memory
+        for _ in range(runs):
+            for key, (args, folder) in commands.items():
+                figures[key].append(run(args, folder, account))
+
+        def median(key, k):
+            return statistics.median(f[k] for f in figures[key])
+
+        head_time = median("head", 0)
+        print(f"{count} copies of the {len(samples)} sample aircraft; medians of {runs} runs")
+        print(f"head -c 8192 of each: {head_time * 1000:.0f} ms, {median('head', 1) / 1024:.1f} MiB")
+        print(f"{'form':8} {'peak, 7':>9} {'peak, N':>9} {'ratio':>6} {'time, N':>9} {'/ head':>7}")
+        for form, _ in forms:
+            peak7 = median(form + " 7", 1) / 1024
+            peakN = median(form + " N", 1) / 1024
+            timeN = median(form + " N", 0)
+            print(f"{form:8} {peak7:7.1f} M {peakN:7.1f} M {peakN / peak7:6.2f} {timeN * 1000:6.0f} ms "
+                  f"{timeN / head_time:7.2f}")
+        print("goals: peak ratio at most 1.5, time / head at most 2")
+    finally:
+        shutil.rmtree(work)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,84 @@
+// The welcome picture and the window icon are drawn from pixels rendered for
+// the screen's device pixel ratio, not a picture of fewer pixels stretched:
+// run at the screen's own scale and again with QT_SCALE_FACTOR=2.
+#include "gui_fixture.h"
+
+#include "picture.h"
+
+#include <QIcon>
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
+
+namespace {
+
+class HighDpi : public guitest::GuiTest { };
+
+// The pixels that differ between the two pictures, or -1 when their sizes do.
+int differingPixels(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return -1;
+    int differing = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            differing += a.pixel(x, y) != b.pixel(x, y);
+    return differing;
+}
+
+// The picture over a ground of that colour, pixel for pixel.
+QImage over(QImage picture, const QColor& ground)
+{
+    picture.setDevicePixelRatio(1);
+    QImage flat(picture.size(), QImage::Format_RGB32);
+    flat.fill(ground);
+    QPainter(&flat).drawImage(0, 0, picture);
+    return flat;
+}
+
+// The pixels rendered for that ratio.
+QImage rendered(const char* stem, qreal ratio)
+{
+    const QString suffix = ratio > 1 ? QStringLiteral("@2x") : QString();
+    return ownPicture(QStringLiteral(":/assets/%1%2.pixels").arg(QLatin1String(stem), suffix));
+}
+
+TEST_F(HighDpi, TheWelcomePictureIsDrawnFromPixelsRenderedForTheScreen)
+{
+    navigator.start();
+    QWidget* page = navigator.page(PageId::filepick);
+    auto* picture = find<QWidget>(PageId::filepick, "picture");
+    const qreal ratio = picture->devicePixelRatioF();
+    SCOPED_TRACE(ratio);
+    ASSERT_TRUE(ratio == 1 || ratio == 2);
+
+    const QPixmap drawn = picture->grab();
+    EXPECT_EQ(drawn.devicePixelRatio(), ratio);
+    EXPECT_EQ(drawn.size(), QSize(400, 462) * ratio);
+    const QColor ground = page->palette().color(QPalette::Window);
+    EXPECT_EQ(differingPixels(over(drawn.toImage(), ground), over(rendered("welcome", ratio), ground)), 0);
+}
+
+TEST_F(HighDpi, TheWindowIconHasPixelsForTheScreen)
+{
+    navigator.start();
+    const qreal ratio = navigator.page(PageId::filepick)->devicePixelRatioF();
+    SCOPED_TRACE(ratio);
+    const QIcon icon = navigator.page(PageId::filepick)->windowIcon();
+    // The 16 pixel icon at twice the pixels is the 32 pixel one.
+    const struct {
+        int size;
+        const char* stem;
+    } icons[] = {{16, ratio > 1 ? "vantorel4-32" : "vantorel4-16"}, {32, "vantorel4-32"}};
+    for (const auto& [size, stem] : icons) {
+        SCOPED_TRACE(size);
+        const QPixmap shown = icon.pixmap(QSize(size, size), ratio);
+        EXPECT_EQ(shown.size(), QSize(size, size) * ratio);
+        const qreal own = size == 16 && ratio > 1 ? 1 : ratio;
+        EXPECT_EQ(differingPixels(over(shown.toImage(), Qt::black), over(rendered(stem, own), Qt::black)), 0);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) { return guitest::runTests(argc, argv); }
