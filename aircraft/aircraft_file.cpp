@@ -4,6 +4,7 @@
 #include "error.h"
 #include "history.h"
 #include "little_endian.h"
+#include "shown_name.h"
 
 #include <algorithm>
 #include <map>
@@ -12,7 +13,7 @@
 namespace aircraft {
 namespace {
 
-std::string quoted(const std::string& name) { return "\"" + name + "\""; }
+std::string quoted(const std::string& name) { return "\"" + shownName(name) + "\""; }
 
 [[noreturn]] void fail(const std::string& what, const std::string& name, const std::string& why)
 {

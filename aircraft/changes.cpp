@@ -3,6 +3,7 @@
 #include "error.h"
 #include "little_endian.h"
 #include "name_field.h"
+#include "shown_name.h"
 #include "system_file.h"
 
 #include <algorithm>
@@ -12,7 +13,7 @@
 namespace aircraft {
 namespace {
 
-std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+std::string quoted(const std::string& text) { return "\"" + shownName(text) + "\""; }
 
 std::int64_t now()
 {

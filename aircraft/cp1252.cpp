@@ -29,6 +29,8 @@ char toByte(char32_t c)
 
 } // namespace
 
+bool hasCp1252Byte(char32_t c) { return c == U'?' || toByte(c) != '?'; }
+
 std::string toCp1252(std::string_view utf8)
 {
     std::string out;

@@ -11,5 +11,7 @@ namespace aircraft {
 // unassigned read as their own code points, so they write back unchanged.
 [[nodiscard]] std::string toCp1252(std::string_view utf8);
 [[nodiscard]] std::string fromCp1252(std::string_view bytes);
+// Whether the character has a byte of its own in Windows-1252.
+[[nodiscard]] bool hasCp1252Byte(char32_t c);
 
 } // namespace aircraft

@@ -120,6 +120,16 @@ Position fieldPosition(const FieldLayout& field, const Landmarks& at, int place)
     return base + field.offset + place * widthBytes(field.width);
 }
 
+bool liesWithin(const FieldLayout& field, const Landmarks& at, std::int64_t size)
+{
+    for (int place = 0; place < field.places; ++place) {
+        const Position p = fieldPosition(field, at, place);
+        if (p < 1 || p - 1 + widthBytes(field.width) > size)
+            return false;
+    }
+    return true;
+}
+
 std::vector<std::int64_t> storedValues(const AircraftFile& file, const Landmarks& at, const FieldLayout& field)
 {
     std::vector<std::int64_t> out;

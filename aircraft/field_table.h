@@ -74,6 +74,8 @@ extern const std::span<const FieldLayout> fieldTable;
 [[nodiscard]] constexpr int widthBytes(Width w) { return w == Width::int16 ? 2 : 4; }
 
 [[nodiscard]] Position fieldPosition(const FieldLayout& field, const Landmarks& at, int place = 0);
+// Whether every place of the field lies within a file of that length.
+[[nodiscard]] bool liesWithin(const FieldLayout& field, const Landmarks& at, std::int64_t size);
 // The field's places as stored.
 [[nodiscard]] std::vector<std::int64_t> storedValues(const AircraftFile& file, const Landmarks& at,
                                                      const FieldLayout& field);

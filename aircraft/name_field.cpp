@@ -2,8 +2,10 @@
 
 #include "cp1252.h"
 #include "error.h"
+#include "utf8.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace aircraft {
 
@@ -11,6 +13,36 @@ std::size_t NameField::shownBytes() const
 {
     constexpr std::int64_t most = 24;
     return static_cast<std::size_t>(std::clamp<std::int64_t>(capacity(), 0, most));
+}
+
+namespace {
+
+bool isControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+
+// A character as a message names it: itself in quotes, unless it is a
+// control character, and its code point.
+std::string described(char32_t c)
+{
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+    if (isControl(c))
+        return "the control character " + std::string(code);
+    std::string shown;
+    appendUtf8(shown, c);
+    return "\"" + shown + "\" (" + code + ")";
+}
+
+} // namespace
+
+std::vector<char32_t> unstorableCharacters(std::string_view utf8)
+{
+    std::vector<char32_t> out;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const char32_t c = nextCodePoint(utf8, i);
+        if ((isControl(c) || !hasCp1252Byte(c)) && std::find(out.begin(), out.end(), c) == out.end())
+            out.push_back(c);
+    }
+    return out;
 }
 
 std::string shownName(std::span<const std::uint8_t> bytes)
@@ -28,6 +60,14 @@ Patch planName(const AircraftFile& file, const NameField& field, std::string_vie
 {
     if (field.nameEnd == 0)
         throw AircraftError("No name field was found in \"" + file.name() + "\", so the name was not written");
+    if (const auto refused = unstorableCharacters(utf8); !refused.empty()) {
+        std::string named;
+        for (std::size_t i = 0; i < refused.size(); ++i)
+            named += (i == 0 ? "" : i + 1 == refused.size() ? " or " : ", ") + described(refused[i]);
+        throw AircraftError(
+            "A name cannot hold " + named
+            + ": the file keeps names in Windows-1252, without control characters, so the name was not written");
+    }
     std::string bytes = toCp1252(utf8);
     auto capacity = static_cast<std::size_t>(std::max<std::int64_t>(field.capacity(), 0));
     if (bytes.size() > capacity)

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace aircraft {
 
@@ -18,13 +19,18 @@ struct NameField {
     [[nodiscard]] std::size_t shownBytes() const;
 };
 
+// The characters of a name (UTF-8) a name field cannot hold, each once, in
+// order: those Windows-1252 has no byte for (a malformed sequence among
+// them), and control characters.
+[[nodiscard]] std::vector<char32_t> unstorableCharacters(std::string_view utf8);
+
 // The shown name (UTF-8) from the field's shown bytes: cut at the first zero.
 [[nodiscard]] std::string shownName(std::span<const std::uint8_t> bytes);
 // The shown name as the file holds it.
 [[nodiscard]] std::string readName(const AircraftFile& file, const NameField& field);
 // The name (UTF-8, stored as Windows-1252) from position 9, padded with
-// spaces up to nameEnd. Refused when no name field was found or the name is
-// longer than the capacity.
+// spaces up to nameEnd. Refused when no name field was found, the name holds
+// a character the field cannot hold, or it is longer than the capacity.
 [[nodiscard]] Patch planName(const AircraftFile& file, const NameField& field, std::string_view utf8);
 void writeName(AircraftFile& file, const NameField& field, std::string_view utf8);
 

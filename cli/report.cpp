@@ -17,17 +17,6 @@ namespace {
 
 using aircraft::Landmark;
 
-// Whether every byte of the field's places lies inside a file of that size.
-bool isInside(const aircraft::FieldLayout& f, const aircraft::Landmarks& at, std::int64_t size)
-{
-    for (int place = 0; place < f.places; ++place) {
-        const aircraft::Position p = aircraft::fieldPosition(f, at, place);
-        if (p < 1 || p - 1 + aircraft::widthBytes(f.width) > size)
-            return false;
-    }
-    return true;
-}
-
 std::string landmarkText(const Report& r, Landmark l)
 {
     return aircraft::ValueText(r.landmarks[l]) + (r.landmarks.wasFound(l) ? "" : " (default)");
@@ -311,7 +300,7 @@ void readReport(const std::string& file, Report& r)
             const aircraft::FieldLayout& f = aircraft::fieldTable[k];
             FieldRow& row = r.rows[k];
             row.name = f.name;
-            row.present = isInside(f, r.landmarks, size);
+            row.present = aircraft::liesWithin(f, r.landmarks, size);
             row.notShown = f.shown == aircraft::Shown::notShown;
             row.isText = f.shown == aircraft::Shown::gear;
             row.stored.clear();

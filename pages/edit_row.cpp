@@ -2,25 +2,55 @@
 
 #include "changes.h"
 #include "error.h"
+#include "fonts.h"
+#include "messages.h"
 #include "numbers.h"
 #include "wrapping_button.h"
 
+#include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QShortcut>
 #include <QTime>
 
+#include <algorithm>
 #include <type_traits>
 
 // Rows are reached through references and captured pointers: neither may move.
 static_assert(!std::is_move_constructible_v<EditRow> && !std::is_move_assignable_v<EditRow>);
 static_assert(!std::is_move_constructible_v<EditRows> && !std::is_move_assignable_v<EditRows>);
 
+namespace {
+
+QString fromCore(const std::string& text) { return QString::fromStdString(text); }
+
+// What the gear buttons say to a screen reader of the type the file holds.
+QString gearDescription(const QString& shown)
+{
+    return shown.isEmpty() ? QStringLiteral("Gear type set: neither fixed nor retractable")
+                           : QStringLiteral("Gear type set: %1").arg(shown);
+}
+
+} // namespace
+
+void tellNotices(const PageLinks& links)
+{
+    QStringList told;
+    for (const std::string& notice : aircraft::takeNotices(links.file))
+        told << sentence(fromCore(notice));
+    if (!told.isEmpty())
+        links.tell(told.join(QLatin1Char('\n')));
+}
+
 EditRow::EditRow(QWidget* page, const RowDescription& description, const PageLinks& links,
-                 const aircraft::Landmarks& at)
+                 const aircraft::Landmarks& at, EditRows& rows)
     : field_(description.field)
     , what_(description.what)
     , links_(links)
     , at_(at)
+    , rows_(rows)
     , displayFont_(pageFont(description.display.font))
 {
     if (description.caption) {
@@ -33,11 +63,19 @@ EditRow::EditRow(QWidget* page, const RowDescription& description, const PageLin
         entry_ = createControl<QLineEdit>(page, *description.entry);
         entry_->setAccessibleName(what_);
         QObject::connect(entry_, &QLineEdit::textChanged, display_, [this](const QString& text) { showText(text); });
-        // Enter in the entry presses the row's DONE.
-        QObject::connect(entry_, &QLineEdit::returnPressed, page, [this] { write(std::nullopt); });
+        // Enter in the entry presses the row's DONE, but only for text typed
+        // since the last: a stray Enter writes nothing.
+        QObject::connect(entry_, &QLineEdit::returnPressed, page, [this] {
+            if (entry_->isModified())
+                write(std::nullopt);
+        });
     }
     for (const WriteButton& b : description.buttons) {
         auto* button = createControl<WrappingButton>(page, b.control);
+        if (b.value)
+            valueButtons_.push_back(button);
+        else
+            button->setAccessibleName(QStringLiteral("DONE: ") + what_);
         QObject::connect(button, &QPushButton::clicked, page, [this, value = b.value] { write(value); });
     }
     located();
@@ -51,48 +89,75 @@ void EditRow::located()
     }
 }
 
-void EditRow::fill()
+void EditRow::fill(std::int64_t fileSize)
 {
     try {
         const aircraft::AircraftFile& file = links_.file;
-        showText(QString::fromStdString(field_ ? aircraft::showField(file, at_, aircraft::fieldLayout(*field_))
-                                               : aircraft::readName(file, nameField())));
+        if (!field_) {
+            showText(fromCore(aircraft::readName(file, nameField())));
+            return;
+        }
+        const aircraft::FieldLayout& field = aircraft::fieldLayout(*field_);
+        // A short file holds no value there, not a 0.
+        showText(aircraft::liesWithin(field, at_, fileSize) ? fromCore(aircraft::showField(file, at_, field))
+                                                            : QString());
     } catch (const aircraft::AircraftError&) {
         showText(QString()); // nothing that was not read
         throw;
     }
 }
 
+bool EditRow::shows(std::string_view fieldName) const
+{
+    if (!field_)
+        return fieldName == "name";
+    const aircraft::FieldLayout* changed = aircraft::findField(fieldName);
+    return changed && (changed->id == *field_ || changed->with == *field_);
+}
+
 std::vector<aircraft::Patch> EditRow::plan(std::optional<double> value) const
 {
-    const std::string text = entry_ ? entry_->text().toStdString() : std::string();
-    if (!field_)
-        return {aircraft::planName(links_.file, nameField(), text)};
+    if (!field_) {
+        // Composed, so that an accent typed as a letter and a mark is one character.
+        const QString name = entry_ ? entry_->text().normalized(QString::NormalizationForm_C) : QString();
+        return {aircraft::planName(links_.file, nameField(), name.toStdString())};
+    }
     const aircraft::FieldLayout& field = aircraft::fieldLayout(*field_);
     return value ? aircraft::planField(field, at_, *value, aircraft::ValueText(*value))
-                 : aircraft::planEntry(field, at_, text);
+                 : aircraft::planEntry(field, at_, entry_ ? entry_->text().toStdString() : std::string());
 }
 
 void EditRow::write(std::optional<double> value)
 {
+    if (!links_.mayWrite())
+        return;
+    aircraft::Outcome outcome;
     try {
         const aircraft::Row rows[] = {field_};
-        aircraft::commit(links_.file, at_, rows, plan(value));
+        outcome = aircraft::commit(links_.file, at_, rows, plan(value));
     } catch (const aircraft::AircraftError& e) {
-        links_.tell(what_ + QStringLiteral(": ") + QString::fromStdString(e.what()) + QLatin1Char('.'));
+        links_.tell(sentence(what_ + QStringLiteral(": ") + fromCore(e.what())));
         // A refused value is not left in red as if it were in the file.
         try {
-            fill();
+            fill(links_.file.size());
         } catch (const aircraft::AircraftError&) {
         }
+        tellNotices(links_);
         return;
     }
-    // A button of its own value shows what it wrote; DONE keeps the echo.
-    if (value) {
-        const std::int64_t stored[] = {static_cast<std::int64_t>(*value)};
-        showText(QString::fromStdString(aircraft::shownText(aircraft::fieldLayout(*field_), stored)));
+    if (entry_) {
+        // Typed text is used up: Enter waits for new typing, and Ctrl+Z
+        // undoes the write, not the typing (setting the text clears both).
+        entry_->setText(entry_->text());
     }
+    // The red displays show what the file now holds, not what was typed.
+    try {
+        fill(links_.file.size());
+    } catch (const aircraft::AircraftError&) {
+    }
+    links_.written(outcome);
     links_.fire(Trigger::write);
+    tellNotices(links_);
 }
 
 void EditRow::showText(const QString& text)
@@ -102,6 +167,12 @@ void EditRow::showText(const QString& text)
     display_->setText(text);
     display_->setFont(displayFont_);
     fitFont(display_, text, display_->size());
+    // A screen reader hears the value beside the entry, and the gear's type.
+    if (entry_)
+        entry_->setAccessibleDescription(text.isEmpty() ? QStringLiteral("Shown: nothing")
+                                                        : QStringLiteral("Shown: %1").arg(text.trimmed()));
+    for (QPushButton* b : valueButtons_)
+        b->setAccessibleDescription(gearDescription(text));
 }
 
 EditRows::EditRows(QWidget* page, const PageLinks& links, std::initializer_list<aircraft::Landmark> needed,
@@ -111,9 +182,10 @@ EditRows::EditRows(QWidget* page, const PageLinks& links, std::initializer_list<
 {
     links_.file.refresh(); // as the file is now, not as it was opened
     locate();
+    const std::int64_t size = links_.file.size();
     for (const RowDescription& description : rows) {
-        rows_.push_back(std::make_unique<EditRow>(page, description, links_, landmarks_));
-        rows_.back()->fill();
+        rows_.push_back(std::make_unique<EditRow>(page, description, links_, landmarks_, *this));
+        rows_.back()->fill(size);
         if (description.entry)
             focusOrder_ << QString::fromLatin1(description.entry->name);
         for (const WriteButton& b : description.buttons)
@@ -129,23 +201,49 @@ void EditRows::locate()
         landmarks_.at[i] = one.at[i];
         landmarks_.found[i] = one.found[i];
     }
-}
-
-void EditRows::locateAndFill()
-{
-    locate();
     for (const auto& row : rows_)
         row->located();
+}
+
+void EditRows::fillAll()
+{
+    std::int64_t size = 0;
+    try {
+        size = links_.file.size();
+    } catch (const aircraft::AircraftError&) {
+    }
     std::optional<aircraft::AircraftError> failed;
     for (const auto& row : rows_) {
         try {
-            row->fill();
+            row->fill(size);
         } catch (const aircraft::AircraftError& e) {
             failed = e;
         }
     }
     if (failed)
         throw *failed;
+}
+
+void EditRows::showChanges(const aircraft::Outcome& outcome)
+{
+    const std::int64_t size = links_.file.size();
+    for (const auto& row : rows_)
+        for (const aircraft::FieldChange& f : outcome.fields)
+            if (row->shows(f.field) || f.field == "all") {
+                try {
+                    row->fill(size);
+                } catch (const aircraft::AircraftError&) {
+                }
+                break;
+            }
+}
+
+QString EditRows::what(std::string_view fieldName) const
+{
+    for (const auto& row : rows_)
+        if (row->shows(fieldName))
+            return row->what();
+    return {};
 }
 
 EditPage::EditPage(const QRect& clientArea, const QString& caption)
@@ -156,12 +254,13 @@ EditPage::EditPage(const QRect& clientArea, const QString& caption)
 
 void EditPage::showOutsideChange(bool replaced)
 {
-    try {
-        rows_->locateAndFill();
-    } catch (const aircraft::AircraftError&) {
-        // What was not read shows nothing; the watch tells the failure.
-    }
+    rows_->locate();
     located();
+    try {
+        rows_->fillAll();
+    } catch (const aircraft::AircraftError&) {
+        // The watch tells the failure.
+    }
     const QString time = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
     setWindowTitle((replaced ? QStringLiteral("Read again at %1: another program replaced the file; DONE writes to "
                                               "the new one.  %2")
@@ -172,8 +271,111 @@ void EditPage::showOutsideChange(bool replaced)
 void EditPage::prepare(const PageLinks& links, std::initializer_list<aircraft::Landmark> needed,
                        std::span<const RowDescription> rows, std::span<const NavigationButton> buttons)
 {
-    rows_.emplace(this, links, needed, rows);
+    links_.emplace(links);
+    rows_.emplace(this, *links_, needed, rows);
     createNavigationButtons(this, links, buttons);
     setFocusOrder(this, rows_->focusOrder() << buttonNames(buttons));
     control(this, "Text1")->setFocus();
+
+    // Ctrl+Z undoes the file's newest change; where the focused entry holds
+    // typing it can undo, the entry has the key first (see eventFilter).
+    auto* undo = new QShortcut(this);
+    undo->setKeys(undoKeys());
+    QObject::connect(undo, &QShortcut::activated, this, [this] { step(Way::back); });
+    auto* redo = new QShortcut(this);
+    redo->setKeys(redoKeys());
+    QObject::connect(redo, &QShortcut::activated, this, [this] { step(Way::again); });
+    for (QLineEdit* entry : findChildren<QLineEdit*>())
+        entry->installEventFilter(this);
+}
+
+QList<QKeySequence> EditPage::undoKeys()
+{
+    QList<QKeySequence> keys = QKeySequence::keyBindings(QKeySequence::Undo);
+    if (!keys.contains(QKeySequence(Qt::CTRL | Qt::Key_Z)))
+        keys << QKeySequence(Qt::CTRL | Qt::Key_Z);
+    return keys;
+}
+
+QList<QKeySequence> EditPage::redoKeys()
+{
+    QList<QKeySequence> keys = QKeySequence::keyBindings(QKeySequence::Redo);
+    for (QKeySequence k : {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)})
+        if (!keys.contains(k))
+            keys << k;
+    return keys;
+}
+
+bool EditPage::eventFilter(QObject* watched, QEvent* event)
+{
+    // An entry takes Ctrl+Z and the redo keys for its own typing even when
+    // it has none to undo; then they are the page's.
+    auto* entry = qobject_cast<QLineEdit*>(watched);
+    if (!entry || event->type() != QEvent::ShortcutOverride)
+        return false;
+    const QKeySequence key(static_cast<QKeyEvent*>(event)->keyCombination());
+    if ((undoKeys().contains(key) && !entry->isUndoAvailable())
+        || (redoKeys().contains(key) && !entry->isRedoAvailable())) {
+        event->ignore();
+        return true;
+    }
+    return false;
+}
+
+namespace {
+
+// A field's name where no row of the page shows it: its table name in words.
+QString inWords(std::string_view fieldName)
+{
+    QString out;
+    for (char c : fieldName) {
+        if (c >= 'A' && c <= 'Z' && !out.isEmpty())
+            out += QLatin1Char(' ');
+        out += QLatin1Char(static_cast<char>(out.isEmpty() ? c - (c >= 'a' && c <= 'z' ? 'a' - 'A' : 0)
+                                                           : (c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c)));
+    }
+    return out;
+}
+
+} // namespace
+
+void EditPage::step(Way way)
+{
+    if (!links_->mayWrite())
+        return;
+    aircraft::Outcome outcome;
+    try {
+        outcome = way == Way::back ? aircraft::undo(links_->file) : aircraft::redo(links_->file);
+    } catch (const aircraft::AircraftError& e) {
+        links_->tell(sentence(fromCore(e.what())));
+        tellNotices(*links_);
+        return;
+    }
+    links_->written(outcome);
+    // What was taken back or brought again, in the title: nothing to dismiss.
+    QStringList what;
+    for (const aircraft::FieldChange& f : outcome.fields) {
+        const aircraft::FieldLayout* layout = aircraft::findField(f.field);
+        if (layout && layout->with)
+            continue; // shown with the row it goes with
+        QString name = rows_->what(f.field);
+        if (name.isEmpty())
+            name = f.field == "name" ? QStringLiteral("Name") : inWords(f.field);
+        const bool isName = f.field == "name";
+        auto shown = [isName](const std::string& text) {
+            const QString t = fromCore(text);
+            return isName ? QLatin1Char('"') + t + QLatin1Char('"') : t.trimmed();
+        };
+        what << QStringLiteral("%1 from %2 to %3").arg(name, shown(f.before), shown(f.after));
+    }
+    setWindowTitle(QStringLiteral("%1: %2.  %3")
+                       .arg(way == Way::back ? QStringLiteral("Undone") : QStringLiteral("Redone"),
+                            what.join(QStringLiteral("; ")), caption_.trimmed()));
+    tellNotices(*links_);
+}
+
+void EditPage::showFile()
+{
+    links_->file.refresh();
+    rows_->fillAll();
 }

@@ -6,16 +6,20 @@
 #include "page.h"
 
 #include <QFont>
+#include <QKeySequence>
 #include <QWidget>
 
 #include <initializer_list>
 #include <memory>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <vector>
 
 class QLabel;
 class QLineEdit;
+class QPushButton;
+class EditRows;
 
 // A button of a row that writes: DONE writes the entry's text, the gear
 // buttons a value of their own.
@@ -39,12 +43,20 @@ struct RowDescription {
 // controls call back into it: it stays where it was made.
 class EditRow {
 public:
-    EditRow(QWidget* page, const RowDescription& description, const PageLinks& links, const aircraft::Landmarks& at);
+    EditRow(QWidget* page, const RowDescription& description, const PageLinks& links, const aircraft::Landmarks& at,
+            EditRows& rows);
     EditRow(const EditRow&) = delete;
     EditRow& operator=(const EditRow&) = delete;
 
-    // Shows the value in the file; a read that fails leaves it empty.
-    void fill();
+    // Shows the value the file holds, as the file's copy in memory has it;
+    // nothing for a field past the end of a file of that length. A read
+    // that fails leaves it empty.
+    void fill(std::int64_t fileSize);
+    // Whether a change of the row of that table name is shown by this row:
+    // its own field, one written with it, or "name" for the name row.
+    [[nodiscard]] bool shows(std::string_view fieldName) const;
+    // The row's name in messages: its caption's words.
+    [[nodiscard]] const QString& what() const { return what_; }
     // After the landmarks were found again: the name's room.
     void located();
 
@@ -58,8 +70,10 @@ private:
     QString what_;
     const PageLinks& links_;
     const aircraft::Landmarks& at_;
+    EditRows& rows_;
     QLineEdit* entry_ = nullptr;
     QLabel* display_;
+    std::vector<QPushButton*> valueButtons_; // the gear's
     QFont displayFont_;
 };
 
@@ -77,14 +91,17 @@ public:
     [[nodiscard]] const aircraft::Landmarks& landmarks() const { return landmarks_; }
     // The rows' entries and buttons, in row order.
     [[nodiscard]] QStringList focusOrder() const { return focusOrder_; }
+    // Every display shows what the file's copy in memory holds.
+    void fillAll();
+    // The displays of the rows the change wrote show what the file holds.
+    void showChanges(const aircraft::Outcome& outcome);
+    // The caption's words of the row showing that table name; empty for none.
+    [[nodiscard]] QString what(std::string_view fieldName) const;
     // Finds the landmarks again in the file's copy in memory, for DONE and
-    // the displays, and shows every display from it; the entries keep
-    // their text. Throws AircraftError when a read fails.
-    void locateAndFill();
-
-private:
+    // the displays.
     void locate();
 
+private:
     PageLinks links_;
     std::vector<aircraft::Landmark> needed_;
     aircraft::Landmarks landmarks_;
@@ -93,14 +110,22 @@ private:
 };
 
 // What the three edit pages share: a page window whose rows are prepared
-// from the file when it is made.
+// from the file when it is made, and Ctrl+Z and Ctrl+Shift+Z (or Ctrl+Y),
+// which undo and redo the file's changes.
 class EditPage : public QWidget {
     Q_OBJECT
 
 public:
+    // Reads the file again and shows every display from it, as preparing
+    // the page would (with the landmarks found then). Throws AircraftError
+    // when the read fails; the displays then keep what they showed.
+    void showFile();
+    // The displays of the rows the change wrote show what the file holds.
+    void showChanges(const aircraft::Outcome& outcome) { rows_->showChanges(outcome); }
     // Shows the file again after another program changed it (or put a new
-    // one at its name, `replaced`), as preparing the page would, and says so
-    // in the title: nothing to dismiss.
+    // one at its name, `replaced`), as preparing the page would, with the
+    // landmarks found again, and says so in the title: nothing to dismiss.
+    // The entries keep their text.
     void showOutsideChange(bool replaced);
 
 protected:
@@ -113,8 +138,18 @@ protected:
     // What the page shows of its landmarks beside its rows; called after
     // every finding of them.
     virtual void located() { }
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    enum class Way { back, again };
+    void step(Way way);
+    [[nodiscard]] static QList<QKeySequence> undoKeys();
+    [[nodiscard]] static QList<QKeySequence> redoKeys();
+
     QString caption_;
+    std::optional<PageLinks> links_;
     std::optional<EditRows> rows_;
 };
+
+// Tells the notices the file's history owes the user, once each.
+void tellNotices(const PageLinks& links);

@@ -22,4 +22,15 @@ void showLastMessage(const QString& message)
     box.exec();
 }
 
+QString sentence(const QString& text) { return text.endsWith(QLatin1Char('.')) ? text : text + QLatin1Char('.'); }
+
+bool askQuestion(QWidget* page, const QString& question)
+{
+    QMessageBox box(QMessageBox::Question, QStringLiteral("vantorel4"), question, QMessageBox::Yes | QMessageBox::No,
+                    page);
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
 QString shownName(const std::string& bytes) { return QString::fromStdString(aircraft::shownName(bytes)); }

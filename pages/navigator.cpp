@@ -1,10 +1,12 @@
 #include "navigator.h"
 
+#include "changes.h"
 #include "edit_row.h"
 #include "error.h"
 #include "notice.h"
 #include "page_table.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QEvent>
 #include <QWindow>
@@ -48,6 +50,8 @@ PageLinks Navigator::linksFor(PageId id)
         [this, id](Trigger trigger) { fire(id, trigger); },
         [this](const std::string& name) { chooseFile(name); },
         [this, id](const QString& message) { seams_.showMessage(page(id), message); },
+        [this, id] { return mayWrite(id); },
+        [this](const aircraft::Outcome& outcome) { showChanges(outcome); },
     };
 }
 
@@ -65,23 +69,52 @@ void Navigator::fire(PageId page, Trigger trigger)
         // A file whose flight page could not be prepared is not kept open.
         if (trigger == Trigger::fileChosen)
             file_.closeAll();
-        seams_.showMessage(this->page(page), QString::fromStdString(e.what()));
+        seams_.showMessage(this->page(page), sentence(QString::fromStdString(e.what())));
     }
+}
+
+void Navigator::tellOpened(PageId over)
+{
+    QStringList told;
+    for (const std::string& notice : aircraft::takeNotices(file_))
+        told << sentence(QString::fromStdString(notice));
+    const auto why = aircraft::suspicion(file_);
+    suspicion_ = why ? sentence(QString::fromStdString(*why)) : QString();
+    if (!suspicion_.isEmpty())
+        told << suspicion_ + QStringLiteral(" You will be asked before it is first written.");
+    if (!told.isEmpty())
+        seams_.showMessage(page(over), told.join(QLatin1Char('\n')));
+}
+
+bool Navigator::mayWrite(PageId from)
+{
+    if (suspicion_.isEmpty())
+        return true;
+    if (!seams_.ask(page(from), suspicion_ + QStringLiteral(" Write to it all the same?")))
+        return false;
+    suspicion_.clear(); // once for each open
+    return true;
+}
+
+void Navigator::showChanges(const aircraft::Outcome& outcome)
+{
+    for (const Page& p : pages_)
+        if (auto* edit = dynamic_cast<EditPage*>(p.window.get()))
+            edit->showChanges(outcome);
 }
 
 void Navigator::run(const Step& step, PageId from)
 {
     switch (step.action) {
     case Action::openChosenFile:
+        suspicion_.clear();
         file_.open(chosen_);
         watch_.follow();
         break;
+    case Action::tellOpened: tellOpened(step.page); break;
     case Action::closeFiles: closeFiles(); break;
     case Action::show: show(step.page); break;
-    case Action::showOver:
-        show(step.page);
-        page(step.page)->windowHandle()->setTransientParent(page(from)->windowHandle());
-        break;
+    case Action::showOver: showOver(step.page, from); break;
     case Action::showAfresh:
         close(step.page);
         show(step.page);
@@ -89,25 +122,52 @@ void Navigator::run(const Step& step, PageId from)
     case Action::hide: hide(step.page); break;
     case Action::close: close(step.page); break;
     case Action::beep: seams_.beep(); break;
+    case Action::announce: {
+        QAccessibleEvent alert(page(step.page), QAccessible::Alert);
+        QAccessible::updateAccessibility(&alert);
+        break;
+    }
     case Action::exitProgram: exitProgram(); break;
     }
+}
+
+void Navigator::make(PageId id)
+{
+    Page& p = pages_[index(id)];
+    const PageRow& row = pageRow(id);
+    if (row.setsHelpFile)
+        help.setFile(QStringLiteral("vantorel4.hlp"));
+    p.window = row.make(linksFor(id));
+    p.window->installEventFilter(this);
+    help.addKeyTo(p.window.get());
 }
 
 void Navigator::show(PageId id)
 {
     Page& p = pages_[index(id)];
-    if (!p.window) {
-        const PageRow& row = pageRow(id);
-        if (row.setsHelpFile)
-            help.setFile(QStringLiteral("vantorel4.hlp"));
-        p.window = row.make(linksFor(id));
-        p.window->installEventFilter(this);
-        help.addKeyTo(p.window.get());
-    }
+    if (!p.window)
+        make(id);
     p.state = PageState::shown;
     p.window->show();
     p.window->raise();
     p.window->activateWindow();
+}
+
+void Navigator::showOver(PageId id, PageId over)
+{
+    // The window system learns whose transient a window is as it is shown:
+    // a notice shown over another page is shown anew.
+    QWidget* under = page(over);
+    under->winId(); // its window handle, before the notice names it
+    if (QWidget* shown = page(id);
+        shown && shown->windowHandle() && shown->windowHandle()->transientParent() != under->windowHandle())
+        hide(id);
+    Page& p = pages_[index(id)];
+    if (!p.window)
+        make(id);
+    p.window->winId();
+    p.window->windowHandle()->setTransientParent(under->windowHandle());
+    show(id);
 }
 
 void Navigator::hide(PageId id)
@@ -132,12 +192,13 @@ void Navigator::close(PageId id)
 
 void Navigator::closeFiles()
 {
+    suspicion_.clear();
     // The file is closed whatever happens; a failed sync is still told.
     watch_.stop();
     try {
         file_.closeAll();
     } catch (const aircraft::AircraftError& e) {
-        seams_.showMessage(nullptr, QString::fromStdString(e.what()));
+        seams_.showMessage(nullptr, sentence(QString::fromStdString(e.what())));
     }
 }
 
@@ -148,7 +209,7 @@ void Navigator::exitProgram()
     try {
         file_.closeAll();
     } catch (const aircraft::AircraftError& e) {
-        problem = QString::fromStdString(e.what());
+        problem = sentence(QString::fromStdString(e.what()));
     }
     help.closeViewer();
     for (const PageRow& row : pageTable())

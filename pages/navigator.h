@@ -22,6 +22,8 @@ struct NavigatorSeams {
     std::function<void()> beep = [] { QApplication::beep(); };
     std::function<void(QWidget* page, const QString& message)> showMessage = showMessageBox;
     std::function<void(const QString& message)> tellBeforeExit = showLastMessage;
+    // A question over the page, waited for; true for yes.
+    std::function<bool(QWidget* page, const QString& question)> ask = askQuestion;
 };
 
 // The shell: owns the pages and the one open aircraft file, and runs the
@@ -55,11 +57,16 @@ private:
 
     void fire(PageId page, Trigger trigger);
     void run(const Step& step, PageId from);
+    void make(PageId id);
     void show(PageId id);
+    void showOver(PageId id, PageId over);
     void hide(PageId id);
     void close(PageId id);
     void closeFiles();
     void exitProgram();
+    void tellOpened(PageId over);
+    [[nodiscard]] bool mayWrite(PageId from);
+    void showChanges(const aircraft::Outcome& outcome);
     // Another program changed the open file: every page shows it again.
     void showOutsideChange(bool replaced);
     [[nodiscard]] QWidget* shownPage() const;
@@ -70,4 +77,7 @@ private:
     aircraft::AircraftFile file_;
     FileWatch watch_{file_, this}; // found by tests as the navigator's child
     std::string chosen_;
+    // Why the open file should be written only with the user's word, until
+    // they give it; empty for an ordinary aircraft file.
+    QString suspicion_;
 };

@@ -14,7 +14,8 @@
 
 namespace aircraft {
 class AircraftFile;
-}
+struct Outcome;
+} // namespace aircraft
 
 enum class PageId { filepick, airpar, airpar2, colpar, filmod3 };
 enum class PageState { closed, hidden, shown };
@@ -29,6 +30,12 @@ struct PageLinks {
     std::function<void(const std::string& name)> choose;
     // Tells the user something, over this page.
     std::function<void(const QString& message)> tell;
+    // Before each write: whether the user wants the open file written. A
+    // file that may be no aircraft, or that lies outside its folder, asks
+    // them once.
+    std::function<bool()> mayWrite;
+    // After each write: every open page shows what it changed.
+    std::function<void(const aircraft::Outcome& outcome)> written;
 };
 
 // A top-level window; deleted once the event that dropped it is handled,

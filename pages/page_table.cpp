@@ -17,12 +17,12 @@ using T = Trigger;
 using A = Action;
 
 // The confirmation of every write, on any editing page.
-const Transition confirm = {T::write, {{A::showOver, filmod3}, {A::beep}}};
+const Transition confirm = {T::write, {{A::showOver, filmod3}, {A::beep}, {A::announce, filmod3}}};
 
 // clang-format off
 const std::vector<PageRow> pages = {
     {filepick, make<FilePick>, T::exitButton, false, {
-        {T::fileChosen, {{A::openChosenFile}, {A::showAfresh, airpar}, {A::hide, filepick}}},
+        {T::fileChosen, {{A::openChosenFile}, {A::showAfresh, airpar}, {A::hide, filepick}, {A::tellOpened, airpar}}},
         {T::exitButton, {{A::exitProgram}}},
     }},
     {airpar, make<AirPar>, T::returnButton, true, {

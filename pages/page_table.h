@@ -8,8 +8,23 @@
 #include <vector>
 
 // What the shell does for a transition, step by step.
-// showOver shows the page above the one the transition is on (a transient of it).
-enum class Action { openChosenFile, closeFiles, show, showOver, showAfresh, hide, close, beep, exitProgram };
+// showOver shows the page above the one the transition is on (a transient of it);
+// announce tells assistive technologies the page's words as an alert;
+// tellOpened tells, over the page, what the user should know of the file
+// just opened (a change put back, a file that may be no aircraft).
+enum class Action {
+    openChosenFile,
+    tellOpened,
+    closeFiles,
+    show,
+    showOver,
+    showAfresh,
+    hide,
+    close,
+    beep,
+    announce,
+    exitProgram
+};
 
 struct Step {
     Action action;

@@ -248,7 +248,8 @@ TEST_F(Cli, TablesForPeopleHoldNoControlOrBidirectionalCharacters)
     for (const std::string_view bad : {"\x1B", "\x07", "\r", "\t", "\x7F", "\xC2\x9D", "\u202E", "\u2028", "\u2029"})
         EXPECT_EQ(r.out.find(bad), std::string::npos) << r.out;
     const Result missing = cli({"show", "\xFF\x1B[2J\u202E.AIR"});
-    EXPECT_EQ(missing.err, "vantorel4-cli: Cannot open \"\uFFFD\uFFFD[2J\uFFFD.AIR\": No such file or directory\n");
+    // The core's message shows the name's escape and override as escapes.
+    EXPECT_EQ(missing.err, "vantorel4-cli: Cannot open \"\uFFFD\\x1B[2J\\u202E.AIR\": No such file or directory\n");
 }
 #endif
 

@@ -51,9 +51,14 @@ json 'f = d[0]["fields"]; assert f["engineCount"] == {"shown": " 3", "value": 3,
 run 0 diff BEFORE.AIR KESTREL.AIR
 grep -q '^engineCount ' out && grep -q '^name .*Café' out || fail "diff said: $(cat out)"
 
-# Control characters, a quote and a backslash in a name: still valid JSON,
-# and the name read back as it was written.
-run 0 set KESTREL.AIR name=$'a\x01"\\\x7f\tz'
+# A name with control characters is refused, nothing written; one stored by
+# another program, with a quote and a backslash too, is still valid JSON,
+# read back as it was written.
+cp KESTREL.AIR NAMED.AIR
+run 1 set KESTREL.AIR name=$'a\x01z'
+grep -q 'U+0001' err || fail "the control character was not named: $(cat err)"
+cmp -s KESTREL.AIR NAMED.AIR || fail "a refused name was written"
+printf 'a\001"\\\177\tz' | dd of=KESTREL.AIR bs=1 seek=8 conv=notrunc status=none
 run 0 show --json KESTREL.AIR
 json 'assert d[0]["fields"]["name"]["shown"].rstrip(" ") == "a\x01\"\\\x7f\tz", d[0]["fields"]["name"]'
 if [ ${#emulator[@]} -eq 0 ]; then

@@ -97,7 +97,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, WriteName,
                                          WriteCase{24, "Skyline Twinjet Airliner", "Skyline Twinjet Airliner"},
                                          WriteCase{5, "Cr\u00E8me", "Cr\xE8me"},
                                          WriteCase{24, "Caf\u00E9 \u20AC", "Caf\xE9 \x80" + std::string(18, ' ')},
-                                         WriteCase{24, "\u65E5\u672C jet", "?? jet" + std::string(18, ' ')},
                                          WriteCase{1, "Q", "Q"}));
 
 TEST_F(Name, ANameLongerThanTheFieldIsRefused)
@@ -107,6 +106,44 @@ TEST_F(Name, ANameLongerThanTheFieldIsRefused)
         EXPECT_THROW(writeName(file, field, typed), AircraftError) << typed;
         EXPECT_TRUE(sameBytes(afterClosing(), before)) << typed;
     }
+}
+
+struct Unstorable {
+    std::string typed; // UTF-8, or not
+    std::string named; // as the refusal names the characters
+};
+
+void PrintTo(const Unstorable& c, std::ostream* os) { *os << c.named; }
+
+class UnstorableName : public Name, public testing::WithParamInterface<Unstorable> { };
+
+TEST_P(UnstorableName, IsRefusedNamingItsCharactersAndNothingIsWritten)
+{
+    openWith("Kept", 24);
+    try {
+        writeName(file, field, GetParam().typed);
+        ADD_FAILURE() << "written";
+    } catch (const AircraftError& e) {
+        EXPECT_NE(std::string(e.what()).find(GetParam().named), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("not written"), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(sameBytes(afterClosing(), before));
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Cases, UnstorableName, testing::Values(
+    Unstorable{"Jet \u65E5\u672C\u65E5", "\"\u65E5\" (U+65E5) or \"\u672C\" (U+672C)"}, // each once
+    Unstorable{"Jet \U0001F600", "(U+1F600)"},
+    Unstorable{"e\u0301", "(U+0301)"}, // a combining accent: the page composes it first
+    Unstorable{"a\tb", "control character U+0009"},
+    Unstorable{"a\x7F", "control character U+007F"},
+    Unstorable{"a\u0081", "control character U+0081"}, // a byte Windows-1252 leaves unassigned
+    Unstorable{"a\xFF" "b", "(U+FFFD)"}));
+// clang-format on
+
+TEST(Cp1252, ItsCharactersAreStorableInAName)
+{
+    EXPECT_TRUE(unstorableCharacters("Caf\u00E9 \u20AC \u0178 ?! ~").empty());
 }
 
 TEST_F(Name, NoNameIsWrittenWithoutATerminator)

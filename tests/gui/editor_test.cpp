@@ -545,7 +545,7 @@ struct DoneCase {
     const char* typed; // UTF-8
     bool pasted; // set as a whole instead of typed key by key
     const char* shownBefore;
-    const char* shownAfter;
+    const char* shownAfter; // as the file now shows it
     std::vector<Change> changes;
 };
 
@@ -556,16 +556,16 @@ const std::string spaces20(20, ' ');
 // clang-format off
 const DoneCase doneCases[] = {
     {"negative", FieldId::fuselageDrag, {}, "-120", false, " 270", "-120", {flight16(326, -120)}},
-    {"textAfterTheNumberIgnored", FieldId::yawRate, {}, "12x", false, " 60", "12x", {flight16(428, 12)}},
-    {"untypedWritesZero", FieldId::crashResistance, {}, "", false, " 20", " 20", {flight16(416, 0)}},
-    {"mainFuelHalvesRoundDownToEven", FieldId::mainFuel, {}, "21", false, " 26", "21",
+    {"textAfterTheNumberIgnored", FieldId::yawRate, {}, "12x", false, " 60", " 12", {flight16(428, 12)}},
+    {"untypedWritesZero", FieldId::crashResistance, {}, "", false, " 20", " 0", {flight16(416, 0)}},
+    {"mainFuelHalvesRoundDownToEven", FieldId::mainFuel, {}, "21", false, " 26", " 20",
      {flight16(47, 10), flight16(49, 10)}},
-    {"auxFuelHalvesRoundUpToEven", FieldId::auxFuel, {}, "7", false, " 0", "7", {flight16(51, 4), flight16(53, 4)}},
-    {"nameEmptyIsAllSpaces", std::nullopt, {}, "", false, "Kestrel Trainer", "Kestrel Trainer",
+    {"auxFuelHalvesRoundUpToEven", FieldId::auxFuel, {}, "7", false, " 0", " 8", {flight16(51, 4), flight16(53, 4)}},
+    {"nameEmptyIsAllSpaces", std::nullopt, {}, "", false, "Kestrel Trainer", "                        ",
      {bytesAt(9, std::string(24, ' '))}},
     {"nameEntryLimitedToCapacity", std::nullopt, {}, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123", false,
      "Kestrel Trainer", "ABCDEFGHIJKLMNOPQRSTUVWX", {bytesAt(9, "ABCDEFGHIJKLMNOPQRSTUVWX")}},
-    {"nameIn8BitCharacters", std::nullopt, {}, "Caf\u00e9", true, "Kestrel Trainer", "Caf\u00e9",
+    {"nameIn8BitCharacters", std::nullopt, {}, "Caf\u00e9", true, "Kestrel Trainer", "Caf\u00e9                    ",
      {bytesAt(9, "Caf\xE9"), bytesAt(13, spaces20)}},
     // A gear type of neither kind shows nothing until a button sets one.
     {"fixedGear", FieldId::gearType, 0, "", false, "", "FIX", {flight16(374, 0)}},
@@ -730,7 +730,7 @@ TEST_F(Editor, twoDonesShowOneActiveNoticeWithFocusOnOkAndBeepTwice)
     page(airpar)->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(page(airpar)));
     done(row(airpar, FieldId::pitchRate), "95");
-    EXPECT_EQ(row(airpar, FieldId::pitchRate).display->text(), "95");
+    EXPECT_EQ(row(airpar, FieldId::pitchRate).display->text(), " 95");
     EXPECT_TRUE(QTest::qWaitForWindowActive(notice));
     EXPECT_EQ(QApplication::focusWidget(), ok);
     bytes = changed(bytes, firstBase, {flight16(400, 175), flight16(424, 90), flight16(426, 95)});

@@ -248,6 +248,11 @@ protected:
             .beep = [this] { beep(); },
             .showMessage = [this](QWidget* page, const QString& text) { showMessage(page, text); },
             .tellBeforeExit = [this](const QString& text) { lastWords << text; },
+            .ask =
+                [this](QWidget* page, const QString& text) {
+                    questions.push_back({page, text});
+                    return answer;
+                },
         })
     {
     }
@@ -366,6 +371,8 @@ protected:
     std::function<void()> atBeep; // a look at the pages as each beep sounds
     std::vector<Message> messages;
     QStringList lastWords; // told as the program ends
+    std::vector<Message> questions; // asked, each answered by `answer`
+    bool answer = true;
     bool realBeep = false;
     bool realMessageBoxes = false;
     CurrentFolder folder; // before the navigator: its pages list this folder

@@ -39,7 +39,7 @@ struct RowCase {
     std::map<std::size_t, std::int16_t> colourSlots = {}; // by slot, 0 for A
     std::optional<std::string> name = std::nullopt;
     std::optional<double> button = std::nullopt; // the row's button of this value; none: its DONE
-    const char* shown = nullptr; // the display afterwards; none: what was typed
+    const char* shown = nullptr; // the display afterwards, as the file now shows it; none: a blank and what was typed
 };
 
 // clang-format off
@@ -62,7 +62,7 @@ const RowCase rowCases[] = {
     {"auxFuel", "622", {{"auxFuelA", 311}, {"auxFuelB", 311}}},
     {"crashResistance", "312", {{"crashResistance", 312}}},
     {"horsepower", "313", {{"horsepower", 313}}},
-    {"name", "Jet", {}, {}, "Jet" + std::string(21, ' ')},
+    {.row = "name", .typed = "Jet", .name = "Jet" + std::string(21, ' '), .shown = "Jet                     "},
     // The jet page.
     {"overspeedMach", "1.25", {{"overspeedMach", 25600}, {"overspeedMachB", 106250}}},
     {"jetFuelConsumption", "2.5", {{"jetFuelConsumption", 1280}}},
@@ -154,7 +154,7 @@ TEST_P(EveryRow, writesWhatTheSampleBuilderStoresAndConfirms)
         done(controls, QString::fromUtf8(c->typed));
 
     EXPECT_TRUE(sameBytes(folder.read(aircraftFile), expectedFile(*c)));
-    EXPECT_EQ(controls.display->text(), QString::fromUtf8(c->shown ? c->shown : c->typed));
+    EXPECT_EQ(controls.display->text(), c->shown ? QString::fromUtf8(c->shown) : QStringLiteral(" ") + c->typed);
     EXPECT_EQ(beeps, 1);
     EXPECT_EQ(visibleNotices(), 1);
     EXPECT_TRUE(messages.empty()) << messages.front().text.toStdString();
