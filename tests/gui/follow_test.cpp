@@ -151,7 +151,7 @@ TEST_F(Follow, ASaveByReplacementIsOpenedShownAndWritten)
     EXPECT_EQ(beeps, 1);
     EXPECT_TRUE(messages.empty());
     Bytes expected = samples::buildAircraft(newcomer);
-    guitest::put(expected, wingAreaAt(newcomer), 999, 2);
+    testfiles::put(expected, wingAreaAt(newcomer), 999, 2);
     EXPECT_TRUE(sameBytes(folder.read(QStringLiteral("A.AIR")), expected));
     EXPECT_TRUE(sameBytes(folder.read(QStringLiteral("KEPT.AIR")), kept));
     auto afresh = displaysPreparedAfresh();
@@ -228,7 +228,7 @@ TEST_F(Follow, AReplacementThatCannotBeOpenedIsToldUntilItCanBe)
     done(row(airpar, FieldId::wingArea), QStringLiteral("999"));
     EXPECT_EQ(beeps, 1);
     Bytes expected = samples::buildAircraft(newcomer);
-    guitest::put(expected, wingAreaAt(newcomer), 999, 2);
+    testfiles::put(expected, wingAreaAt(newcomer), 999, 2);
     EXPECT_TRUE(sameBytes(folder.read(QStringLiteral("A.AIR")), expected));
 }
 
