@@ -4,6 +4,7 @@
 #include "error.h"
 #include "history.h"
 #include "little_endian.h"
+#include "shown_name.h"
 
 #include <algorithm>
 #include <map>
@@ -12,7 +13,7 @@
 namespace aircraft {
 namespace {
 
-std::string quoted(const std::string& name) { return "\"" + name + "\""; }
+std::string quoted(const std::string& name) { return "\"" + shownName(name) + "\""; }
 
 [[noreturn]] void fail(const std::string& what, const std::string& name, const std::string& why)
 {
@@ -110,6 +111,32 @@ void AircraftFile::refresh()
 {
     requireOpen();
     loadHead(size());
+}
+
+void AircraftFile::reopen()
+{
+    requireOpen();
+    AircraftFile fresh;
+    fresh.open(name_, access_, history_->program());
+    // The file replaced may live on under another name.
+    if (written_ && !sys::sync(handle_))
+        fresh.history_->notice("Could not save everything to the file " + quoted(name_)
+                               + " was before another program replaced it: " + sys::lastError());
+    sys::close(handle_);
+    handle_ = std::exchange(fresh.handle_, noHandle);
+    opened_ = fresh.opened_;
+    head_ = std::move(fresh.head_);
+    written_ = false;
+    history_.swap(fresh.history_);
+}
+
+AircraftFile::AtName AircraftFile::atName() const
+{
+    requireOpen();
+    sys::FileStatus now;
+    if (!sys::statusOf(name_, now))
+        return AtName::nothing;
+    return now.sameFile(opened_) ? AtName::opened : AtName::another;
 }
 
 void AircraftFile::loadHead(std::int64_t size)

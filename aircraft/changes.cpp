@@ -3,6 +3,7 @@
 #include "error.h"
 #include "little_endian.h"
 #include "name_field.h"
+#include "shown_name.h"
 #include "system_file.h"
 
 #include <algorithm>
@@ -12,7 +13,7 @@
 namespace aircraft {
 namespace {
 
-std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+std::string quoted(const std::string& text) { return "\"" + shownName(text) + "\""; }
 
 std::int64_t now()
 {
@@ -56,8 +57,11 @@ std::string shownText(const AircraftFile& file, const Landmarks& at, const Field
     if (row.shown != Shown::notShown)
         return shownText(row, stored);
     std::string out;
-    for (std::int64_t v : stored)
-        out += (out.empty() ? "" : " ") + std::to_string(v);
+    for (std::int64_t v : stored) {
+        if (!out.empty())
+            out += ' ';
+        out += std::to_string(v);
+    }
     return out;
 }
 
@@ -122,8 +126,11 @@ void recorded(AircraftFile& file, Change change, std::int64_t end)
             history.append(HistoryLog::droppedRecord(change.id));
         throw;
     }
+    // The mark need not wait for the disk: lost with a crash of the system,
+    // it only makes the next open put back bytes that may not have reached
+    // the disk either.
     if (kept)
-        history.append(HistoryLog::doneRecord(change.id));
+        history.append(HistoryLog::doneRecord(change.id), false);
 }
 
 // Under the lock: the file as it is now, and its history too.

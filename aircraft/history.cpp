@@ -368,7 +368,10 @@ std::string hashName(const std::string& fullName, int attempt)
         h = (h ^ c) * 0x100000001b3u;
     char hex[17];
     std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
-    return std::string(hex) + (attempt > 0 ? "-" + std::to_string(attempt) : std::string()) + ".history";
+    std::string name = hex;
+    if (attempt > 0)
+        name += '-' + std::to_string(attempt);
+    return name + ".history";
 }
 
 #ifdef _WIN32
@@ -384,10 +387,12 @@ public:
         : h_(h)
     {
     }
-    ~Opened()
+    ~Opened() { close(); }
+    void close()
     {
         if (h_)
             sys::close(*h_);
+        h_.reset();
     }
     Opened(const Opened&) = delete;
     Opened& operator=(const Opened&) = delete;
@@ -449,8 +454,10 @@ void History::attach(const std::string& fullName, std::string program, const std
     lastCannot_.clear();
     notices_.clear();
     damageTold_ = false;
-    const std::string home = folder.empty() ? sys::stateFolder() : folder;
-    if (home.empty())
+    const std::string home = fullName_.empty() ? std::string() : folder.empty() ? sys::stateFolder() : folder;
+    if (fullName_.empty())
+        unavailable_ = "the file's full name cannot be found";
+    else if (home.empty())
         unavailable_ = "there is no folder to keep it in (" + sys::lastError() + ")";
     else
         folder_ = home;
@@ -483,8 +490,16 @@ const HistoryLog& History::load(bool mayRepair)
         HistoryLog log;
         const std::size_t sound = log.read(bytes);
         if (!log.path().empty() && log.path() != fullName_) {
-            // Another file's history under the same hash: the next name.
-            fileName_ = folder_ + separator + hashName(fullName_, ++attempt_);
+            // Another file's history under the same hash: the next name,
+            // within reason.
+            constexpr int attempts = 16;
+            if (++attempt_ == attempts) {
+                fileName_.clear();
+                unavailable_ = "other files' histories take every name it could have";
+                log_ = HistoryLog();
+                return log_;
+            }
+            fileName_ = folder_ + separator + hashName(fullName_, attempt_);
             continue;
         }
         if (sound < bytes.size()) {
@@ -513,7 +528,7 @@ const HistoryLog& History::load(bool mayRepair)
     }
 }
 
-bool History::append(const std::vector<std::uint8_t>& records)
+bool History::append(const std::vector<std::uint8_t>& records, bool sync)
 {
     if (fileName_.empty()) {
         cannotRecord(unavailable_.empty() ? "it has no history" : unavailable_);
@@ -543,6 +558,7 @@ bool History::append(const std::vector<std::uint8_t>& records)
         return true;
     }
     if (static_cast<std::size_t>(st.size) + records.size() > limit) {
+        h.close(); // Windows replaces no file that is open
         std::vector<std::uint8_t> all = log_.compacted(limit / 2);
         all.insert(all.end(), records.begin(), records.end());
         if (!writeNewFile(fileName_, all)) {
@@ -553,7 +569,7 @@ bool History::append(const std::vector<std::uint8_t>& records)
         readAt_.reset();
         return true;
     }
-    if (!writeAll(*h, records, st.size) || !sys::syncData(*h)) {
+    if (!writeAll(*h, records, st.size) || (sync && !sys::syncData(*h))) {
         cannotRecord(sys::lastError());
         // What went out of the record is taken off again, as far as it can be.
         if (sys::cut(*h, st.size))

@@ -103,10 +103,10 @@ public:
     // reported once.
     const HistoryLog& load(bool mayRepair);
     [[nodiscard]] const HistoryLog& log() const { return log_; }
-    // Appends records and brings them to disk; false, with a notice, when
-    // that cannot be done. Grows no longer than the limit: the oldest changes
-    // go first.
-    bool append(const std::vector<std::uint8_t>& records);
+    // Appends records and, with `sync`, brings them to disk before it
+    // returns; false, with a notice, when that cannot be done. Grows no
+    // longer than the limit: the oldest changes go first.
+    bool append(const std::vector<std::uint8_t>& records, bool sync = true);
 
     // The notices not yet given, each once.
     [[nodiscard]] std::vector<std::string> takeNotices();

@@ -2,11 +2,27 @@
 
 #include "utf8.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 namespace aircraft {
 
-bool isEscapedInNames(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029; }
+bool isEscapedInNames(char32_t c)
+{
+    // Besides the control characters, those that break a line or change the
+    // order text is shown in without showing themselves.
+    constexpr char32_t invisibleLayout[] = {
+        0x061C, // Arabic letter mark
+        0x200E, 0x200F, // left-to-right and right-to-left marks
+        0x2028, 0x2029, // line and paragraph separators
+        0x202A, 0x202B, 0x202C, 0x202D, 0x202E, // embeddings, pop, overrides
+        0x2066, 0x2067, 0x2068, 0x2069, // isolates
+        0xFEFF, // zero width no-break space, a byte order mark
+    };
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F)
+           || std::find(std::begin(invisibleLayout), std::end(invisibleLayout), c) != std::end(invisibleLayout);
+}
 
 std::string shownName(std::string_view bytes)
 {

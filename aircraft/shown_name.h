@@ -7,9 +7,11 @@ namespace aircraft {
 
 // A file name, given as the system's bytes, as lists and messages show it:
 // UTF-8, with what is not UTF-8 as U+FFFD, and every character that would
-// break or move a line (newline, tab, the other control characters, the
-// line and paragraph separators) written as a visible escape such as \n or
-// \x1B, so that no name can pass for two rows or end a message early.
+// break a line or act without showing itself (newline, tab, the other
+// control characters, the line and paragraph separators, the marks and
+// overrides of text direction) written as a visible escape such as \n,
+// \x1B or \u202E, so that no name can pass for two rows, end a message
+// early or show its letters in another order.
 [[nodiscard]] std::string shownName(std::string_view bytes);
 // Whether shownName writes this character as an escape.
 [[nodiscard]] bool isEscapedInNames(char32_t c);

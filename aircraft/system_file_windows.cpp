@@ -278,9 +278,15 @@ std::string stateFolder()
         return {};
     }
     const std::wstring folder = std::wstring(local, n) + L"\\vantorel4";
-    if (!CreateDirectoryW(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
-        remember();
-        return {};
+    // Each folder on the way, as far as it is missing.
+    for (std::size_t at = folder.find_first_of(L"\\/", 3);; at = folder.find_first_of(L"\\/", at + 1)) {
+        const std::wstring part = folder.substr(0, at);
+        if (!CreateDirectoryW(part.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+            remember();
+            return {};
+        }
+        if (at == std::wstring::npos)
+            break;
     }
     return utf8(folder);
 }

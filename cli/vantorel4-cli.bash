@@ -14,7 +14,7 @@ _vantorel4_cli()
     COMPREPLY=()
 
     if ((${#words[@]} == 2)); then
-        mapfile -t COMPREPLY < <(compgen -W 'show set diff fields --help --version' -- "$cur")
+        mapfile -t COMPREPLY < <(compgen -W 'show set history undo redo revert diff fields --help --version' -- "$cur")
         return
     fi
     # The words before the cursor: options until "--", then operands.
@@ -29,7 +29,9 @@ _vantorel4_cli()
     if ((!ended)) && [[ $cur == -* ]]; then
         case $command in
         show) mapfile -t COMPREPLY < <(compgen -W '-- --json --jsonl --csv --help' -- "$cur") ;;
-        set) mapfile -t COMPREPLY < <(compgen -W '-- --dry-run --as-typed --help' -- "$cur") ;;
+        set) mapfile -t COMPREPLY < <(compgen -W '-- --dry-run --as-typed --force --help' -- "$cur") ;;
+        history) mapfile -t COMPREPLY < <(compgen -W '-- --json --help' -- "$cur") ;;
+        undo | redo | revert) mapfile -t COMPREPLY < <(compgen -W '-- --help' -- "$cur") ;;
         diff) mapfile -t COMPREPLY < <(compgen -W '-- --help' -- "$cur") ;;
         fields) mapfile -t COMPREPLY < <(compgen -W '--settable --help' -- "$cur") ;;
         esac
@@ -49,6 +51,7 @@ _vantorel4_cli()
         ;;
     show) ;;
     diff) ((operands < 2)) || return ;;
+    history | undo | redo | revert) ((operands < 1)) || return ;;
     *) return ;;
     esac
     # Aircraft files, in any case, and folders to find them in; a folder

@@ -1,9 +1,10 @@
 // fuzz_seeds FOLDER: writes the starting corpus of each fuzz target into
-// FOLDER/numbers, FOLDER/layout and FOLDER/writes. The files are made here,
-// from the sample aircraft and the tables below, so the corpus is the
-// project's own and needs no binary files in the repository.
+// FOLDER/numbers, FOLDER/layout, FOLDER/writes and FOLDER/history. The files
+// are made here, from the sample aircraft and the tables below, so the
+// corpus is the project's own and needs no binary files in the repository.
 
 #include "field_table.h"
+#include "history.h"
 #include "sample_aircraft.h"
 
 #include <exception>
@@ -101,6 +102,47 @@ const std::vector<WriteSeed> writeSeeds = {
     {"overlapping", {{"engineCount", "2"}, {"clearedWithEngines1", "9"}, {"gearType", "256"}, {"name", ""}}},
 };
 
+// fuzz_history's records, each a 16-bit length and its body (a record
+// without its frame), after a head byte and the steps.
+Bytes historySeed(std::uint8_t head, const Bytes& steps, const std::vector<Bytes>& records)
+{
+    Bytes input{head};
+    input.insert(input.end(), steps.begin(), steps.end());
+    for (const Bytes& r : records) {
+        const std::size_t n = r.size() - 8;
+        input.push_back(static_cast<std::uint8_t>(n));
+        input.push_back(static_cast<std::uint8_t>(n >> 8));
+        input.insert(input.end(), r.begin() + 8, r.end());
+    }
+    return input;
+}
+
+void writeHistorySeeds(const fs::path& folder)
+{
+    const Bytes sample = samples::buildAircraft({});
+    // The engine count's three places and the dry weight's, as the sample holds them.
+    aircraft::Change engines;
+    engines.id = 1;
+    for (aircraft::Position at : {257 + 204, 257 + 610, 257 + 616})
+        engines.places.push_back({at, {sample[at - 1], sample[at]}, {3, 0}});
+    engines.fields = {{"engineCount", " 1", " 3"}};
+    aircraft::Change weight;
+    weight.id = 2;
+    weight.places.push_back({257 + 370, {sample.begin() + 256 + 370, sample.begin() + 256 + 374}, {0x61, 0x1E, 0, 0}});
+    const auto done1 = aircraft::HistoryLog::doneRecord(1);
+    const auto done2 = aircraft::HistoryLog::doneRecord(2);
+    const auto begin1 = aircraft::HistoryLog::beginRecord(engines);
+    const auto begin2 = aircraft::HistoryLog::beginRecord(weight);
+    samples::writeAircraft(folder / "undo-redo", historySeed(3, {0, 0, 1}, {begin1, done1, begin2, done2}));
+    samples::writeAircraft(folder / "interrupted", historySeed(1, {2}, {begin1, done1, begin2}));
+    // Taken as it comes: another file's history, which is left alone.
+    Bytes raw{0x12, 0, 2};
+    const auto path = aircraft::HistoryLog::pathRecord("/elsewhere/A.AIR");
+    for (const auto& r : {path, begin1, done1, begin2})
+        raw.insert(raw.end(), r.begin(), r.end());
+    samples::writeAircraft(folder / "raw", raw);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -111,7 +153,7 @@ int main(int argc, char** argv)
     }
     try {
         fs::path out = argv[1];
-        for (const char* target : {"numbers", "layout", "writes"})
+        for (const char* target : {"numbers", "layout", "writes", "history"})
             fs::create_directories(out / target);
 
         int n = 0;
@@ -131,6 +173,7 @@ int main(int argc, char** argv)
             input.insert(input.end(), file.begin(), file.end());
             samples::writeAircraft(out / "writes" / seed.name, input);
         }
+        writeHistorySeeds(out / "history");
     } catch (const std::exception& e) {
         std::cerr << "fuzz_seeds: " << e.what() << "\n";
         return 1;

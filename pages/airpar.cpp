@@ -125,6 +125,11 @@ AirPar::AirPar(const PageLinks& links)
     createControls(this, fixedControls);
     using enum aircraft::Landmark;
     prepare(links, {nameEnd, flightBase, horsepowerOffset}, rows(), navigationButtons);
-    const aircraft::NameField name{landmarks()[nameEnd]};
+    AirPar::located();
+}
+
+void AirPar::located()
+{
+    const aircraft::NameField name{landmarks()[aircraft::Landmark::nameEnd]};
     control<QLabel>(this, "Label34")->setText(QString::fromStdString(aircraft::ValueText(name.capacity())));
 }

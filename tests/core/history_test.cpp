@@ -52,6 +52,8 @@ const RowDone rowDones[] = {
     {"AColour", FieldId::colourSlotC, "9"},
 };
 
+void PrintTo(const RowDone& d, std::ostream* os) { *os << d.what; }
+
 Outcome done(AircraftFile& file, const RowDone& d)
 {
     const Landmarks at = locate(file, all);

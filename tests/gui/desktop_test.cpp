@@ -13,11 +13,16 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <ostream>
+#include <string>
 #include <vector>
 
 namespace {
 
-using guitest::Bytes;
+using guitest::built;
+using guitest::sameBytes;
+using guitest::Stored;
+using guitest::tabRound;
 using enum PageId;
 
 using aircraft::FieldId;
@@ -25,14 +30,7 @@ using aircraft::FieldId;
 class Desktop : public guitest::GuiTest {
 protected:
     static void key(QWidget* w, Qt::Key k) { QTest::keyClick(w, k); }
-    std::int64_t stored16(const QString& file, std::int64_t position) const
-    {
-        const Bytes b = folder.read(file);
-        return static_cast<std::int16_t>(b.at(position - 1) | b.at(position) << 8);
-    }
 };
-
-constexpr std::int64_t flightBase = 257; // the default sample's
 
 // ---- Keys ----
 
@@ -78,44 +76,99 @@ TEST_F(Desktop, EnterInAnEntryPressesItsRowsDone)
 
     type(row(airpar, FieldId::wingArea).entry, QStringLiteral("321"));
     key(row(airpar, FieldId::wingArea).entry, Qt::Key_Return);
-    EXPECT_EQ(stored16(QStringLiteral("A.AIR"), flightBase + 400), 321);
+    EXPECT_TRUE(sameBytes(folder.read(QStringLiteral("A.AIR")), built({}, {.values = {{"wingArea", 321}}})));
     type(nameRow().entry, QStringLiteral("Osprey"));
     key(nameRow().entry, Qt::Key_Enter);
-    const Bytes after = folder.read(QStringLiteral("A.AIR"));
-    EXPECT_EQ(std::string(after.begin() + 8, after.begin() + 14), "Osprey");
+    const Stored both{.values = {{"wingArea", 321}}, .name = "Osprey" + std::string(18, ' ')};
+    EXPECT_TRUE(sameBytes(folder.read(QStringLiteral("A.AIR")), built({}, both)));
     EXPECT_EQ(beeps, 2);
     EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(Desktop, AStrayEnterWritesNothingOnlyTypingSinceTheLastDoneDoes)
 {
-    folder.write(QStringLiteral("A.AIR"), {});
-    const Bytes opened = folder.read(QStringLiteral("A.AIR"));
+    const guitest::Bytes opened = folder.write(QStringLiteral("A.AIR"), {});
+    auto engines = [](int count) {
+        return built({}, {.values = {{"engineCount", count}, {"clearedWithEngines1", 0}, {"clearedWithEngines2", 0}}});
+    };
     navigator.start();
     key(fileList(), Qt::Key_Return); // the first Enter of two opens the file ...
-    QLineEdit* engines = row(airpar, FieldId::engineCount).entry;
-    ASSERT_EQ(navigator.page(airpar)->focusWidget(), engines);
-    key(engines, Qt::Key_Return); // ... and the second lands in No. of Engines
-    EXPECT_TRUE(guitest::sameBytes(folder.read(QStringLiteral("A.AIR")), opened));
+    QLineEdit* entry = row(airpar, FieldId::engineCount).entry;
+    ASSERT_EQ(navigator.page(airpar)->focusWidget(), entry);
+    key(entry, Qt::Key_Return); // ... and the second lands in No. of Engines
+    EXPECT_TRUE(sameBytes(folder.read(QStringLiteral("A.AIR")), opened));
     EXPECT_EQ(beeps, 0);
 
-    type(engines, QStringLiteral("3"));
-    key(engines, Qt::Key_Return);
-    EXPECT_EQ(stored16(QStringLiteral("A.AIR"), flightBase + 204), 3);
-    const Bytes written = folder.read(QStringLiteral("A.AIR"));
-    key(engines, Qt::Key_Enter);
-    EXPECT_TRUE(guitest::sameBytes(folder.read(QStringLiteral("A.AIR")), written));
+    type(entry, QStringLiteral("3"));
+    key(entry, Qt::Key_Return);
+    EXPECT_TRUE(sameBytes(folder.read(QStringLiteral("A.AIR")), engines(3)));
+    key(entry, Qt::Key_Enter); // the DONE used the typing up
     EXPECT_EQ(beeps, 1);
 
-    key(engines, Qt::Key_Backspace);
-    type(engines, QStringLiteral("2"));
-    key(engines, Qt::Key_Return);
-    EXPECT_EQ(stored16(QStringLiteral("A.AIR"), flightBase + 204), 2);
+    key(entry, Qt::Key_Backspace);
+    type(entry, QStringLiteral("2"));
+    key(entry, Qt::Key_Return);
+    EXPECT_TRUE(sameBytes(folder.read(QStringLiteral("A.AIR")), engines(2)));
     // A click on DONE writes whether or not there was typing.
     click(row(airpar, FieldId::engineCount).done);
     EXPECT_EQ(beeps, 3);
     EXPECT_TRUE(messages.empty());
 }
+
+// Each page opens on its first control and Tab goes round its controls in
+// this order.
+struct FocusOrder {
+    const char* name;
+    PageId page;
+    QStringList order;
+};
+
+void PrintTo(const FocusOrder& c, std::ostream* os) { *os << c.name; }
+
+QStringList colourSlotOrder()
+{
+    QStringList order;
+    for (int slot = 1; slot <= 11; ++slot)
+        order << QStringLiteral("Text%1").arg(slot) << QStringLiteral("Command%1").arg(slot + 1);
+    return order << "Command13"
+                 << "Command1";
+}
+
+// clang-format off
+const FocusOrder focusOrders[] = {
+    {"fileChoice", filepick, {"File1", "Command1"}},
+    {"flightPage", airpar, {
+        "Text1",  "Command2",  "Text2",  "Command3",  "Text4",  "Command6",  "Text5",     "Command7",
+        "Text6",  "Command8",  "Command4", "Command21",                                              // column 1, gear
+        "Text7",  "Command9",  "Text8",  "Command10", "Text9",  "Command11", "Text10",    "Command12",
+        "Text11", "Command13",                                                                        // column 2
+        "Text12", "Command14", "Text13", "Command15", "Text14", "Command16", "Text15",    "Command17",
+        "Text16", "Command18",                                                                        // column 3
+        "Text17", "Command19", "Command22", "Command20", "Command5", "Command1",                       // name, ways out
+    }},
+    {"jetPage", airpar2, {"Text1", "Command2", "Text2", "Command3", "Text3", "Command4", "Command5", "Command1"}},
+    {"coloursPage", colpar, colourSlotOrder()},
+};
+// clang-format on
+
+class FocusOrders : public Desktop, public testing::WithParamInterface<FocusOrder> { };
+
+TEST_P(FocusOrders, startOnTheFirstControlAndTabRoundInTheGivenOrder)
+{
+    const FocusOrder& c = GetParam();
+    folder.write(QStringLiteral("A.AIR"), {});
+    navigator.start();
+    if (c.page != filepick)
+        choose(QStringLiteral("A.AIR"));
+    reach(c.page);
+    QWidget* page = navigator.page(c.page);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page));
+    EXPECT_EQ(QApplication::focusWidget(), find(c.page, qPrintable(c.order.first())));
+    EXPECT_EQ(tabRound(page, c.order.size()), c.order + QStringList{c.order.first()});
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, FocusOrders, testing::ValuesIn(focusOrders),
+                         [](const testing::TestParamInfo<FocusOrder>& info) { return std::string(info.param.name); });
 
 // ---- Windows ----
 

@@ -272,6 +272,7 @@ TEST_F(Start, ControlCharactersInNamesAreShownEscapedInTheList)
         {"Tab\tbed.AIR", QStringLiteral("Tab\\tbed.AIR")},
         {"bell\x07.AIR", QStringLiteral("bell\\x07.AIR")},
         {"line\xe2\x80\xa8sep.AIR", QStringLiteral("line\\u2028sep.AIR")},
+        {"rtl\xe2\x80\xaeRIA.exe.AIR", QStringLiteral("rtl\\u202ERIA.exe.AIR")},
         {"plain.AIR", QStringLiteral("plain.AIR")},
     };
     for (const auto& [bytes, shown] : shownAs)
@@ -291,6 +292,19 @@ TEST_F(Start, ControlCharactersInNamesAreShownEscapedInTheList)
     choose(QStringLiteral("A\nFAKE.AIR"));
     ASSERT_EQ(navigator.state(airpar), PageState::shown) << (messages.empty() ? "" : messages[0].text.toStdString());
     EXPECT_EQ(navigator.file().name(), "A\nFAKE.AIR");
+}
+
+TEST_F(Start, ControlCharactersInNamesAreShownEscapedInMessages)
+{
+    const std::string name = "A\nFAKE.AIR";
+    samples::writeAircraft(fs::current_path() / name, samples::buildAircraft({}));
+    navigator.start();
+    fs::remove(fs::current_path() / name);
+    choose(QString::fromStdString(name));
+
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].text.contains(QStringLiteral("\"A\\nFAKE.AIR\""))) << messages[0].text.toStdString();
+    EXPECT_FALSE(messages[0].text.contains(u'\n')) << messages[0].text.toStdString();
 }
 
 // ---- The program itself ----

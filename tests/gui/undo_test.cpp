@@ -170,7 +170,7 @@ TEST_F(Undo, bytesChangedSinceByAnotherProgramAreNotUndoneAndThePageShowsThem)
     const RowControls wing = row(airpar, FieldId::wingArea);
     done(wing, QStringLiteral("175"));
     Bytes other = file();
-    put(other, 257 + 400, 222, 2); // another program's wing area
+    testfiles::put(other, 257 + 400, 222, 2); // another program's wing area
     folder.writeBytes(aircraftFile, other);
 
     key(airpar, undoKey);
