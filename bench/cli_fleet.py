@@ -11,7 +11,8 @@ one, in turn, RUNS (9) times after one unmeasured run of each; every output
 goes to /dev/null. Each run's peak resident memory is the system's account
 of the finished process, as GNU time gives it (a process of its own
 starts each, so that this script's memory is not counted); its time is the
-wall time from start to exit. Medians are printed, with the two goals: peak memory over
+wall time from start to exit, and its processor time (user and system) as
+GNU time gives it, steadier on a busy machine. Medians are printed, with the two goals: peak memory over
 FILES files at most 1.5 times that over 7, time at most 2 times head's.
 """
 
@@ -28,13 +29,14 @@ def run(args, folder, account):
     """Wall seconds and peak resident KiB of one run."""
     start = time.perf_counter()
     with open(os.devnull, "wb") as sink:
-        subprocess.run(["/usr/bin/time", "-f", "%x %M", "-o", account] + args, cwd=folder, stdout=sink, check=True)
+        subprocess.run(["/usr/bin/time", "-f", "%x %M %U %S", "-o", account] + args, cwd=folder, stdout=sink,
+                       check=True)
     wall = time.perf_counter() - start
     with open(account) as f:
-        status, peak = f.read().split()
+        status, peak, user, system = f.read().split()
     if status != "0":
         sys.exit(f"{args[0]} exited with {status}")
-    return wall, int(peak)
+    return wall, int(peak), float(user) + float(system)
 
 
 def main():
@@ -71,16 +73,19 @@ def main():
         def median(key, k):
             return statistics.median(f[k] for f in figures[key])
 
-        head_time = median("head", 0)
-        print(f"{count} copies of the {len(samples)} sample aircraft; medians of {runs} runs")
-        print(f"head -c 8192 of each: {head_time * 1000:.0f} ms, {median('head', 1) / 1024:.1f} MiB")
-        print(f"{'form':8} {'peak, 7':>9} {'peak, N':>9} {'ratio':>6} {'time, N':>9} {'/ head':>7}")
+        head_time, head_cpu = median("head", 0), median("head", 2)
+        print(f"{count} copies of the {len(samples)} sample aircraft; medians of {runs} runs; "
+              f"load average {os.getloadavg()[0]:.1f}")
+        print(f"head -c 8192 of each: {head_time * 1000:.0f} ms wall, {head_cpu * 1000:.0f} ms processor, "
+              f"{median('head', 1) / 1024:.1f} MiB")
+        print(f"{'form':8} {'peak, 7':>9} {'peak, N':>9} {'ratio':>6} {'wall, N':>9} {'/ head':>7} "
+              f"{'cpu, N':>8} {'/ head':>7}")
         for form, _ in forms:
             peak7 = median(form + " 7", 1) / 1024
             peakN = median(form + " N", 1) / 1024
-            timeN = median(form + " N", 0)
+            timeN, cpuN = median(form + " N", 0), median(form + " N", 2)
             print(f"{form:8} {peak7:7.1f} M {peakN:7.1f} M {peakN / peak7:6.2f} {timeN * 1000:6.0f} ms "
-                  f"{timeN / head_time:7.2f}")
+                  f"{timeN / head_time:7.2f} {cpuN * 1000:5.0f} ms {cpuN / head_cpu:7.2f}")
         print("goals: peak ratio at most 1.5, time / head at most 2")
     finally:
         shutil.rmtree(work)

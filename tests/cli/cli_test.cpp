@@ -192,6 +192,8 @@ std::vector<samples::Sample> hostileFleet()
                                   "end"),
         named("sep\u2028x\u2029.AIR", "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123", 30),
         named("\xFF\x1B]8;;x\x07.AIR", "+1"),
+        // An encoded surrogate and a code point past Unicode's end are no UTF-8 either.
+        named("\xED\xA0\x80\xF4\x90\x80\x80.AIR", "@"),
         named("-", "Dash"),
     };
 }
@@ -237,21 +239,37 @@ INSTANTIATE_TEST_SUITE_P(Outputs, HostileGolden, testing::Values(
         return name;
     });
 // clang-format on
+#endif
 
 // Nothing in a table for people may act on a terminal or reorder its text.
 TEST_F(Cli, TablesForPeopleHoldNoControlOrBidirectionalCharacters)
 {
-    writeFleet(hostileFleet());
-    const Result r = cli({"show", "--", "-x.AIR", "fleet, old.AIR", "rtl\u202Eexe.AIR", "sep\u2028x\u2029.AIR",
-                          "\xFF\x1B]8;;x\x07.AIR"});
-    EXPECT_EQ(r.status, 0) << r.err;
-    for (const std::string_view bad : {"\x1B", "\x07", "\r", "\t", "\x7F", "\xC2\x9D", "\u202E", "\u2028", "\u2029"})
-        EXPECT_EQ(r.out.find(bad), std::string::npos) << r.out;
+    samples::SamplePlan plan;
+    plan.name = "\x1B[2J\x07"
+                "Bell\r\n\t\x7F"
+                "C\x9D";
+    write("fleet, old.AIR", samples::buildAircraft(plan));
+    write("rtl\u202Eexe.AIR", samples::buildAircraft({}));
+    std::vector<std::vector<std::string>> commands = {{"show", "--", "fleet, old.AIR", "rtl\u202Eexe.AIR"},
+                                                      {"diff", "--", "fleet, old.AIR", "rtl\u202Eexe.AIR"},
+                                                      {"set", "--dry-run", "--", "fleet, old.AIR", "name=Hawk"}};
+#ifndef _WIN32
+    write("\xFF\x1B]8;;x\x07\u2028.AIR", samples::buildAircraft(plan));
+    commands.push_back({"show", "--", "\xFF\x1B]8;;x\x07\u2028.AIR"});
+#endif
+    for (const auto& args : commands) {
+        const Result r = cli(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        for (const std::string_view bad : {"\x1B", "\x07", "\r", "\t", "\x7F", "\xC2\x9D", "\u202E", "\u2028"})
+            EXPECT_EQ(r.out.find(bad), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("\uFFFD[2J\uFFFDBell"), std::string::npos) << r.out;
+    }
+#ifndef _WIN32
     const Result missing = cli({"show", "\xFF\x1B[2J\u202E.AIR"});
     // The core's message shows the name's escape and override as escapes.
     EXPECT_EQ(missing.err, "vantorel4-cli: Cannot open \"\uFFFD\\x1B[2J\\u202E.AIR\": No such file or directory\n");
-}
 #endif
+}
 
 // Every control character reaches JSON escaped, so that the string reads
 // back as the file holds it.

@@ -1,6 +1,8 @@
 // What a desktop has taught users to expect where the pages say nothing:
-// Enter on buttons and entries, the list's highlight, the notice above its
-// page, the help window's keys and size, and a list that says why it is empty.
+// Enter on buttons and entries, leaving an entry without writing, the
+// list's highlight, each page's focus order, labels that never read markup,
+// the notice above its page, the help window's keys and size, and a list
+// that says why it is empty.
 
 #include "gui_fixture.h"
 
@@ -12,9 +14,22 @@
 #include <QTextBrowser>
 #include <QWindow>
 
+#include <ostream>
+#include <string>
+
+// The pages by name, as failures and test names print them.
+constexpr const char* pageNames[] = {"filepick", "airpar", "airpar2", "colpar", "filmod3"};
+
+// Found by argument lookup, so not in a namespace.
+void PrintTo(PageId page, std::ostream* os) { *os << pageNames[static_cast<int>(page)]; }
+
 namespace {
 
+using guitest::built;
 using guitest::Bytes;
+using guitest::sameBytes;
+using guitest::Stored;
+using guitest::tabRound;
 using enum PageId;
 
 using aircraft::FieldId;
@@ -22,14 +37,7 @@ using aircraft::FieldId;
 class Desktop : public guitest::GuiTest {
 protected:
     static void key(QWidget* w, Qt::Key k) { QTest::keyClick(w, k); }
-    std::int64_t stored16(const QString& file, std::int64_t position) const
-    {
-        const Bytes b = folder.read(file);
-        return static_cast<std::int16_t>(b.at(position - 1) | b.at(position) << 8);
-    }
 };
-
-constexpr std::int64_t flightBase = 257; // the default sample's
 
 // ---- Keys ----
 
@@ -75,14 +83,133 @@ TEST_F(Desktop, EnterInAnEntryPressesItsRowsDone)
 
     type(row(airpar, FieldId::wingArea).entry, QStringLiteral("321"));
     key(row(airpar, FieldId::wingArea).entry, Qt::Key_Return);
-    EXPECT_EQ(stored16(QStringLiteral("A.AIR"), flightBase + 400), 321);
+    EXPECT_TRUE(sameBytes(folder.read(QStringLiteral("A.AIR")), built({}, {.values = {{"wingArea", 321}}})));
     type(nameRow().entry, QStringLiteral("Osprey"));
     key(nameRow().entry, Qt::Key_Enter);
-    const Bytes after = folder.read(QStringLiteral("A.AIR"));
-    EXPECT_EQ(std::string(after.begin() + 8, after.begin() + 14), "Osprey");
+    const Stored both{.values = {{"wingArea", 321}}, .name = "Osprey" + std::string(18, ' ')};
+    EXPECT_TRUE(sameBytes(folder.read(QStringLiteral("A.AIR")), built({}, both)));
     EXPECT_EQ(beeps, 2);
     EXPECT_TRUE(messages.empty());
 }
+
+// Leaving an entry is no DONE, however it is left.
+struct Leaving {
+    const char* name;
+    void (*leave)(QLineEdit* edited, QLineEdit* another);
+};
+
+void PrintTo(const Leaving& c, std::ostream* os) { *os << c.name; }
+
+const Leaving leavings[] = {
+    {"tab", [](QLineEdit* edited, QLineEdit*) { QTest::keyClick(edited, Qt::Key_Tab); }},
+    {"clickOnAnotherEntry", [](QLineEdit*, QLineEdit* another) { QTest::mouseClick(another, Qt::LeftButton); }},
+};
+
+class LeavingAnEditedEntry : public Desktop, public testing::WithParamInterface<Leaving> { };
+
+TEST_P(LeavingAnEditedEntry, writesNothingAndBeepsNot)
+{
+    const Bytes before = folder.write(QStringLiteral("A.AIR"), {});
+    navigator.start();
+    key(fileList(), Qt::Key_Return);
+    QLineEdit* wingArea = row(airpar, FieldId::wingArea).entry;
+    QLineEdit* rollRate = row(airpar, FieldId::rollRate).entry;
+    // Typed as a user types: into the entry that has the focus.
+    wingArea->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(wingArea->window()));
+    wingArea->setFocus();
+    ASSERT_TRUE(wingArea->hasFocus());
+    QTest::keyClicks(wingArea, QStringLiteral("321"));
+
+    GetParam().leave(wingArea, rollRate);
+    ASSERT_FALSE(wingArea->hasFocus());
+    EXPECT_TRUE(sameBytes(folder.read(QStringLiteral("A.AIR")), before));
+    EXPECT_EQ(beeps, 0);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(navigator.page(filmod3), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, LeavingAnEditedEntry, testing::ValuesIn(leavings),
+                         [](const testing::TestParamInfo<Leaving>& info) { return std::string(info.param.name); });
+
+// Texts from files and typed entries are never read as markup, on any page.
+class EveryLabel : public Desktop, public testing::WithParamInterface<PageId> { };
+
+TEST_P(EveryLabel, showsPlainText)
+{
+    folder.write(QStringLiteral("A.AIR"), {});
+    navigator.start();
+    if (GetParam() != filepick)
+        key(fileList(), Qt::Key_Return);
+    if (GetParam() == filmod3)
+        click(row(airpar, FieldId::wingArea).done);
+    reach(GetParam());
+    ASSERT_EQ(navigator.state(GetParam()), PageState::shown);
+
+    const QList<QLabel*> labels = navigator.page(GetParam())->findChildren<QLabel*>();
+    ASSERT_FALSE(labels.isEmpty());
+    for (const QLabel* label : labels)
+        EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
+}
+
+std::string pageName(const testing::TestParamInfo<PageId>& info) { return pageNames[static_cast<int>(info.param)]; }
+
+INSTANTIATE_TEST_SUITE_P(Pages, EveryLabel, testing::Values(filepick, airpar, airpar2, colpar, filmod3), pageName);
+
+// Each page opens on its first control and Tab goes round its controls in
+// this order.
+struct FocusOrder {
+    const char* name;
+    PageId page;
+    QStringList order;
+};
+
+void PrintTo(const FocusOrder& c, std::ostream* os) { *os << c.name; }
+
+QStringList colourSlotOrder()
+{
+    QStringList order;
+    for (int slot = 1; slot <= 11; ++slot)
+        order << QStringLiteral("Text%1").arg(slot) << QStringLiteral("Command%1").arg(slot + 1);
+    return order << "Command13"
+                 << "Command1";
+}
+
+// clang-format off
+const FocusOrder focusOrders[] = {
+    {"fileChoice", filepick, {"File1", "Command1"}},
+    {"flightPage", airpar, {
+        "Text1",  "Command2",  "Text2",  "Command3",  "Text4",  "Command6",  "Text5",     "Command7",
+        "Text6",  "Command8",  "Command4", "Command21",                                              // column 1, gear
+        "Text7",  "Command9",  "Text8",  "Command10", "Text9",  "Command11", "Text10",    "Command12",
+        "Text11", "Command13",                                                                        // column 2
+        "Text12", "Command14", "Text13", "Command15", "Text14", "Command16", "Text15",    "Command17",
+        "Text16", "Command18",                                                                        // column 3
+        "Text17", "Command19", "Command22", "Command20", "Command5", "Command1",                       // name, ways out
+    }},
+    {"jetPage", airpar2, {"Text1", "Command2", "Text2", "Command3", "Text3", "Command4", "Command5", "Command1"}},
+    {"coloursPage", colpar, colourSlotOrder()},
+};
+// clang-format on
+
+class FocusOrders : public Desktop, public testing::WithParamInterface<FocusOrder> { };
+
+TEST_P(FocusOrders, startOnTheFirstControlAndTabRoundInTheGivenOrder)
+{
+    const FocusOrder& c = GetParam();
+    folder.write(QStringLiteral("A.AIR"), {});
+    navigator.start();
+    if (c.page != filepick)
+        choose(QStringLiteral("A.AIR"));
+    reach(c.page);
+    QWidget* page = navigator.page(c.page);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page));
+    EXPECT_EQ(QApplication::focusWidget(), find(c.page, qPrintable(c.order.first())));
+    EXPECT_EQ(tabRound(page, c.order.size()), c.order + QStringList{c.order.first()});
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, FocusOrders, testing::ValuesIn(focusOrders),
+                         [](const testing::TestParamInfo<FocusOrder>& info) { return std::string(info.param.name); });
 
 // ---- Windows ----
 

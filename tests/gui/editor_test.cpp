@@ -293,32 +293,63 @@ INSTANTIATE_TEST_SUITE_P(Editor, OpenFailure, testing::ValuesIn(unopenables),
 
 // ---- Moving between pages ----
 
-TEST_F(Editor, afterMoreAndReturnTheNextFileIsPreparedAfreshAndEveryDoneWritesIt)
+TEST_F(Editor, moreShowsTheJetPageOverTheHiddenFlightPageWithTheFileOpen)
 {
-    const Bytes first = folder.write("FIRST.AIR", firstAircraft());
-    const Bytes second = folder.write("SECOND.AIR", secondAircraft());
+    folder.write("FIRST.AIR", firstAircraft());
     navigator.start();
     choose("FIRST.AIR");
-    QPointer<QWidget> firstFlightPage = page(airpar);
-    type(row(airpar, FieldId::wingArea).entry, "999");
 
     press(airpar, Trigger::more);
     EXPECT_EQ(state(airpar2), PageState::shown);
     EXPECT_EQ(state(airpar), PageState::hidden);
     EXPECT_TRUE(navigator.file().isOpen());
+}
+
+TEST_F(Editor, returnFromTheJetPageClosesTheFileAndShowsTheFileChoice)
+{
+    folder.write("FIRST.AIR", firstAircraft());
+    navigator.start();
+    choose("FIRST.AIR");
+    press(airpar, Trigger::more);
 
     press(airpar2, Trigger::returnButton);
     EXPECT_EQ(state(filepick), PageState::shown);
     EXPECT_EQ(state(airpar2), PageState::closed);
     EXPECT_EQ(state(airpar), PageState::hidden);
     EXPECT_FALSE(navigator.file().isOpen());
+}
 
-    choose("SECOND.AIR");
+// The first file chosen, an entry typed into, then left by More and Return;
+// the second chosen.
+class NextFile : public Editor {
+protected:
+    void SetUp() override
+    {
+        first = folder.write("FIRST.AIR", firstAircraft());
+        folder.write("SECOND.AIR", secondAircraft());
+        navigator.start();
+        choose("FIRST.AIR");
+        firstFlightPage = page(airpar);
+        type(row(airpar, FieldId::wingArea).entry, "999");
+        press(airpar, Trigger::more);
+        press(airpar2, Trigger::returnButton);
+        choose("SECOND.AIR");
+        deleteClosedPages();
+    }
+
+    Bytes first;
+    QPointer<QWidget> firstFlightPage;
+};
+
+TEST_F(NextFile, isOpenOnAFlightPagePreparedAfresh)
+{
     EXPECT_EQ(navigator.file().name(), "SECOND.AIR");
-    deleteClosedPages();
     EXPECT_TRUE(firstFlightPage.isNull()) << "the hidden page was shown again instead of prepared afresh";
     EXPECT_EQ(row(airpar, FieldId::wingArea).entry->text(), "");
+}
 
+TEST_F(NextFile, showsItsOwnValues)
+{
     // clang-format off
     const std::pair<std::optional<FieldId>, const char*> secondShown[] = {
         {FieldId::engineCount, " 2"},    {FieldId::fuselageDrag, " 111"}, {FieldId::flapsDrag, " 112"},
@@ -332,40 +363,43 @@ TEST_F(Editor, afterMoreAndReturnTheNextFileIsPreparedAfreshAndEveryDoneWritesIt
     for (const auto& [field, text] : secondShown)
         EXPECT_EQ(row(airpar, field).display->text(), text) << (field ? aircraft::fieldLayout(*field).name : "name");
     EXPECT_EQ(find<QLabel>(airpar, "Label34")->text(), " 20"); // the name's capacity
+}
 
+TEST_F(NextFile, takesEveryDoneAtItsOwnLandmarksAndLeavesTheFirstAlone)
+{
     struct Edit {
         std::optional<FieldId> field; // none: the name
         const char* typed;
-        std::vector<Change> changes;
+        samples::FieldValues stored;
     };
     // clang-format off
     const Edit edits[] = {
-        {FieldId::engineCount, "4", {flight16(204, 4), flight16(610, 0), flight16(616, 0)}},
-        {FieldId::fuselageDrag, "301", {flight16(326, 301)}},
-        {FieldId::flapsDrag, "302", {flight16(330, 302)}},
-        {FieldId::gearDrag, "303", {flight16(332, 303)}},
-        {FieldId::flapsLift, "304", {flight16(334, 304)}},
-        {FieldId::spoilerDrag, "305", {flight16(336, 305)}},
-        {FieldId::dryWeight, "70000", {flight32(370, 70000)}},
-        {FieldId::wingArea, "306", {flight16(400, 306)}},
-        {FieldId::rollRate, "307", {flight16(424, 307)}},
-        {FieldId::pitchRate, "308", {flight16(426, 308)}},
-        {FieldId::yawRate, "309", {flight16(428, 309)}},
-        {FieldId::mainFuel, "620", {flight16(47, 310), flight16(49, 310)}},
-        {FieldId::auxFuel, "622", {flight16(51, 311), flight16(53, 311)}},
-        {FieldId::crashResistance, "312", {flight16(416, 312)}},
-        {FieldId::horsepower, "313", {flight16(2094, 313)}}, // the second file holds "sim4n"
-        {std::nullopt, "Jet", {bytesAt(9, "Jet"), bytesAt(12, std::string(17, ' '))}},
+        {FieldId::engineCount, "4", {{"engineCount", 4}, {"clearedWithEngines1", 0}, {"clearedWithEngines2", 0}}},
+        {FieldId::fuselageDrag, "301", {{"fuselageDrag", 301}}},
+        {FieldId::flapsDrag, "302", {{"flapsDrag", 302}}},
+        {FieldId::gearDrag, "303", {{"gearDrag", 303}}},
+        {FieldId::flapsLift, "304", {{"flapsLift", 304}}},
+        {FieldId::spoilerDrag, "305", {{"spoilerDrag", 305}}},
+        {FieldId::dryWeight, "70000", {{"dryWeight", 70000}}},
+        {FieldId::wingArea, "306", {{"wingArea", 306}}},
+        {FieldId::rollRate, "307", {{"rollRate", 307}}},
+        {FieldId::pitchRate, "308", {{"pitchRate", 308}}},
+        {FieldId::yawRate, "309", {{"yawRate", 309}}},
+        {FieldId::mainFuel, "620", {{"mainFuelA", 310}, {"mainFuelB", 310}}},
+        {FieldId::auxFuel, "622", {{"auxFuelA", 311}, {"auxFuelB", 311}}},
+        {FieldId::crashResistance, "312", {{"crashResistance", 312}}},
+        {FieldId::horsepower, "313", {{"horsepower", 313}}}, // the second file holds "sim4n"
+        {std::nullopt, "Jet", {}},
     };
     // clang-format on
-    std::vector<Change> all;
+    Stored all{.name = "Jet" + std::string(17, ' ')}; // in a name field of 20 bytes
     for (const Edit& e : edits) {
         done(row(airpar, e.field), QString::fromUtf8(e.typed));
-        all.insert(all.end(), e.changes.begin(), e.changes.end());
+        all.values.insert(e.stored.begin(), e.stored.end());
     }
     click(gear().fixed);
-    all.push_back(flight16(374, 0));
-    EXPECT_TRUE(sameBytes(folder.read("SECOND.AIR"), changed(second, secondBase, all)));
+    all.values["gearType"] = 0;
+    EXPECT_TRUE(sameBytes(folder.read("SECOND.AIR"), built(secondAircraft(), all)));
     EXPECT_TRUE(sameBytes(folder.read("FIRST.AIR"), first));
     EXPECT_EQ(beeps, static_cast<int>(std::size(edits)) + 1);
     EXPECT_TRUE(messages.empty());
@@ -393,7 +427,7 @@ TEST_F(Editor, returnClosesTheFileAndShowsTheFileChoiceWithItsFirstList)
 
 TEST_F(Editor, coloursAndBackKeepEveryTextOfTheFlightPage)
 {
-    Bytes bytes = folder.write("FIRST.AIR", firstAircraft());
+    folder.write("FIRST.AIR", firstAircraft());
     navigator.start();
     choose("FIRST.AIR");
     type(row(airpar, FieldId::wingArea).entry, "175");
@@ -414,7 +448,7 @@ TEST_F(Editor, coloursAndBackKeepEveryTextOfTheFlightPage)
     EXPECT_EQ(texts(page(airpar)), before);
     // Its remembered positions are still the ones it found.
     click(row(airpar, FieldId::wingArea).done);
-    EXPECT_TRUE(sameBytes(folder.read("FIRST.AIR"), changed(bytes, firstBase, {flight16(400, 175)})));
+    EXPECT_TRUE(sameBytes(folder.read("FIRST.AIR"), built(firstAircraft(), {.values = {{"wingArea", 175}}})));
 }
 
 // The frame's own close control.
@@ -483,7 +517,7 @@ TEST_P(EndingTest, closesTheFileAndEveryPageAtOnce)
     if (c.writeFirst) {
         done(row(airpar, FieldId::wingArea), "175");
         ASSERT_EQ(visibleNotices(), 1);
-        bytes = changed(bytes, firstBase, {flight16(400, 175)});
+        bytes = built(firstAircraft(), {.values = {{"wingArea", 175}}});
     }
     reach(c.on);
     ASSERT_EQ(state(c.on), PageState::shown);
@@ -538,82 +572,16 @@ TEST_F(Editor, everyChangeOfAnEntryShowsInItsDisplayAndWritesNothing)
     EXPECT_EQ(page(filmod3), nullptr);
 }
 
-struct DoneCase {
-    const char* name;
-    std::optional<FieldId> field; // none: the name
-    std::optional<int> button; // a button of this value, pressed instead of typing and DONE
-    const char* typed; // UTF-8
-    bool pasted; // set as a whole instead of typed key by key
-    const char* shownBefore;
-    const char* shownAfter; // as the file now shows it
-    std::vector<Change> changes;
-};
-
-const std::string spaces20(20, ' ');
-
-// The edge cases of a write, all on the first aircraft; every row's plain
-// write is the row-driven test's.
-// clang-format off
-const DoneCase doneCases[] = {
-    {"negative", FieldId::fuselageDrag, {}, "-120", false, " 270", "-120", {flight16(326, -120)}},
-    {"textAfterTheNumberIgnored", FieldId::yawRate, {}, "12x", false, " 60", " 12", {flight16(428, 12)}},
-    {"untypedWritesZero", FieldId::crashResistance, {}, "", false, " 20", " 0", {flight16(416, 0)}},
-    {"mainFuelHalvesRoundDownToEven", FieldId::mainFuel, {}, "21", false, " 26", " 20",
-     {flight16(47, 10), flight16(49, 10)}},
-    {"auxFuelHalvesRoundUpToEven", FieldId::auxFuel, {}, "7", false, " 0", " 8", {flight16(51, 4), flight16(53, 4)}},
-    {"nameEmptyIsAllSpaces", std::nullopt, {}, "", false, "Kestrel Trainer", "                        ",
-     {bytesAt(9, std::string(24, ' '))}},
-    {"nameEntryLimitedToCapacity", std::nullopt, {}, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123", false,
-     "Kestrel Trainer", "ABCDEFGHIJKLMNOPQRSTUVWX", {bytesAt(9, "ABCDEFGHIJKLMNOPQRSTUVWX")}},
-    {"nameIn8BitCharacters", std::nullopt, {}, "Caf\u00e9", true, "Kestrel Trainer", "Caf\u00e9                    ",
-     {bytesAt(9, "Caf\xE9"), bytesAt(13, spaces20)}},
-    // A gear type of neither kind shows nothing until a button sets one.
-    {"fixedGear", FieldId::gearType, 0, "", false, "", "FIX", {flight16(374, 0)}},
-};
-// clang-format on
-
-class DoneWrites : public Editor, public testing::WithParamInterface<DoneCase> { };
-
-TEST_P(DoneWrites, changesExactlyItsBytesAndConfirms)
-{
-    const DoneCase& c = GetParam();
-    const Bytes bytes = folder.write("FIRST.AIR", firstAircraft());
-    navigator.start();
-    choose("FIRST.AIR");
-    const RowControls r = row(airpar, c.field);
-    EXPECT_EQ(r.display->text(), QString::fromUtf8(c.shownBefore));
-
-    if (c.button) {
-        click(valueButton(airpar, c.field, *c.button));
-    } else {
-        if (c.pasted)
-            r.entry->setText(QString::fromUtf8(c.typed));
-        else
-            type(r.entry, QString::fromUtf8(c.typed));
-        click(r.done);
-    }
-
-    EXPECT_TRUE(sameBytes(folder.read("FIRST.AIR"), changed(bytes, firstBase, c.changes)));
-    EXPECT_EQ(r.display->text(), QString::fromUtf8(c.shownAfter));
-    EXPECT_EQ(beeps, 1);
-    EXPECT_EQ(visibleNotices(), 1);
-    EXPECT_TRUE(messages.empty());
-}
-
-INSTANTIATE_TEST_SUITE_P(Editor, DoneWrites, testing::ValuesIn(doneCases),
-                         [](const auto& info) { return std::string(info.param.name); });
-
 struct Probe {
     const char* name;
     HorsepowerKind kind;
-    std::int64_t offset;
 };
 
 // clang-format off
 const Probe probes[] = {
-    {"sim4n", HorsepowerKind::sim4n, 2094},
-    {"sim5n", HorsepowerKind::sim5n, 34},
-    {"neither", HorsepowerKind::neither, 2830},
+    {"sim4n", HorsepowerKind::sim4n},
+    {"sim5n", HorsepowerKind::sim5n},
+    {"neither", HorsepowerKind::neither},
 };
 // clang-format on
 
@@ -624,65 +592,25 @@ TEST_P(HorsepowerPosition, isReadAndWrittenWhereTheVersionTextSays)
     SamplePlan plan = firstAircraft();
     plan.horsepower = GetParam().kind;
     plan.values["horsepower"] = 150;
-    const Bytes bytes = folder.write("FIRST.AIR", plan);
+    folder.write("FIRST.AIR", plan);
     navigator.start();
     choose("FIRST.AIR");
     EXPECT_EQ(row(airpar, FieldId::horsepower).display->text(), " 150");
 
     done(row(airpar, FieldId::horsepower), "222");
-    EXPECT_TRUE(sameBytes(folder.read("FIRST.AIR"), changed(bytes, firstBase, {flight16(GetParam().offset, 222)})));
+    plan.values["horsepower"] = 222;
+    EXPECT_TRUE(sameBytes(folder.read("FIRST.AIR"), samples::buildAircraft(plan)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Editor, HorsepowerPosition, testing::ValuesIn(probes),
                          [](const auto& info) { return std::string(info.param.name); });
 
-struct Overflow {
-    const char* name;
-    FieldId field;
-    const char* typed;
-    const char* what; // as the message names the field
-};
-
-// clang-format off
-const Overflow overflows[] = {
-    {"wingArea", FieldId::wingArea, "40000", "Wing Area"},
-    {"engineCountWithItsClearedFields", FieldId::engineCount, "32768", "No. of Engines"},
-    {"mainFuelHalfRoundsUpOut", FieldId::mainFuel, "65535", "Main Fuel Tanks"},
-    {"dryWeight", FieldId::dryWeight, "2147483648", "Dry Weight"},
-    {"beyondTheRealNumbers", FieldId::rollRate, "1e309", "Roll Rate"},
-};
-// clang-format on
-
-class OverflowTest : public Editor, public testing::WithParamInterface<Overflow> { };
-
-TEST_P(OverflowTest, writesNothingSaysWhatAndStaysOnThePage)
-{
-    const Overflow& c = GetParam();
-    const Bytes bytes = folder.write("FIRST.AIR", firstAircraft());
-    navigator.start();
-    choose("FIRST.AIR");
-    done(row(airpar, c.field), QString::fromUtf8(c.typed));
-
-    EXPECT_TRUE(sameBytes(folder.read("FIRST.AIR"), bytes));
-    ASSERT_EQ(messages.size(), 1u);
-    const std::string text = messages[0].text.toStdString();
-    EXPECT_NE(text.find(c.what), std::string::npos) << text;
-    EXPECT_NE(text.find("nothing was written"), std::string::npos) << text;
-    EXPECT_EQ(messages[0].page, page(airpar));
-    EXPECT_EQ(beeps, 0);
-    EXPECT_EQ(page(filmod3), nullptr);
-    EXPECT_EQ(state(airpar), PageState::shown);
-    EXPECT_TRUE(navigator.file().isOpen());
-    EXPECT_EQ(row(airpar, c.field).entry->text(), QString::fromUtf8(c.typed));
-}
-
-INSTANTIATE_TEST_SUITE_P(Editor, OverflowTest, testing::ValuesIn(overflows),
-                         [](const auto& info) { return std::string(info.param.name); });
-
 TEST_F(Editor, withoutANameFieldTheNameIsNotWritten)
 {
-    Bytes bytes = samples::buildAircraft(firstAircraft());
-    bytes.at(33) = 0x20; // position 34: the name terminator 0x00 0x04 at 33 becomes 0x00 0x20
+    const SamplePlan plan = firstAircraft();
+    Bytes bytes = samples::buildAircraft(plan);
+    // The name's bytes are 9 to 8 + capacity; its terminator 0x00 0x04 follows.
+    bytes.at(static_cast<std::size_t>(8 + plan.capacity + 2 - 1)) = 0x20;
     folder.writeBytes("NONAME.AIR", bytes);
     navigator.start();
     choose("NONAME.AIR");
@@ -701,9 +629,9 @@ TEST_F(Editor, withoutANameFieldTheNameIsNotWritten)
 
 // ---- The notice ----
 
-TEST_F(Editor, twoDonesShowOneActiveNoticeWithFocusOnOkAndBeepTwice)
+TEST_F(Editor, twoDonesShowOneNoticeAndBeepTwiceWithTheNoticeUp)
 {
-    Bytes bytes = folder.write("FIRST.AIR", firstAircraft());
+    folder.write("FIRST.AIR", firstAircraft());
     navigator.start();
     choose("FIRST.AIR");
     std::vector<bool> noticeShownAtBeep;
@@ -714,80 +642,84 @@ TEST_F(Editor, twoDonesShowOneActiveNoticeWithFocusOnOkAndBeepTwice)
     EXPECT_EQ(beeps, 2);
     EXPECT_EQ(noticeShownAtBeep, (std::vector<bool>{true, true}));
     EXPECT_EQ(visibleNotices(), 1);
+    ASSERT_NE(page(filmod3), nullptr);
+    EXPECT_EQ(find<QLabel>(filmod3, "Label1")->text(), "  FILE MODIFIED");
+    EXPECT_EQ(navigation(filmod3, Trigger::ok)->text(), "OK");
+}
+
+TEST_F(Editor, theNoticeIsTheActiveWindowWithTheFocusOnOk)
+{
+    folder.write("FIRST.AIR", firstAircraft());
+    navigator.start();
+    choose("FIRST.AIR");
+    done(row(airpar, FieldId::wingArea), "175");
+
     QWidget* notice = page(filmod3);
     ASSERT_NE(notice, nullptr);
-    EXPECT_EQ(find<QLabel>(filmod3, "Label1")->text(), "  FILE MODIFIED");
     QPushButton* ok = navigation(filmod3, Trigger::ok);
-    EXPECT_EQ(ok->text(), "OK");
     EXPECT_TRUE(QTest::qWaitForWindowActive(notice));
     EXPECT_EQ(QApplication::activeWindow(), notice);
     EXPECT_EQ(notice->focusWidget(), ok);
     EXPECT_EQ(QApplication::focusWidget(), ok);
+}
 
-    // The page under it still takes input and writes, and the write brings
-    // the notice back to the front.
+// The page under it still takes input and writes, and the write brings the
+// notice back to the front.
+TEST_F(Editor, thePageUnderTheNoticeStillWritesAndBringsTheNoticeBack)
+{
+    folder.write("FIRST.AIR", firstAircraft());
+    navigator.start();
+    choose("FIRST.AIR");
+    done(row(airpar, FieldId::wingArea), "175");
+    QWidget* notice = page(filmod3);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(notice));
+
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     page(airpar)->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(page(airpar)));
     done(row(airpar, FieldId::pitchRate), "95");
     EXPECT_EQ(row(airpar, FieldId::pitchRate).display->text(), " 95");
     EXPECT_TRUE(QTest::qWaitForWindowActive(notice));
-    EXPECT_EQ(QApplication::focusWidget(), ok);
-    bytes = changed(bytes, firstBase, {flight16(400, 175), flight16(424, 90), flight16(426, 95)});
-    EXPECT_TRUE(sameBytes(folder.read("FIRST.AIR"), bytes));
-    EXPECT_EQ(beeps, 3);
+    EXPECT_EQ(QApplication::focusWidget(), navigation(filmod3, Trigger::ok));
+    EXPECT_TRUE(sameBytes(folder.read("FIRST.AIR"),
+                          built(firstAircraft(), {.values = {{"wingArea", 175}, {"pitchRate", 95}}})));
+    EXPECT_EQ(beeps, 2);
     EXPECT_EQ(visibleNotices(), 1);
-
-    // OK, the space bar or Enter on it hide it; the next write shows the same notice again.
-    // clang-format off
-    const std::pair<const char*, std::function<void()>> dismissals[] = {
-        {"OK clicked", [&] { QTest::mouseClick(ok, Qt::LeftButton); }},
-        {"space bar", [&] { QTest::keyClick(ok, Qt::Key_Space); }},
-        {"Enter", [&] { QTest::keyClick(ok, Qt::Key_Return); }},
-    };
-    // clang-format on
-    for (const auto& [how, dismiss] : dismissals) {
-        SCOPED_TRACE(how);
-        dismiss();
-        EXPECT_EQ(state(filmod3), PageState::hidden);
-        EXPECT_EQ(visibleNotices(), 0);
-        click(row(airpar, FieldId::wingArea).done);
-        EXPECT_EQ(page(filmod3), notice);
-        EXPECT_EQ(visibleNotices(), 1);
-    }
 }
 
-// ---- Focus ----
+struct Dismissal {
+    const char* name;
+    void (*dismiss)(QPushButton* ok);
+};
 
-TEST_F(Editor, fileChoiceOpensOnTheListAndTabsToExit)
-{
-    folder.write("FIRST.AIR", firstAircraft());
-    navigator.start();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(page(filepick)));
-    EXPECT_EQ(QApplication::focusWidget(), fileList());
-    EXPECT_EQ(joined(tabRound(page(filepick), 2)), "File1 Command1 File1");
-}
+// clang-format off
+const Dismissal dismissals[] = {
+    {"okClicked", [](QPushButton* ok) { QTest::mouseClick(ok, Qt::LeftButton); }},
+    {"spaceBar", [](QPushButton* ok) { QTest::keyClick(ok, Qt::Key_Space); }},
+    {"enter", [](QPushButton* ok) { QTest::keyClick(ok, Qt::Key_Return); }},
+};
+// clang-format on
 
-TEST_F(Editor, flightPageOpensOnItsFirstEntryAndTabsInTheGivenOrder)
+class NoticeDismissal : public Editor, public testing::WithParamInterface<Dismissal> { };
+
+TEST_P(NoticeDismissal, hidesTheNoticeAndTheNextWriteShowsTheSameAgain)
 {
     folder.write("FIRST.AIR", firstAircraft());
     navigator.start();
     choose("FIRST.AIR");
-    // clang-format off
-    const QStringList order = {
-        "Text1",  "Command2",  "Text2",  "Command3",  "Text4",  "Command6",  "Text5",     "Command7",
-        "Text6",  "Command8",  "Command4", "Command21",                                              // column 1, gear
-        "Text7",  "Command9",  "Text8",  "Command10", "Text9",  "Command11", "Text10",    "Command12",
-        "Text11", "Command13",                                                                        // column 2
-        "Text12", "Command14", "Text13", "Command15", "Text14", "Command16", "Text15",    "Command17",
-        "Text16", "Command18",                                                                        // column 3
-        "Text17", "Command19", "Command22", "Command20", "Command5", "Command1",                       // name, ways out
-    };
-    // clang-format on
-    EXPECT_TRUE(QTest::qWaitForWindowActive(page(airpar)));
-    EXPECT_EQ(QApplication::focusWidget(), find(airpar, "Text1"));
-    EXPECT_EQ(joined(tabRound(page(airpar), order.size())), joined(order + QStringList{order.first()}));
+    done(row(airpar, FieldId::wingArea), "175");
+    QWidget* notice = page(filmod3);
+
+    GetParam().dismiss(navigation(filmod3, Trigger::ok));
+    EXPECT_EQ(state(filmod3), PageState::hidden);
+    EXPECT_EQ(visibleNotices(), 0);
+    click(row(airpar, FieldId::wingArea).done);
+    EXPECT_EQ(page(filmod3), notice);
+    EXPECT_EQ(visibleNotices(), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Editor, NoticeDismissal, testing::ValuesIn(dismissals),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Help ----
 
@@ -880,7 +812,7 @@ TEST_F(Editor, theRealBeepAndMessageBoxServeTheEditor)
 
     const RowControls wingArea = row(airpar, FieldId::wingArea);
     done(wingArea, "175");
-    bytes = changed(bytes, firstBase, {flight16(400, 175)});
+    bytes = built(firstAircraft(), {.values = {{"wingArea", 175}}});
     EXPECT_TRUE(sameBytes(folder.read("FIRST.AIR"), bytes));
     EXPECT_EQ(visibleNotices(), 1);
 

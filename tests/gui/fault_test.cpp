@@ -16,6 +16,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <fcntl.h>
@@ -230,13 +231,19 @@ void PrintTo(const Truncation& c, std::ostream* out) { *out << c.what; }
 
 using TruncatedWhileOpen = FaultCases<Truncation>;
 
-// Wing Area lies at flightBase + 400, the engine count at + 204 with the
-// fields it clears at + 610 and + 616, the name at 9 to 32.
+// Where a place of the flight block starts in the sample, counted from 1.
+std::uintmax_t startOf(std::string_view place)
+{
+    return static_cast<std::uintmax_t>(flightBase + samples::placesOf(place).at(0).offset);
+}
+
+// The engine count clears two fields after it; the name's bytes are 9 to 32.
 INSTANTIATE_TEST_SUITE_P(
     Faults, TruncatedWhileOpen,
-    testing::Values(Truncation{"FieldWhollyPastTheEnd", FieldId::wingArea, "1234", flightBase + 300},
-                    Truncation{"FieldAcrossTheEnd", FieldId::wingArea, "1234", flightBase + 400},
-                    Truncation{"LastOfSeveralPlacesPastTheEnd", FieldId::engineCount, "2", flightBase + 612},
+    testing::Values(Truncation{"FieldWhollyPastTheEnd", FieldId::wingArea, "1234", startOf("wingArea") - 1},
+                    Truncation{"FieldAcrossTheEnd", FieldId::wingArea, "1234", startOf("wingArea")},
+                    Truncation{"LastOfSeveralPlacesPastTheEnd", FieldId::engineCount, "2",
+                               startOf("clearedWithEngines1") + 1},
                     Truncation{"NamePastTheEnd", std::nullopt, "Osprey", 20}),
     caseName<Truncation>);
 
@@ -488,6 +495,32 @@ TEST_F(SystemCalls, AFileThatCannotBeReadIsRefusedOnTheWelcomePage)
     EXPECT_FALSE(navigator.file().isOpen());
 }
 
+// The open reads the file once; the flight page's preparation reads it afresh.
+TEST_F(SystemCalls, AFailedPreparationOfTheFlightPageLeavesNoFileOpen)
+{
+    folder.write(QStringLiteral("A.AIR"), samplePlan());
+    samples::SamplePlan other = samplePlan(2);
+    other.name = "Osprey";
+    folder.write(QStringLiteral("B.AIR"), other);
+    navigator.start();
+    arm({{faults::Call::read, 2, faults::Act::fail, EIO}});
+    choose(QStringLiteral("A.AIR"));
+
+    EXPECT_EQ(faults::count(faults::Call::read), 2);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(mentions(firstMessage(), systemSays(EIO))) << firstMessage().toStdString();
+    EXPECT_FALSE(navigator.file().isOpen());
+    EXPECT_EQ(navigator.state(PageId::airpar), PageState::closed);
+    EXPECT_TRUE(shown(PageId::filepick));
+
+    faults::disarm();
+    choose(QStringLiteral("B.AIR"));
+    EXPECT_EQ(messages.size(), 1u) << messages.back().text.toStdString();
+    ASSERT_TRUE(shown(PageId::airpar));
+    EXPECT_EQ(navigator.file().name(), "B.AIR");
+    EXPECT_EQ(nameRow().display->text(), QStringLiteral("Osprey"));
+}
+
 TEST_F(SystemCalls, AReadThatFailsLaterIsToldAndShowsNoValue)
 {
     folder.write(QStringLiteral("A.AIR"), samplePlan());
@@ -503,32 +536,48 @@ TEST_F(SystemCalls, AReadThatFailsLaterIsToldAndShowsNoValue)
     EXPECT_TRUE(navigator.file().isOpen());
 }
 
-TEST_F(SystemCalls, ReturnSyncsWhatWasWrittenAndTellsAFailedSync)
+TEST_F(SystemCalls, ADoneHandsItsBytesOverWithoutWaitingForTheDisk)
 {
-    for (bool syncFails : {false, true}) {
-        SCOPED_TRACE(syncFails ? "the sync fails" : "the sync works");
-        messages.clear();
-        folder.write(QStringLiteral("A.AIR"), samplePlan());
-        if (navigator.state(PageId::filepick) == PageState::closed)
-            navigator.start();
-        choose(QStringLiteral("A.AIR"));
-        arm(syncFails ? std::vector<faults::Fault>{{faults::Call::sync, 1, faults::Act::fail, EIO}}
-                      : std::vector<faults::Fault>{});
-        done(wingArea(), QStringLiteral("1234"));
-        EXPECT_EQ(faults::count(faults::Call::sync), 0) << "a DONE hands its bytes over without waiting for the disk";
-        press(PageId::airpar, Trigger::returnButton);
+    folder.write(QStringLiteral("A.AIR"), samplePlan());
+    navigator.start();
+    choose(QStringLiteral("A.AIR"));
+    arm({});
+    done(wingArea(), QStringLiteral("1234"));
 
-        EXPECT_EQ(faults::count(faults::Call::sync), 1);
-        EXPECT_TRUE(shown(PageId::filepick));
-        EXPECT_FALSE(navigator.file().isOpen());
-        if (syncFails) {
-            ASSERT_EQ(messages.size(), 1u);
-            EXPECT_TRUE(mentions(firstMessage(), "\"A.AIR\"")) << firstMessage().toStdString();
-            EXPECT_TRUE(mentions(firstMessage(), systemSays(EIO))) << firstMessage().toStdString();
-        } else {
-            EXPECT_TRUE(messages.empty()) << firstMessage().toStdString();
-        }
-    }
+    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(faults::count(faults::Call::sync), 0);
+}
+
+TEST_F(SystemCalls, ReturnSyncsWhatWasWritten)
+{
+    folder.write(QStringLiteral("A.AIR"), samplePlan());
+    navigator.start();
+    choose(QStringLiteral("A.AIR"));
+    arm({});
+    done(wingArea(), QStringLiteral("1234"));
+    press(PageId::airpar, Trigger::returnButton);
+
+    EXPECT_EQ(faults::count(faults::Call::sync), 1);
+    EXPECT_TRUE(shown(PageId::filepick));
+    EXPECT_FALSE(navigator.file().isOpen());
+    EXPECT_TRUE(messages.empty()) << firstMessage().toStdString();
+}
+
+TEST_F(SystemCalls, ReturnTellsAFailedSyncAndStillClosesTheFile)
+{
+    folder.write(QStringLiteral("A.AIR"), samplePlan());
+    navigator.start();
+    choose(QStringLiteral("A.AIR"));
+    arm({{faults::Call::sync, 1, faults::Act::fail, EIO}});
+    done(wingArea(), QStringLiteral("1234"));
+    press(PageId::airpar, Trigger::returnButton);
+
+    EXPECT_EQ(faults::count(faults::Call::sync), 1);
+    EXPECT_TRUE(shown(PageId::filepick));
+    EXPECT_FALSE(navigator.file().isOpen());
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(mentions(firstMessage(), "\"A.AIR\"")) << firstMessage().toStdString();
+    EXPECT_TRUE(mentions(firstMessage(), systemSays(EIO))) << firstMessage().toStdString();
 }
 
 TEST_F(SystemCalls, ExitSyncsAndTellsAFailedSyncBeforeItEnds)

@@ -47,7 +47,6 @@ namespace guitest {
 
 using aircraft::FieldId;
 using testfiles::Bytes;
-using testfiles::put;
 using testfiles::sameBytes;
 
 // The body of a page test program's main.
@@ -96,33 +95,24 @@ private:
 
 // ---- Expected bytes ----
 
-// Bytes a write is expected to change, placed from flightBase or from the
-// file's start.
-struct Change {
-    std::int64_t at;
-    bool fromFlightBase;
-    Bytes bytes;
+// What writes store, in the sample builder's own names: the values of its
+// places, colour slots by number (0 for A), and the name's bytes.
+struct Stored {
+    samples::FieldValues values = {};
+    std::map<std::size_t, std::int16_t> colourSlots = {};
+    std::optional<std::string> name = std::nullopt;
 };
 
-inline Change valueAt(std::int64_t at, bool fromFlightBase, std::int64_t value, int bytes)
+// The file the sample builder makes of the plan with these stored as well.
+inline Bytes built(samples::SamplePlan plan, const Stored& stored)
 {
-    Bytes b(static_cast<std::size_t>(bytes));
-    put(b, 1, value, bytes);
-    return {at, fromFlightBase, b};
-}
-inline Change flight16(std::int64_t offset, std::int64_t value) { return valueAt(offset, true, value, 2); }
-inline Change flight32(std::int64_t offset, std::int64_t value) { return valueAt(offset, true, value, 4); }
-inline Change int16At(std::int64_t position, std::int64_t value) { return valueAt(position, false, value, 2); }
-inline Change bytesAt(std::int64_t position, std::string_view text)
-{
-    return {position, false, Bytes(text.begin(), text.end())};
-}
-
-inline Bytes changed(Bytes file, std::int64_t flightBase, const std::vector<Change>& changes)
-{
-    for (const Change& c : changes)
-        std::copy(c.bytes.begin(), c.bytes.end(), file.begin() + ((c.fromFlightBase ? flightBase : 0) + c.at - 1));
-    return file;
+    for (const auto& [place, value] : stored.values)
+        plan.values[place] = value;
+    for (const auto& [slot, value] : stored.colourSlots)
+        plan.colourSlots.at(slot) = value;
+    if (stored.name)
+        plan.name = *stored.name;
+    return samples::buildAircraft(plan);
 }
 
 // ---- What the pages show ----

@@ -22,10 +22,9 @@ namespace {
 
 using namespace guitest;
 
-// Where the samples' landmarks lie; every expected position follows from them.
+// The samples' landmarks lie elsewhere than the default's.
 constexpr std::int64_t flightBase = 333;
 constexpr std::int64_t colourMarkerAt = 1777;
-constexpr std::int64_t colourBase = colourMarkerAt + 7;
 
 const QString jetFile = QStringLiteral("JET.AIR");
 
@@ -54,89 +53,6 @@ protected:
 
     RowControls mach() const { return row(PageId::airpar2, FieldId::overspeedMach); }
 };
-
-struct RowCase {
-    const char* name;
-    PageId page;
-    FieldId field;
-    const char* typed;
-    std::vector<Change> expected; // the flight base's, or from the file's start
-};
-
-void PrintTo(const RowCase& c, std::ostream* os) { *os << c.name; }
-
-class RowWrites : public JetColours, public testing::WithParamInterface<RowCase> { };
-
-TEST_P(RowWrites, DoneChangesExactlyItsFieldsAndConfirms)
-{
-    const RowCase& c = GetParam();
-    const Bytes before = open();
-    reach(c.page);
-    done(row(c.page, c.field), QString::fromLatin1(c.typed));
-
-    EXPECT_TRUE(sameBytes(folder.read(jetFile), changed(before, flightBase, c.expected)));
-    EXPECT_EQ(beeps, 1);
-    EXPECT_TRUE(messages.empty());
-    EXPECT_EQ(navigator.state(PageId::filmod3), PageState::shown);
-    EXPECT_EQ(navigator.state(c.page), PageState::shown);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    JetAndColourRows, RowWrites,
-    testing::Values(
-        // Each product is rounded on its own, from the same number.
-        RowCase{"MachPairRoundedApart",
-                PageId::airpar2,
-                FieldId::overspeedMach,
-                "1.00001",
-                {flight32(290, 20480), flight32(420, 85001)}},
-        // 100 / 13.67188 is 7.31: the quotient is rounded.
-        RowCase{"Thrust", PageId::airpar2, FieldId::jetThrust, "100", {flight16(2838, 7)}},
-        RowCase{"ColourSlotKNeverTyped", PageId::colpar, FieldId::colourSlotK, "", {int16At(colourBase + 20, -4096)}},
-        RowCase{"ColourBeyondTheChart", PageId::colpar, FieldId::colourSlotA, "14", {int16At(colourBase, -4096 + 14)}}),
-    [](const testing::TestParamInfo<RowCase>& info) { return info.param.name; });
-
-struct OverflowCase {
-    const char* name;
-    PageId page;
-    FieldId field;
-    const char* typed;
-};
-
-void PrintTo(const OverflowCase& c, std::ostream* os) { *os << c.name; }
-
-class Overflows : public JetColours, public testing::WithParamInterface<OverflowCase> { };
-
-TEST_P(Overflows, WriteNothingAndStayOnThePage)
-{
-    const OverflowCase& c = GetParam();
-    const Bytes before = open();
-    reach(c.page);
-    QWidget* page = navigator.page(c.page);
-    done(row(c.page, c.field), QString::fromLatin1(c.typed));
-
-    EXPECT_TRUE(sameBytes(folder.read(jetFile), before));
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].page, page);
-    EXPECT_TRUE(messages[0].text.contains(QStringLiteral("nothing was written"))) << qPrintable(messages[0].text);
-    EXPECT_EQ(beeps, 0);
-    EXPECT_EQ(navigator.state(PageId::filmod3), PageState::closed);
-    EXPECT_EQ(navigator.page(c.page), page);
-    EXPECT_EQ(navigator.state(c.page), PageState::shown);
-    EXPECT_EQ(row(c.page, c.field).entry->text(), QString::fromLatin1(c.typed));
-}
-
-INSTANTIATE_TEST_SUITE_P(JetAndColourRows, Overflows,
-                         testing::Values(
-                             // 30000 × 20480 fits 32 bits, 30000 × 85000 does not: neither is written.
-                             OverflowCase{"MachSecondProductOnly", PageId::airpar2, FieldId::overspeedMach, "30000"},
-                             OverflowCase{"MachSecondProductNegative", PageId::airpar2, FieldId::overspeedMach,
-                                          "-30000"},
-                             OverflowCase{"MachBothProducts", PageId::airpar2, FieldId::overspeedMach, "200000"},
-                             OverflowCase{"FuelConsumption", PageId::airpar2, FieldId::jetFuelConsumption, "64"},
-                             OverflowCase{"Thrust", PageId::airpar2, FieldId::jetThrust, "448000"},
-                             OverflowCase{"ColourSlot", PageId::colpar, FieldId::colourSlotA, "40000"}),
-                         [](const testing::TestParamInfo<OverflowCase>& info) { return info.param.name; });
 
 struct JetDisplayCase {
     const char* name;
@@ -217,7 +133,7 @@ TEST_F(JetColours, MorePreparesTheJetPageAfreshForEachFile)
     second.flightBase = 700;
     second.values["overspeedMach"] = 20480;
     const QString secondFile = QStringLiteral("SECOND.AIR");
-    const Bytes before = open(second, secondFile);
+    open(second, secondFile);
     EXPECT_EQ(navigator.state(PageId::airpar), PageState::shown);
     EXPECT_EQ(navigator.state(PageId::airpar2), PageState::closed);
     reach(PageId::airpar2);
@@ -225,8 +141,8 @@ TEST_F(JetColours, MorePreparesTheJetPageAfreshForEachFile)
     EXPECT_TRUE(mach().entry->text().isEmpty());
 
     done(mach(), QStringLiteral("2"));
-    EXPECT_TRUE(
-        sameBytes(folder.read(secondFile), changed(before, 700, {flight32(290, 40960), flight32(420, 170000)})));
+    EXPECT_TRUE(sameBytes(folder.read(secondFile),
+                          built(second, {.values = {{"overspeedMach", 40960}, {"overspeedMachB", 170000}}})));
     EXPECT_TRUE(sameBytes(folder.read(jetFile), samples::buildAircraft(jetPlan())));
 }
 
@@ -294,7 +210,9 @@ TEST_P(LeaveBy, ColoursPageReturnsToTheFlightPageAsItWasLeft)
     EXPECT_TRUE(navigator.file().isOpen());
     // The flight page still writes into the open file.
     click(row(PageId::airpar, FieldId::engineCount).done);
-    EXPECT_EQ(folder.read(jetFile).at(flightBase + 204 - 1), 3);
+    const Stored stored{.values = {{"engineCount", 3}, {"clearedWithEngines1", 0}, {"clearedWithEngines2", 0}},
+                        .colourSlots = {{0, samples::storedColour(7)}}};
+    EXPECT_TRUE(sameBytes(folder.read(jetFile), built(jetPlan(), stored)));
 }
 
 INSTANTIATE_TEST_SUITE_P(JetAndColourPages, LeaveBy, testing::Values(Leave::returnButton, Leave::frameClose),
@@ -319,26 +237,6 @@ INSTANTIATE_TEST_SUITE_P(JetAndColourPages, ExitFrom, testing::Values(PageId::ai
                          [](const testing::TestParamInfo<PageId>& info) {
                              return info.param == PageId::airpar2 ? "JetPage" : "ColoursPage";
                          });
-
-TEST_F(JetColours, JetPageFocusOrder)
-{
-    open();
-    reach(PageId::airpar2);
-    const QStringList order = {"Text1", "Command2", "Text2", "Command3", "Text3", "Command4", "Command5", "Command1"};
-    EXPECT_EQ(tabRound(navigator.page(PageId::airpar2), order.size()), order + QStringList{"Text1"});
-}
-
-TEST_F(JetColours, ColoursPageFocusOrder)
-{
-    open();
-    reach(PageId::colpar);
-    QStringList order;
-    for (int slot = 1; slot <= 11; ++slot)
-        order << QStringLiteral("Text%1").arg(slot) << QStringLiteral("Command%1").arg(slot + 1);
-    order << "Command13"
-          << "Command1";
-    EXPECT_EQ(tabRound(navigator.page(PageId::colpar), order.size()), order + QStringList{"Text1"});
-}
 
 TEST_F(JetColours, ChartHoldsTheFourteenColoursWithZeroAndOneSharingABlock)
 {

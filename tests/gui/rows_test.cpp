@@ -2,6 +2,7 @@
 // the file afterwards is, byte for byte, what the sample builder makes of
 // the same plan with the stored values this test expects. A row that the
 // table of expected values has no case for fails, so no row goes untested.
+// Then the edge cases of a write and the refusals, page by page.
 #include "gui_fixture.h"
 
 #include <cstddef>
@@ -35,9 +36,7 @@ const QString aircraftFile = QStringLiteral("ROWS.AIR");
 struct RowCase {
     std::string_view row; // the field's name in the core's table; "name" for the name row
     const char* typed = ""; // into the entry before DONE
-    samples::FieldValues values = {};
-    std::map<std::size_t, std::int16_t> colourSlots = {}; // by slot, 0 for A
-    std::optional<std::string> name = std::nullopt;
+    Stored stored = {};
     std::optional<double> button = std::nullopt; // the row's button of this value; none: its DONE
     const char* shown = nullptr; // the display afterwards, as the file now shows it; none: a blank and what was typed
 };
@@ -45,40 +44,40 @@ struct RowCase {
 // clang-format off
 const RowCase rowCases[] = {
     // The flight page.
-    {"engineCount", "4", {{"engineCount", 4}, {"clearedWithEngines1", 0}, {"clearedWithEngines2", 0}}},
-    {"fuselageDrag", "301", {{"fuselageDrag", 301}}},
-    {"flapsDrag", "302", {{"flapsDrag", 302}}},
-    {"gearDrag", "303", {{"gearDrag", 303}}},
-    {"flapsLift", "304", {{"flapsLift", 304}}},
-    {.row = "gearType", .values = {{"gearType", 0}}, .button = 0, .shown = "FIX"},
-    {.row = "gearType", .values = {{"gearType", 256}}, .button = 256, .shown = "RET"},
-    {"spoilerDrag", "305", {{"spoilerDrag", 305}}},
-    {"dryWeight", "70000", {{"dryWeight", 70000}}},
-    {"wingArea", "306", {{"wingArea", 306}}},
-    {"rollRate", "307", {{"rollRate", 307}}},
-    {"pitchRate", "308", {{"pitchRate", 308}}},
-    {"yawRate", "309", {{"yawRate", 309}}},
-    {"mainFuel", "620", {{"mainFuelA", 310}, {"mainFuelB", 310}}},
-    {"auxFuel", "622", {{"auxFuelA", 311}, {"auxFuelB", 311}}},
-    {"crashResistance", "312", {{"crashResistance", 312}}},
-    {"horsepower", "313", {{"horsepower", 313}}},
-    {.row = "name", .typed = "Jet", .name = "Jet" + std::string(21, ' '), .shown = "Jet                     "},
+    {"engineCount", "4", {.values = {{"engineCount", 4}, {"clearedWithEngines1", 0}, {"clearedWithEngines2", 0}}}},
+    {"fuselageDrag", "301", {.values = {{"fuselageDrag", 301}}}},
+    {"flapsDrag", "302", {.values = {{"flapsDrag", 302}}}},
+    {"gearDrag", "303", {.values = {{"gearDrag", 303}}}},
+    {"flapsLift", "304", {.values = {{"flapsLift", 304}}}},
+    {.row = "gearType", .stored = {.values = {{"gearType", 0}}}, .button = 0, .shown = "FIX"},
+    {.row = "gearType", .stored = {.values = {{"gearType", 256}}}, .button = 256, .shown = "RET"},
+    {"spoilerDrag", "305", {.values = {{"spoilerDrag", 305}}}},
+    {"dryWeight", "70000", {.values = {{"dryWeight", 70000}}}},
+    {"wingArea", "306", {.values = {{"wingArea", 306}}}},
+    {"rollRate", "307", {.values = {{"rollRate", 307}}}},
+    {"pitchRate", "308", {.values = {{"pitchRate", 308}}}},
+    {"yawRate", "309", {.values = {{"yawRate", 309}}}},
+    {"mainFuel", "620", {.values = {{"mainFuelA", 310}, {"mainFuelB", 310}}}},
+    {"auxFuel", "622", {.values = {{"auxFuelA", 311}, {"auxFuelB", 311}}}},
+    {"crashResistance", "312", {.values = {{"crashResistance", 312}}}},
+    {"horsepower", "313", {.values = {{"horsepower", 313}}}},
+    {.row = "name", .typed = "Jet", .stored = {.name = "Jet" + std::string(21, ' ')}, .shown = "Jet                     "},
     // The jet page.
-    {"overspeedMach", "1.25", {{"overspeedMach", 25600}, {"overspeedMachB", 106250}}},
-    {"jetFuelConsumption", "2.5", {{"jetFuelConsumption", 1280}}},
-    {"jetThrust", "1367.188", {{"jetThrust", 100}}},
+    {"overspeedMach", "1.25", {.values = {{"overspeedMach", 25600}, {"overspeedMachB", 106250}}}},
+    {"jetFuelConsumption", "2.5", {.values = {{"jetFuelConsumption", 1280}}}},
+    {"jetThrust", "1367.188", {.values = {{"jetThrust", 100}}}},
     // The colours page.
-    {"colourSlotA", "7", {}, {{0, storedColour(7)}}},
-    {"colourSlotB", "8", {}, {{1, storedColour(8)}}},
-    {"colourSlotC", "9", {}, {{2, storedColour(9)}}},
-    {"colourSlotD", "10", {}, {{3, storedColour(10)}}},
-    {"colourSlotE", "11", {}, {{4, storedColour(11)}}},
-    {"colourSlotF", "12", {}, {{5, storedColour(12)}}},
-    {"colourSlotG", "13", {}, {{6, storedColour(13)}}},
-    {"colourSlotH", "0", {}, {{7, storedColour(0)}}},
-    {"colourSlotI", "1", {}, {{8, storedColour(1)}}},
-    {"colourSlotJ", "3", {}, {{9, storedColour(3)}}},
-    {"colourSlotK", "6", {}, {{10, storedColour(6)}}},
+    {"colourSlotA", "7", {.colourSlots = {{0, storedColour(7)}}}},
+    {"colourSlotB", "8", {.colourSlots = {{1, storedColour(8)}}}},
+    {"colourSlotC", "9", {.colourSlots = {{2, storedColour(9)}}}},
+    {"colourSlotD", "10", {.colourSlots = {{3, storedColour(10)}}}},
+    {"colourSlotE", "11", {.colourSlots = {{4, storedColour(11)}}}},
+    {"colourSlotF", "12", {.colourSlots = {{5, storedColour(12)}}}},
+    {"colourSlotG", "13", {.colourSlots = {{6, storedColour(13)}}}},
+    {"colourSlotH", "0", {.colourSlots = {{7, storedColour(0)}}}},
+    {"colourSlotI", "1", {.colourSlots = {{8, storedColour(1)}}}},
+    {"colourSlotJ", "3", {.colourSlots = {{9, storedColour(3)}}}},
+    {"colourSlotK", "6", {.colourSlots = {{10, storedColour(6)}}}},
 };
 // clang-format on
 
@@ -93,18 +92,6 @@ const RowCase* caseFor(const RowDescription& description, const WriteButton& but
         if (c.row == rowName(description) && c.button == button.value)
             return &c;
     return nullptr;
-}
-
-Bytes expectedFile(const RowCase& c)
-{
-    SamplePlan plan = basePlan();
-    for (const auto& [field, value] : c.values)
-        plan.values[field] = value;
-    for (const auto& [slot, value] : c.colourSlots)
-        plan.colourSlots.at(slot) = value;
-    if (c.name)
-        plan.name = *c.name;
-    return samples::buildAircraft(plan);
 }
 
 // One write button of one row of a page's table.
@@ -153,7 +140,7 @@ TEST_P(EveryRow, writesWhatTheSampleBuilderStoresAndConfirms)
     else
         done(controls, QString::fromUtf8(c->typed));
 
-    EXPECT_TRUE(sameBytes(folder.read(aircraftFile), expectedFile(*c)));
+    EXPECT_TRUE(sameBytes(folder.read(aircraftFile), built(basePlan(), c->stored)));
     EXPECT_EQ(controls.display->text(), c->shown ? QString::fromUtf8(c->shown) : QStringLiteral(" ") + c->typed);
     EXPECT_EQ(beeps, 1);
     EXPECT_EQ(visibleNotices(), 1);
@@ -176,6 +163,160 @@ TEST(RowCases, eachMeetsExactlyOneButtonOfAPageTable)
         EXPECT_EQ(met, 1) << c.row;
     }
 }
+
+// ---- The edge cases of a write ----
+
+// The base plan with its landmarks elsewhere than the default's, and jet
+// values that differ from every value written below.
+SamplePlan edgePlan()
+{
+    SamplePlan plan = basePlan();
+    plan.flightBase = 333;
+    plan.colourMarkerAt = 1777;
+    plan.values["overspeedMach"] = 16384;
+    plan.values["overspeedMachB"] = 68000;
+    plan.values["jetFuelConsumption"] = 100;
+    plan.values["jetThrust"] = 50;
+    return plan;
+}
+
+// Cases of the tables below print as their names.
+template <typename Case>
+requires requires(const Case& c) { c.name; }
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+template <typename Case> std::string caseName(const testing::TestParamInfo<Case>& info) { return info.param.name; }
+
+struct DoneCase {
+    const char* name;
+    PageId page;
+    std::optional<FieldId> field; // none: the name
+    const char* typed; // UTF-8
+    Stored stored;
+    const char* shownBefore;
+    const char* shownAfter; // as the file now shows it
+    std::optional<int> button = std::nullopt; // a button of this value, pressed instead of typing and DONE
+    bool pasted = false; // set as a whole instead of typed key by key
+};
+
+const std::string spaces20(20, ' ');
+
+// Every row's plain write is EveryRow's.
+// clang-format off
+const DoneCase doneCases[] = {
+    {"negative", PageId::airpar, FieldId::fuselageDrag, "-120", {.values = {{"fuselageDrag", -120}}}, " 270", "-120"},
+    {"textAfterTheNumberIgnored", PageId::airpar, FieldId::yawRate, "12x", {.values = {{"yawRate", 12}}}, " 60", " 12"},
+    {"untypedWritesZero", PageId::airpar, FieldId::crashResistance, "", {.values = {{"crashResistance", 0}}}, " 20", " 0"},
+    {"mainFuelHalvesRoundDownToEven", PageId::airpar, FieldId::mainFuel, "21",
+     {.values = {{"mainFuelA", 10}, {"mainFuelB", 10}}}, " 26", " 20"},
+    {"auxFuelHalvesRoundUpToEven", PageId::airpar, FieldId::auxFuel, "7",
+     {.values = {{"auxFuelA", 4}, {"auxFuelB", 4}}}, " 0", " 8"},
+    {"nameEmptyIsAllSpaces", PageId::airpar, std::nullopt, "", {.name = std::string(24, ' ')},
+     "Kestrel Trainer", "                        "},
+    {"nameEntryLimitedToCapacity", PageId::airpar, std::nullopt, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123",
+     {.name = "ABCDEFGHIJKLMNOPQRSTUVWX"}, "Kestrel Trainer", "ABCDEFGHIJKLMNOPQRSTUVWX"},
+    {"nameIn8BitCharacters", PageId::airpar, std::nullopt, "Caf\u00e9", {.name = "Caf\xE9" + spaces20},
+     "Kestrel Trainer", "Caf\u00e9                    ", std::nullopt, true},
+    // A gear type of neither kind shows nothing until a button sets one.
+    {"fixedGear", PageId::airpar, FieldId::gearType, "", {.values = {{"gearType", 0}}}, "", "FIX", 0},
+    // Each product is rounded on its own, from the same number.
+    {"machPairRoundedApart", PageId::airpar2, FieldId::overspeedMach, "1.00001",
+     {.values = {{"overspeedMach", 20480}, {"overspeedMachB", 85001}}}, " .8", " 1"},
+    // 100 / 13.67188 is 7.31: the quotient is rounded.
+    {"thrustRounded", PageId::airpar2, FieldId::jetThrust, "100", {.values = {{"jetThrust", 7}}}, " 683.594", " 95.70316"},
+    {"colourSlotKNeverTyped", PageId::colpar, FieldId::colourSlotK, "", {.colourSlots = {{10, storedColour(0)}}},
+     " ", " 0"},
+    {"colourBeyondTheChart", PageId::colpar, FieldId::colourSlotA, "14", {.colourSlots = {{0, storedColour(14)}}},
+     " 5", " 14"},
+};
+// clang-format on
+
+class DoneWrites : public GuiTest, public testing::WithParamInterface<DoneCase> { };
+
+TEST_P(DoneWrites, changesExactlyItsBytesAndConfirms)
+{
+    const DoneCase& c = GetParam();
+    folder.write(aircraftFile, edgePlan());
+    navigator.start();
+    choose(aircraftFile);
+    reach(c.page);
+    const RowControls r = row(c.page, c.field);
+    EXPECT_EQ(r.display->text(), QString::fromUtf8(c.shownBefore));
+
+    if (c.button) {
+        click(valueButton(c.page, c.field, *c.button));
+    } else {
+        if (c.pasted)
+            r.entry->setText(QString::fromUtf8(c.typed));
+        else
+            type(r.entry, QString::fromUtf8(c.typed));
+        click(r.done);
+    }
+
+    EXPECT_TRUE(sameBytes(folder.read(aircraftFile), built(edgePlan(), c.stored)));
+    EXPECT_EQ(r.display->text(), QString::fromUtf8(c.shownAfter));
+    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(visibleNotices(), 1);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(navigator.state(c.page), PageState::shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, DoneWrites, testing::ValuesIn(doneCases), caseName<DoneCase>);
+
+// ---- Refusals ----
+
+struct Overflow {
+    const char* name;
+    PageId page;
+    FieldId field;
+    const char* typed;
+    const char* what; // as the message names the field
+};
+
+// clang-format off
+const Overflow overflows[] = {
+    {"wingArea", PageId::airpar, FieldId::wingArea, "40000", "Wing Area"},
+    {"engineCountWithItsClearedFields", PageId::airpar, FieldId::engineCount, "32768", "No. of Engines"},
+    {"mainFuelHalfRoundsUpOut", PageId::airpar, FieldId::mainFuel, "65535", "Main Fuel Tanks"},
+    {"dryWeight", PageId::airpar, FieldId::dryWeight, "2147483648", "Dry Weight"},
+    {"beyondTheRealNumbers", PageId::airpar, FieldId::rollRate, "1e309", "Roll Rate"},
+    // 30000 x 20480 fits 32 bits, 30000 x 85000 does not: neither is written.
+    {"machSecondProductOnly", PageId::airpar2, FieldId::overspeedMach, "30000", "Max Mach"},
+    {"machSecondProductNegative", PageId::airpar2, FieldId::overspeedMach, "-30000", "Max Mach"},
+    {"machBothProducts", PageId::airpar2, FieldId::overspeedMach, "200000", "Max Mach"},
+    {"fuelConsumption", PageId::airpar2, FieldId::jetFuelConsumption, "64", "Fuel Consump"},
+    {"thrust", PageId::airpar2, FieldId::jetThrust, "448000", "Thrust"},
+    {"colourSlot", PageId::colpar, FieldId::colourSlotA, "40000", "Color A"},
+};
+// clang-format on
+
+class Overflows : public GuiTest, public testing::WithParamInterface<Overflow> { };
+
+TEST_P(Overflows, writeNothingSayWhatAndStayOnThePage)
+{
+    const Overflow& c = GetParam();
+    const Bytes before = folder.write(aircraftFile, edgePlan());
+    navigator.start();
+    choose(aircraftFile);
+    reach(c.page);
+    QWidget* page = navigator.page(c.page);
+    done(row(c.page, c.field), QString::fromUtf8(c.typed));
+
+    EXPECT_TRUE(sameBytes(folder.read(aircraftFile), before));
+    ASSERT_EQ(messages.size(), 1u);
+    const std::string text = messages[0].text.toStdString();
+    EXPECT_NE(text.find(c.what), std::string::npos) << text;
+    EXPECT_NE(text.find("nothing was written"), std::string::npos) << text;
+    EXPECT_EQ(messages[0].page, page);
+    EXPECT_EQ(beeps, 0);
+    EXPECT_EQ(navigator.page(PageId::filmod3), nullptr);
+    EXPECT_EQ(navigator.page(c.page), page);
+    EXPECT_EQ(navigator.state(c.page), PageState::shown);
+    EXPECT_TRUE(navigator.file().isOpen());
+    EXPECT_EQ(row(c.page, c.field).entry->text(), QString::fromUtf8(c.typed));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, Overflows, testing::ValuesIn(overflows), caseName<Overflow>);
 
 } // namespace
 
