@@ -75,6 +75,7 @@ public:
     ChartNumbers(QWidget* page, const ControlRow& row)
         : QLabel(QString::fromUtf8(row.text), page)
     {
+        setTextFormat(Qt::PlainText);
         setObjectName(QString::fromLatin1(row.name));
         setGeometry(twipsRect(row.left, row.top, row.width, row.height));
         setFont(pageFont(row.font));

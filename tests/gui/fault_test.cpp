@@ -495,6 +495,32 @@ TEST_F(SystemCalls, AFileThatCannotBeReadIsRefusedOnTheWelcomePage)
     EXPECT_FALSE(navigator.file().isOpen());
 }
 
+// The open reads the file once; the flight page's preparation reads it afresh.
+TEST_F(SystemCalls, AFailedPreparationOfTheFlightPageLeavesNoFileOpen)
+{
+    folder.write(QStringLiteral("A.AIR"), samplePlan());
+    samples::SamplePlan other = samplePlan(2);
+    other.name = "Osprey";
+    folder.write(QStringLiteral("B.AIR"), other);
+    navigator.start();
+    arm({{faults::Call::read, 2, faults::Act::fail, EIO}});
+    choose(QStringLiteral("A.AIR"));
+
+    EXPECT_EQ(faults::count(faults::Call::read), 2);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(mentions(firstMessage(), systemSays(EIO))) << firstMessage().toStdString();
+    EXPECT_FALSE(navigator.file().isOpen());
+    EXPECT_EQ(navigator.state(PageId::airpar), PageState::closed);
+    EXPECT_TRUE(shown(PageId::filepick));
+
+    faults::disarm();
+    choose(QStringLiteral("B.AIR"));
+    EXPECT_EQ(messages.size(), 1u) << messages.back().text.toStdString();
+    ASSERT_TRUE(shown(PageId::airpar));
+    EXPECT_EQ(navigator.file().name(), "B.AIR");
+    EXPECT_EQ(nameRow().display->text(), QStringLiteral("Osprey"));
+}
+
 TEST_F(SystemCalls, AReadThatFailsLaterIsToldAndShowsNoValue)
 {
     folder.write(QStringLiteral("A.AIR"), samplePlan());
