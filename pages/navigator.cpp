@@ -101,7 +101,7 @@ bool Navigator::mayWrite(PageId from)
 void Navigator::showChanges(const aircraft::Outcome& outcome)
 {
     for (const Page& p : pages_)
-        if (auto* edit = dynamic_cast<EditPage*>(p.window.get()))
+        if (auto* edit = qobject_cast<EditPage*>(p.window.get()))
             edit->showChanges(outcome);
 }
 
@@ -226,14 +226,14 @@ void Navigator::showOutsideChange(bool replaced)
 {
     // Hidden pages too: they show the file again when shown again.
     for (const Page& p : pages_)
-        if (auto* edit = dynamic_cast<EditPage*>(p.window.get()))
+        if (auto* edit = qobject_cast<EditPage*>(p.window.get()))
             edit->showOutsideChange(replaced);
 }
 
 QWidget* Navigator::shownPage() const
 {
     for (const Page& p : pages_)
-        if (p.state == PageState::shown && !dynamic_cast<FilMod3*>(p.window.get()))
+        if (p.state == PageState::shown && !qobject_cast<FilMod3*>(p.window.get()))
             return p.window.get();
     return nullptr;
 }
