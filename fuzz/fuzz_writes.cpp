@@ -21,6 +21,7 @@
 #include "numbers.h"
 #include "sample_aircraft.h"
 
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
 #include <map>
@@ -81,8 +82,7 @@ struct Where {
 };
 
 // The file after the write as the oracle sees it, or nothing when it refuses.
-std::optional<std::vector<std::uint8_t>> expectedAfter(std::vector<std::uint8_t> file, const Where& at,
-                                                       const Write& w)
+std::optional<std::vector<std::uint8_t>> expectedAfter(std::vector<std::uint8_t> file, const Where& at, const Write& w)
 {
     auto fits = [&](Position first, std::size_t n) {
         return first >= 1 && first - 1 + static_cast<Position>(n) <= static_cast<Position>(file.size());
@@ -91,6 +91,14 @@ std::optional<std::vector<std::uint8_t>> expectedAfter(std::vector<std::uint8_t>
         if (at.nameEnd == 0)
             return std::nullopt;
         std::string bytes = toCp1252(w.text);
+        // A character without a byte of its own does not come back as typed;
+        // control characters (the unassigned bytes read as C1 controls) are
+        // refused too.
+        const auto control = [](unsigned char b) {
+            return b < 0x20 || b == 0x7F || b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D;
+        };
+        if (fromCp1252(bytes) != w.text || std::any_of(bytes.begin(), bytes.end(), control))
+            return std::nullopt;
         auto capacity = static_cast<std::size_t>(at.nameEnd - 8);
         if (bytes.size() > capacity || !fits(9, capacity))
             return std::nullopt;
