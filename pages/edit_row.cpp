@@ -261,11 +261,11 @@ void EditPage::showOutsideChange(bool replaced)
     } catch (const aircraft::AircraftError&) {
         // The watch tells the failure.
     }
+    // Its start is what a narrow title bar shows.
     const QString time = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
-    setWindowTitle((replaced ? QStringLiteral("Read again at %1: another program replaced the file; DONE writes to "
-                                              "the new one.  %2")
-                             : QStringLiteral("Read again at %1: another program changed the file.  %2"))
-                       .arg(time, caption_.trimmed()));
+    setWindowTitle(
+        QStringLiteral("Read again %1: %2 by another program.  %3")
+            .arg(time, replaced ? QStringLiteral("replaced") : QStringLiteral("changed"), caption_.trimmed()));
 }
 
 void EditPage::prepare(const PageLinks& links, std::initializer_list<aircraft::Landmark> needed,
