@@ -113,6 +113,32 @@ void AircraftFile::refresh()
     loadHead(size());
 }
 
+void AircraftFile::reopen()
+{
+    requireOpen();
+    AircraftFile fresh;
+    fresh.open(name_, access_, history_->program());
+    // The file replaced may live on under another name.
+    if (written_ && !sys::sync(handle_))
+        fresh.history_->notice("Could not save everything to the file " + quoted(name_)
+                               + " was before another program replaced it: " + sys::lastError());
+    sys::close(handle_);
+    handle_ = std::exchange(fresh.handle_, noHandle);
+    opened_ = fresh.opened_;
+    head_ = std::move(fresh.head_);
+    written_ = false;
+    history_.swap(fresh.history_);
+}
+
+AircraftFile::AtName AircraftFile::atName() const
+{
+    requireOpen();
+    sys::FileStatus now;
+    if (!sys::statusOf(name_, now))
+        return AtName::nothing;
+    return now.sameFile(opened_) ? AtName::opened : AtName::another;
+}
+
 void AircraftFile::loadHead(std::int64_t size)
 {
     std::vector<std::uint8_t> head(static_cast<std::size_t>(std::min<std::int64_t>(size, cachedBytes)));

@@ -60,6 +60,17 @@ public:
     // Reads the file's first bytes again, for a page that shows the file as
     // it is now. Throws AircraftError when the read fails.
     void refresh();
+    // After another program put a new file at the name (a save by
+    // replacement): opens the file the name leads to now, with the checks,
+    // the history and the recovery of open(), and from then on reads and
+    // writes it. What was written to the file replaced is synced first
+    // (a failure is a notice). Throws AircraftError, with the file replaced
+    // still the open one, when the new file cannot be opened.
+    void reopen();
+    // What the name leads to now: the file opened, another one put in its
+    // place, or nothing.
+    enum class AtName { opened, another, nothing };
+    [[nodiscard]] AtName atName() const;
 
     [[nodiscard]] bool isOpen() const { return handle_ != noHandle; }
     [[nodiscard]] bool isWritable() const { return isOpen() && access_ == Access::readWrite; }

@@ -146,15 +146,32 @@ void reread(AircraftFile& file)
 
 } // namespace
 
+namespace {
+
+// A landmark in the words of a message.
+std::string landmarkWords(Landmark l)
+{
+    switch (l) {
+    case Landmark::nameEnd: return "the end of its name";
+    case Landmark::flightBase: return "its flight model";
+    case Landmark::horsepowerOffset: return "its horsepower";
+    case Landmark::colourBase: return "its colour table";
+    }
+    return std::string(landmarkName(l));
+}
+
+} // namespace
+
 void requireLandmarks(const AircraftFile& file, const Landmarks& used)
 {
     using enum Landmark;
     const Landmarks now = locate(file, {nameEnd, flightBase, horsepowerOffset, colourBase});
     for (std::size_t i = 0; i < landmarkCount; ++i)
         if ((used.at[i] != 0 || used.found[i]) && (now.at[i] != used.at[i] || now.found[i] != used.found[i]))
-            throw AircraftError("Another program changed " + quoted(file.name()) + ": its "
-                                + std::string(landmarkName(static_cast<Landmark>(i)))
-                                + " is no longer where it was, so nothing was written");
+            throw AircraftError("Another program changed " + quoted(file.name()) + ": "
+                                + landmarkWords(static_cast<Landmark>(i))
+                                + " is no longer where it was, so nothing was written; return and choose it again "
+                                  "to see its current values");
 }
 
 Outcome commit(AircraftFile& file, const Landmarks& used, std::span<const Row> rows, std::span<const Patch> plan)

@@ -131,7 +131,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Each input meets the histories alone: none of an earlier input's stays.
     std::error_code ignored;
-    std::filesystem::remove_all(folder() / "vantorel4", ignored);
+    for (const auto& entry : std::filesystem::directory_iterator(folder() / "vantorel4", ignored))
+        std::filesystem::remove(entry.path(), ignored);
     const std::string aircraftName = (folder() / "A.AIR").string();
     samples::writeAircraft(aircraftName, sample());
     std::string historyName;

@@ -91,13 +91,13 @@ std::optional<std::vector<std::uint8_t>> expectedAfter(std::vector<std::uint8_t>
         if (at.nameEnd == 0)
             return std::nullopt;
         std::string bytes = toCp1252(w.text);
-        // A name must be Windows-1252 without loss, and without control
-        // characters: the five bytes the set leaves unassigned read as C1 ones.
-        const bool control = std::any_of(bytes.begin(), bytes.end(), [](char c) {
-            const auto b = static_cast<std::uint8_t>(c);
+        // A character without a byte of its own does not come back as typed;
+        // control characters (the unassigned bytes read as C1 controls) are
+        // refused too.
+        const auto control = [](unsigned char b) {
             return b < 0x20 || b == 0x7F || b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D;
-        });
-        if (control || fromCp1252(bytes) != w.text)
+        };
+        if (fromCp1252(bytes) != w.text || std::any_of(bytes.begin(), bytes.end(), control))
             return std::nullopt;
         auto capacity = static_cast<std::size_t>(at.nameEnd - 8);
         if (bytes.size() > capacity || !fits(9, capacity))

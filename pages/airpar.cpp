@@ -89,8 +89,8 @@ RowDescription flightRow(const Row& r)
     const int top = rowTops[r.row - 1];
     return {
         r.field,
-        ControlRow{r.captionControl, Kind::label, r.captionLeft ? r.captionLeft : c.caption, captionTop,
-                   r.captionWidth, 255, r.caption},
+        ControlRow{r.captionControl, Kind::label, r.captionLeft ? r.captionLeft : c.caption, captionTop, r.captionWidth,
+                   255, r.caption},
         ControlRow{r.entry, Kind::entry, c.entry, top, r.entryWidth, 375},
         {r.display, Kind::label, c.display, top, r.entryWidth, 375, "", {}, Look::red},
         {{{r.done, Kind::button, c.done, top, 855, 375, "DONE"}}},
@@ -125,6 +125,11 @@ AirPar::AirPar(const PageLinks& links)
     createControls(this, fixedControls);
     using enum aircraft::Landmark;
     prepare(links, {nameEnd, flightBase, horsepowerOffset}, rows(), navigationButtons);
-    const aircraft::NameField name{landmarks()[nameEnd]};
+    AirPar::located();
+}
+
+void AirPar::located()
+{
+    const aircraft::NameField name{landmarks()[aircraft::Landmark::nameEnd]};
     control<QLabel>(this, "Label34")->setText(QString::fromStdString(aircraft::ValueText(name.capacity())));
 }

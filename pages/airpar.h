@@ -12,4 +12,8 @@ class AirPar : public EditPage {
 public:
     explicit AirPar(const PageLinks& links);
     [[nodiscard]] static std::vector<RowDescription> rows(); // in focus order
+
+protected:
+    // The name's room, beside its row.
+    void located() override;
 };

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShortcut>
+#include <QTime>
 
 #include <algorithm>
 #include <type_traits>
@@ -77,6 +78,11 @@ EditRow::EditRow(QWidget* page, const RowDescription& description, const PageLin
             button->setAccessibleName(QStringLiteral("DONE: ") + what_);
         QObject::connect(button, &QPushButton::clicked, page, [this, value = b.value] { write(value); });
     }
+    located();
+}
+
+void EditRow::located()
+{
     if (!field_ && entry_) {
         // The name can never reach the terminator or the bytes after it.
         entry_->setMaxLength(static_cast<int>(std::max<std::int64_t>(nameField().capacity(), 0)));
@@ -172,9 +178,10 @@ void EditRow::showText(const QString& text)
 EditRows::EditRows(QWidget* page, const PageLinks& links, std::initializer_list<aircraft::Landmark> needed,
                    std::span<const RowDescription> rows)
     : links_(links)
+    , needed_(needed)
 {
     links_.file.refresh(); // as the file is now, not as it was opened
-    landmarks_ = aircraft::locate(links_.file, needed);
+    locate();
     const std::int64_t size = links_.file.size();
     for (const RowDescription& description : rows) {
         rows_.push_back(std::make_unique<EditRow>(page, description, links_, landmarks_, *this));
@@ -184,6 +191,18 @@ EditRows::EditRows(QWidget* page, const PageLinks& links, std::initializer_list<
         for (const WriteButton& b : description.buttons)
             focusOrder_ << QString::fromLatin1(b.control.name);
     }
+}
+
+void EditRows::locate()
+{
+    for (aircraft::Landmark l : needed_) {
+        const aircraft::Landmarks one = aircraft::locate(links_.file, {l});
+        const auto i = static_cast<std::size_t>(l);
+        landmarks_.at[i] = one.at[i];
+        landmarks_.found[i] = one.found[i];
+    }
+    for (const auto& row : rows_)
+        row->located();
 }
 
 void EditRows::fillAll()
@@ -231,6 +250,22 @@ EditPage::EditPage(const QRect& clientArea, const QString& caption)
     : caption_(caption)
 {
     setUpPage(this, clientArea, caption);
+}
+
+void EditPage::showOutsideChange(bool replaced)
+{
+    rows_->locate();
+    located();
+    try {
+        rows_->fillAll();
+    } catch (const aircraft::AircraftError&) {
+        // The watch tells the failure.
+    }
+    // Its start is what a narrow title bar shows.
+    const QString time = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
+    setWindowTitle(
+        QStringLiteral("Read again %1: %2 by another program.  %3")
+            .arg(time, replaced ? QStringLiteral("replaced") : QStringLiteral("changed"), caption_.trimmed()));
 }
 
 void EditPage::prepare(const PageLinks& links, std::initializer_list<aircraft::Landmark> needed,
@@ -289,15 +324,16 @@ bool EditPage::eventFilter(QObject* watched, QEvent* event)
 
 namespace {
 
-// A field's name where no row of the page shows it: its table name in words.
+// A field's name where no row of the page shows it: its table name in
+// words ("wingArea": "Wing Area").
 QString inWords(std::string_view fieldName)
 {
     QString out;
     for (char c : fieldName) {
-        if (c >= 'A' && c <= 'Z' && !out.isEmpty())
+        const QChar ch = QLatin1Char(c);
+        if (ch.isUpper() && !out.isEmpty())
             out += QLatin1Char(' ');
-        out += QLatin1Char(static_cast<char>(out.isEmpty() ? c - (c >= 'a' && c <= 'z' ? 'a' - 'A' : 0)
-                                                           : (c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c)));
+        out += out.isEmpty() || out.endsWith(QLatin1Char(' ')) ? ch.toUpper() : ch;
     }
     return out;
 }
@@ -313,6 +349,11 @@ void EditPage::step(Way way)
         outcome = way == Way::back ? aircraft::undo(links_->file) : aircraft::redo(links_->file);
     } catch (const aircraft::AircraftError& e) {
         links_->tell(sentence(fromCore(e.what())));
+        // Another program may have changed what it refused to touch.
+        try {
+            showFile();
+        } catch (const aircraft::AircraftError&) {
+        }
         tellNotices(*links_);
         return;
     }

@@ -57,6 +57,8 @@ public:
     [[nodiscard]] bool shows(std::string_view fieldName) const;
     // The row's name in messages: its caption's words.
     [[nodiscard]] const QString& what() const { return what_; }
+    // After the landmarks were found again: the name's room.
+    void located();
 
 private:
     void write(std::optional<double> value);
@@ -95,9 +97,13 @@ public:
     void showChanges(const aircraft::Outcome& outcome);
     // The caption's words of the row showing that table name; empty for none.
     [[nodiscard]] QString what(std::string_view fieldName) const;
+    // Finds the landmarks again in the file's copy in memory, for DONE and
+    // the displays.
+    void locate();
 
 private:
     PageLinks links_;
+    std::vector<aircraft::Landmark> needed_;
     aircraft::Landmarks landmarks_;
     std::vector<std::unique_ptr<EditRow>> rows_;
     QStringList focusOrder_;
@@ -116,6 +122,11 @@ public:
     void showFile();
     // The displays of the rows the change wrote show what the file holds.
     void showChanges(const aircraft::Outcome& outcome) { rows_->showChanges(outcome); }
+    // Shows the file again after another program changed it (or put a new
+    // one at its name, `replaced`), as preparing the page would, with the
+    // landmarks found again, and says so in the title: nothing to dismiss.
+    // The entries keep their text.
+    void showOutsideChange(bool replaced);
 
 protected:
     EditPage(const QRect& clientArea, const QString& caption);
@@ -124,6 +135,9 @@ protected:
     void prepare(const PageLinks& links, std::initializer_list<aircraft::Landmark> needed,
                  std::span<const RowDescription> rows, std::span<const NavigationButton> buttons);
     [[nodiscard]] const aircraft::Landmarks& landmarks() const { return rows_->landmarks(); }
+    // What the page shows of its landmarks beside its rows; called after
+    // every finding of them.
+    virtual void located() { }
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

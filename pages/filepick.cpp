@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFontMetricsF>
 #include <QKeyEvent>
+#include <QScrollBar>
 
 #include <algorithm>
 #include <array>
@@ -198,25 +199,15 @@ FilePick::FilePick(const PageLinks& links)
 
     list_ = control<FileList>(this, "File1");
     list_->setAccessibleName(QStringLiteral("Aircraft files"));
+    // The folder as it is when the watch begins, and again after every
+    // burst of changes another program makes to its names.
+    folder_.watch(QStringLiteral("."));
+    connect(&folder_, &ChangeWatch::changed, this, &FilePick::relist);
     std::string unreadable;
     files_ = aircraftFiles(".", &unreadable);
-    QStringList names;
-    names.reserve(static_cast<qsizetype>(files_.size()));
-    for (const Listed& file : files_)
-        names.append(file.shown);
-    list_->setNames(names);
+    showNames(unreadable);
     // What looks highlighted is what Enter opens.
     list_->setCurrentIndex(list_->model()->index(0, 0));
-    const QString folder = shownName(QDir::toNativeSeparators(QDir::currentPath()).toStdString());
-    list_->setEmptyText(
-        (unreadable.empty() ? QStringLiteral("No .AIR files in %1").arg(folder)
-                            : QStringLiteral("The folder \"%1\" cannot be listed: %2.")
-                                  .arg(folder, QString::fromLocal8Bit(unreadable)))
-        + QStringLiteral("\n\nTo open others, start vantorel4 with their folder, or open a .AIR file from the file "
-                         "manager."));
-    // Room for the longest name beside the frame and item margins, any height.
-    fitFont(list_, longestName(names), {list_->width() - 2 * list_->frameWidth() - 8, 10000});
-    measureRowsOnce(names);
     list_->installEventFilter(this);
 
     createNavigationButtons(this, links, navigationButtons);
@@ -226,13 +217,64 @@ FilePick::FilePick(const PageLinks& links)
     connect(list_, &FileList::doubleClicked, this, [this] { chooseHighlighted(); });
 }
 
+void FilePick::showNames(const std::string& unreadable)
+{
+    const QString folder = shownName(QDir::toNativeSeparators(QDir::currentPath()).toStdString());
+    list_->setEmptyText(
+        (unreadable.empty() ? QStringLiteral("No .AIR files in %1").arg(folder)
+                            : QStringLiteral("The folder \"%1\" cannot be listed: %2.")
+                                  .arg(folder, QString::fromLocal8Bit(unreadable)))
+        + QStringLiteral("\n\nTo open others, start vantorel4 with their folder, or open a .AIR file from the file "
+                         "manager."));
+    QStringList names;
+    names.reserve(static_cast<qsizetype>(files_.size()));
+    for (const Listed& file : files_)
+        names.append(file.shown);
+    list_->setNames(names);
+    // Room for the longest name beside the frame and item margins, any height.
+    fitFont(list_, longestName(names), {list_->width() - 2 * list_->frameWidth() - 8, 10000});
+    measureRowsOnce(names);
+}
+
+void FilePick::relist()
+{
+    std::string unreadable;
+    std::vector<Listed> files = aircraftFiles(".", &unreadable);
+    const auto sameName = [](const Listed& a, const Listed& b) { return a.name == b.name; };
+    if (std::equal(files.begin(), files.end(), files_.begin(), files_.end(), sameName))
+        return;
+    const QModelIndex current = list_->currentIndex();
+    const bool highlighted = current.isValid() && list_->selectionModel()->isSelected(current);
+    const int row = current.isValid() ? current.row() : 0;
+    const std::string name = current.isValid() ? files_[static_cast<std::size_t>(row)].name : std::string();
+    const int scrolled = list_->verticalScrollBar()->value();
+
+    files_ = std::move(files);
+    showNames(unreadable);
+    if (files_.empty())
+        return;
+    // The same name where it is still listed; else the one now in its row.
+    const auto kept = std::find_if(files_.begin(), files_.end(), [&](const Listed& f) { return f.name == name; });
+    const int now = kept != files_.end() ? static_cast<int>(kept - files_.begin())
+                                         : std::min(row, static_cast<int>(files_.size()) - 1);
+    const QModelIndex index = list_->model()->index(now, 0);
+    list_->selectionModel()->setCurrentIndex(
+        index, highlighted || !current.isValid() ? QItemSelectionModel::ClearAndSelect : QItemSelectionModel::NoUpdate);
+    list_->doItemsLayout();
+    list_->verticalScrollBar()->setValue(scrolled);
+    list_->scrollTo(index);
+}
+
 void FilePick::measureRowsOnce(const QStringList& names)
 {
     // Measuring every row is most of the start in a crowded folder. When the
     // rows are alike, every row is given the size of the widest.
     const int widest = widestPlainRow(*list_, names);
-    if (widest == 0)
+    if (widest == 0) {
+        list_->setUniformItemSizes(false);
+        list_->setRowSize({});
         return;
+    }
     list_->setRowSize({widest, list_->sizeHintForIndex(list_->model()->index(0, 0)).height()});
     list_->setUniformItemSizes(true);
 }

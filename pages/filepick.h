@@ -1,5 +1,6 @@
 #pragma once
 
+#include "change_watch.h"
 #include "page.h"
 
 #include <QWidget>
@@ -25,15 +26,21 @@ public:
     // sorted by name without regard to case. What the system says of a
     // folder it cannot read goes to `unreadable`, if given.
     static std::vector<Listed> aircraftFiles(const std::string& folder, std::string* unreadable = nullptr);
+    // Lists the folder again, as another program left it: the highlighted
+    // name stays highlighted where it is still listed.
+    void relist();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void chooseHighlighted();
+    // Lists files_; with none, says why (`unreadable`: what the system said of the folder).
+    void showNames(const std::string& unreadable);
     void measureRowsOnce(const QStringList& names);
 
     std::function<void(const std::string&)> choose_;
     std::vector<Listed> files_; // in the list's order
     FileList* list_;
+    ChangeWatch folder_;
 };

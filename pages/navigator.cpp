@@ -3,6 +3,7 @@
 #include "changes.h"
 #include "edit_row.h"
 #include "error.h"
+#include "notice.h"
 #include "page_table.h"
 
 #include <QAccessible>
@@ -16,6 +17,9 @@ Navigator::Navigator(NavigatorSeams seams)
     : help([this](const QString& message) { seams_.showMessage(QApplication::activeWindow(), message); })
     , seams_(std::move(seams))
 {
+    connect(&watch_, &FileWatch::reread, this, &Navigator::showOutsideChange);
+    connect(&watch_, &FileWatch::lost, this,
+            [this](const QString& message) { seams_.showMessage(shownPage(), message); });
 }
 
 Navigator::~Navigator()
@@ -63,8 +67,10 @@ void Navigator::fire(PageId page, Trigger trigger)
             run(step, page);
     } catch (const aircraft::AircraftError& e) {
         // A file whose flight page could not be prepared is not kept open.
-        if (trigger == Trigger::fileChosen)
+        if (trigger == Trigger::fileChosen) {
+            watch_.stop();
             file_.closeAll();
+        }
         seams_.showMessage(this->page(page), sentence(QString::fromStdString(e.what())));
     }
 }
@@ -95,7 +101,7 @@ bool Navigator::mayWrite(PageId from)
 void Navigator::showChanges(const aircraft::Outcome& outcome)
 {
     for (const Page& p : pages_)
-        if (auto* edit = dynamic_cast<EditPage*>(p.window.get()))
+        if (auto* edit = qobject_cast<EditPage*>(p.window.get()))
             edit->showChanges(outcome);
 }
 
@@ -105,6 +111,7 @@ void Navigator::run(const Step& step, PageId from)
     case Action::openChosenFile:
         suspicion_.clear();
         file_.open(chosen_);
+        watch_.follow();
         break;
     case Action::tellOpened: tellOpened(step.page); break;
     case Action::closeFiles: closeFiles(); break;
@@ -189,6 +196,7 @@ void Navigator::closeFiles()
 {
     suspicion_.clear();
     // The file is closed whatever happens; a failed sync is still told.
+    watch_.stop();
     try {
         file_.closeAll();
     } catch (const aircraft::AircraftError& e) {
@@ -199,6 +207,7 @@ void Navigator::closeFiles()
 void Navigator::exitProgram()
 {
     QString problem;
+    watch_.stop();
     try {
         file_.closeAll();
     } catch (const aircraft::AircraftError& e) {
@@ -211,6 +220,22 @@ void Navigator::exitProgram()
         seams_.tellBeforeExit(problem);
     // exit, not quit: quit would ask the pages, whose frame close means Return.
     QCoreApplication::exit(0);
+}
+
+void Navigator::showOutsideChange(bool replaced)
+{
+    // Hidden pages too: they show the file again when shown again.
+    for (const Page& p : pages_)
+        if (auto* edit = qobject_cast<EditPage*>(p.window.get()))
+            edit->showOutsideChange(replaced);
+}
+
+QWidget* Navigator::shownPage() const
+{
+    for (const Page& p : pages_)
+        if (p.state == PageState::shown && !qobject_cast<FilMod3*>(p.window.get()))
+            return p.window.get();
+    return nullptr;
 }
 
 bool Navigator::eventFilter(QObject* watched, QEvent* event)

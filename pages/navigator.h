@@ -1,6 +1,7 @@
 #pragma once
 
 #include "aircraft_file.h"
+#include "file_watch.h"
 #include "help.h"
 #include "messages.h"
 #include "page.h"
@@ -66,11 +67,15 @@ private:
     void tellOpened(PageId over);
     [[nodiscard]] bool mayWrite(PageId from);
     void showChanges(const aircraft::Outcome& outcome);
+    // Another program changed the open file: every page shows it again.
+    void showOutsideChange(bool replaced);
+    [[nodiscard]] QWidget* shownPage() const;
     [[nodiscard]] PageLinks linksFor(PageId id);
 
     NavigatorSeams seams_;
     std::array<Page, 5> pages_;
     aircraft::AircraftFile file_;
+    FileWatch watch_{file_, this}; // found by tests as the navigator's child
     std::string chosen_;
     // Why the open file should be written only with the user's word, until
     // they give it; empty for an ordinary aircraft file.

@@ -251,7 +251,8 @@ std::map<std::string, Bytes> folderContents(const TempFolder& folder)
 {
     std::map<std::string, Bytes> out;
     for (const auto& entry : std::filesystem::directory_iterator(folder.root()))
-        out[entry.path().filename().string()] = samples::readWholeFile(entry.path());
+        out[entry.path().filename().string()]
+            = entry.is_regular_file() ? samples::readWholeFile(entry.path()) : Bytes();
     return out;
 }
 
@@ -282,6 +283,87 @@ INSTANTIATE_TEST_SUITE_P(
         // As editors save: a new file renamed over the old name.
         Moved{"Replaced", [](const TempFolder& f) { std::filesystem::rename(f.path("NEW.AIR"), f.path("A.AIR")); }}),
     [](const testing::TestParamInfo<Moved>& info) { return info.param.what; });
+
+// A save by replacement, followed: reopen() leads reads and writes to the new
+// file at the name, and the file replaced (kept here under a second name) is
+// not written again.
+TEST(AircraftFileReopen, FollowsANewFileAtTheName)
+{
+    TempFolder folder;
+    AircraftFile file;
+    file.open(folder.write("A.AIR", numbered(64)));
+    file.writeInt16(3, 0x1111);
+    try {
+        std::filesystem::create_hard_link(folder.path("A.AIR"), folder.path("KEPT.AIR"));
+        folder.write("NEW.AIR", Bytes(64, 0x42));
+        std::filesystem::rename(folder.path("NEW.AIR"), folder.path("A.AIR"));
+    } catch (const std::filesystem::filesystem_error& e) {
+        GTEST_SKIP() << "this system lets no other program do that to an open file: " << e.what();
+    }
+    const Bytes kept = samples::readWholeFile(folder.path("KEPT.AIR"));
+    file.reopen();
+    EXPECT_EQ(file.readInt16(10), 0x4242);
+    file.writeInt16(10, 7);
+    file.closeAll();
+    Bytes expected(64, 0x42);
+    expected[9] = 7;
+    expected[10] = 0;
+    EXPECT_TRUE(sameBytes(samples::readWholeFile(folder.path("A.AIR")), expected));
+    EXPECT_TRUE(sameBytes(samples::readWholeFile(folder.path("KEPT.AIR")), kept));
+}
+
+// A name that leads nowhere, or to a file no open takes: reopen() refuses,
+// and the file replaced stays the open one, to which nothing is written.
+struct Unopenable {
+    const char* what;
+    void (*replace)(const TempFolder&);
+    bool wineTellsIt = true;
+};
+
+class AircraftFileReopenRefused : public testing::TestWithParam<Unopenable> { };
+
+TEST_P(AircraftFileReopenRefused, KeepsTheFileReplacedAndWritesNothing)
+{
+    if (underWine() && !GetParam().wineTellsIt)
+        GTEST_SKIP() << "wine keeps the name of a deleted open file until it is closed, and says nothing of it";
+    TempFolder folder;
+    AircraftFile file;
+    const Bytes opened = numbered(64);
+    file.open(folder.write("A.AIR", opened));
+    try {
+        GetParam().replace(folder);
+    } catch (const std::filesystem::filesystem_error& e) {
+        GTEST_SKIP() << "this system lets no other program do that to an open file: " << e.what();
+    }
+    const auto before = folderContents(folder);
+    try {
+        file.reopen();
+        FAIL() << "a file no open takes was opened";
+    } catch (const AircraftError& e) {
+        EXPECT_NE(std::string(e.what()).find("A.AIR"), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(file.isOpen());
+    EXPECT_EQ(file.readBytes(1, 64), opened);
+    EXPECT_THROW(file.writeInt16(10, 7), AircraftError);
+    file.closeAll();
+    EXPECT_EQ(folderContents(folder), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AircraftFileReopenRefused,
+    testing::Values(Unopenable{"Deleted", [](const TempFolder& f) { std::filesystem::remove(f.path("A.AIR")); }, false},
+                    Unopenable{"ReplacedByAnEmptyFile",
+                               [](const TempFolder& f) {
+                                   f.write("NEW.AIR", Bytes());
+                                   std::filesystem::rename(f.path("NEW.AIR"), f.path("A.AIR"));
+                               }},
+                    Unopenable{"ReplacedByAFolder",
+                               [](const TempFolder& f) {
+                                   std::filesystem::remove(f.path("A.AIR"));
+                                   std::filesystem::create_directory(f.path("A.AIR"));
+                               },
+                               false}),
+    [](const testing::TestParamInfo<Unopenable>& info) { return info.param.what; });
 
 TEST(AircraftFileWrites, TheRefusalSaysWhy)
 {

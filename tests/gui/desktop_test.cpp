@@ -1,6 +1,8 @@
 // What a desktop has taught users to expect where the pages say nothing:
-// Enter on buttons and entries, the list's highlight, the notice above its
-// page, the help window's keys and size, and a list that says why it is empty.
+// Enter on buttons and entries, leaving an entry without writing, the
+// list's highlight, each page's focus order, labels that never read markup,
+// the notice above its page, the help window's keys and size, and a list
+// that says why it is empty.
 
 #include "gui_fixture.h"
 
@@ -12,12 +14,21 @@
 #include <QTextBrowser>
 #include <QWindow>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
+#include <vector>
+
+// The pages by name, as failures and test names print them.
+constexpr const char* pageNames[] = {"filepick", "airpar", "airpar2", "colpar", "filmod3"};
+
+// Found by argument lookup, so not in a namespace.
+void PrintTo(PageId page, std::ostream* os) { *os << pageNames[static_cast<int>(page)]; }
 
 namespace {
 
 using guitest::built;
+using guitest::Bytes;
 using guitest::sameBytes;
 using guitest::Stored;
 using guitest::tabRound;
@@ -82,6 +93,100 @@ TEST_F(Desktop, EnterInAnEntryPressesItsRowsDone)
     EXPECT_EQ(beeps, 2);
     EXPECT_TRUE(messages.empty());
 }
+
+TEST_F(Desktop, AStrayEnterWritesNothingOnlyTypingSinceTheLastDoneDoes)
+{
+    const guitest::Bytes opened = folder.write(QStringLiteral("A.AIR"), {});
+    auto engines = [](int count) {
+        return built({}, {.values = {{"engineCount", count}, {"clearedWithEngines1", 0}, {"clearedWithEngines2", 0}}});
+    };
+    navigator.start();
+    key(fileList(), Qt::Key_Return); // the first Enter of two opens the file ...
+    QLineEdit* entry = row(airpar, FieldId::engineCount).entry;
+    ASSERT_EQ(navigator.page(airpar)->focusWidget(), entry);
+    key(entry, Qt::Key_Return); // ... and the second lands in No. of Engines
+    EXPECT_TRUE(sameBytes(folder.read(QStringLiteral("A.AIR")), opened));
+    EXPECT_EQ(beeps, 0);
+
+    type(entry, QStringLiteral("3"));
+    key(entry, Qt::Key_Return);
+    EXPECT_TRUE(sameBytes(folder.read(QStringLiteral("A.AIR")), engines(3)));
+    key(entry, Qt::Key_Enter); // the DONE used the typing up
+    EXPECT_EQ(beeps, 1);
+
+    key(entry, Qt::Key_Backspace);
+    type(entry, QStringLiteral("2"));
+    key(entry, Qt::Key_Return);
+    EXPECT_TRUE(sameBytes(folder.read(QStringLiteral("A.AIR")), engines(2)));
+    // A click on DONE writes whether or not there was typing.
+    click(row(airpar, FieldId::engineCount).done);
+    EXPECT_EQ(beeps, 3);
+    EXPECT_TRUE(messages.empty());
+}
+
+// Leaving an entry is no DONE, however it is left.
+struct Leaving {
+    const char* name;
+    void (*leave)(QLineEdit* edited, QLineEdit* another);
+};
+
+void PrintTo(const Leaving& c, std::ostream* os) { *os << c.name; }
+
+const Leaving leavings[] = {
+    {"tab", [](QLineEdit* edited, QLineEdit*) { QTest::keyClick(edited, Qt::Key_Tab); }},
+    {"clickOnAnotherEntry", [](QLineEdit*, QLineEdit* another) { QTest::mouseClick(another, Qt::LeftButton); }},
+};
+
+class LeavingAnEditedEntry : public Desktop, public testing::WithParamInterface<Leaving> { };
+
+TEST_P(LeavingAnEditedEntry, writesNothingAndBeepsNot)
+{
+    const Bytes before = folder.write(QStringLiteral("A.AIR"), {});
+    navigator.start();
+    key(fileList(), Qt::Key_Return);
+    QLineEdit* wingArea = row(airpar, FieldId::wingArea).entry;
+    QLineEdit* rollRate = row(airpar, FieldId::rollRate).entry;
+    // Typed as a user types: into the entry that has the focus.
+    wingArea->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(wingArea->window()));
+    wingArea->setFocus();
+    ASSERT_TRUE(wingArea->hasFocus());
+    QTest::keyClicks(wingArea, QStringLiteral("321"));
+
+    GetParam().leave(wingArea, rollRate);
+    ASSERT_FALSE(wingArea->hasFocus());
+    EXPECT_TRUE(sameBytes(folder.read(QStringLiteral("A.AIR")), before));
+    EXPECT_EQ(beeps, 0);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(navigator.page(filmod3), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, LeavingAnEditedEntry, testing::ValuesIn(leavings),
+                         [](const testing::TestParamInfo<Leaving>& info) { return std::string(info.param.name); });
+
+// Texts from files and typed entries are never read as markup, on any page.
+class EveryLabel : public Desktop, public testing::WithParamInterface<PageId> { };
+
+TEST_P(EveryLabel, showsPlainText)
+{
+    folder.write(QStringLiteral("A.AIR"), {});
+    navigator.start();
+    if (GetParam() != filepick)
+        key(fileList(), Qt::Key_Return);
+    if (GetParam() == filmod3)
+        click(row(airpar, FieldId::wingArea).done);
+    reach(GetParam());
+    ASSERT_EQ(navigator.state(GetParam()), PageState::shown);
+
+    const QList<QLabel*> labels = navigator.page(GetParam())->findChildren<QLabel*>();
+    ASSERT_FALSE(labels.isEmpty());
+    for (const QLabel* label : labels)
+        EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
+}
+
+std::string pageName(const testing::TestParamInfo<PageId>& info) { return pageNames[static_cast<int>(info.param)]; }
+
+INSTANTIATE_TEST_SUITE_P(Pages, EveryLabel, testing::Values(filepick, airpar, airpar2, colpar, filmod3), pageName);
 
 // Each page opens on its first control and Tab goes round its controls in
 // this order.
@@ -153,6 +258,33 @@ TEST_F(Desktop, TheNoticeStaysAboveThePageThatShowedIt)
     press(colpar, Trigger::returnButton); // back to the flight page, and a write there
     click(row(airpar, FieldId::wingArea).done);
     EXPECT_EQ(navigator.page(filmod3)->windowHandle()->transientParent(), navigator.page(airpar)->windowHandle());
+}
+
+TEST_F(Desktop, TheNoticeIsMadeATransientOfItsPageBeforeTheWindowSystemSeesIt)
+{
+    // The window system learns a window's transient parent as it is mapped.
+    struct AtShow : QObject {
+        std::vector<QWindow*> parents;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Show)
+                if (auto* notice = qobject_cast<FilMod3*>(watched))
+                    parents.push_back(notice->windowHandle()->transientParent());
+            return false;
+        }
+    } atShow;
+    qApp->installEventFilter(&atShow);
+    folder.write(QStringLiteral("A.AIR"), {});
+    navigator.start();
+    key(fileList(), Qt::Key_Return);
+    click(row(airpar, FieldId::wingArea).done);
+    reach(colpar); // the notice stays shown, over the flight page, hidden now
+    click(row(colpar, FieldId::colourSlotA).done);
+    qApp->removeEventFilter(&atShow);
+    const std::vector<QWindow*> wanted
+        = {navigator.page(airpar)->windowHandle(), navigator.page(colpar)->windowHandle()};
+    EXPECT_EQ(atShow.parents, wanted);
+    EXPECT_EQ(guitest::visibleNotices(), 1);
 }
 
 TEST_F(Desktop, TheHelpWindowFitsTheScreenAndClosesOnEscAndCtrlW)

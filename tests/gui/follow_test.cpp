@@ -1,0 +1,309 @@
+// The pages follow what other programs do, each change made by a real child
+// process: the open file written in place, replaced, cut short or removed,
+// and aircraft added to, removed from or renamed in the listed folder.
+#include "file_watch.h"
+#include "gui_fixture.h"
+
+#include <QProcess>
+#include <QSignalSpy>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using guitest::Bytes;
+using guitest::FieldId;
+using guitest::sameBytes;
+using enum PageId;
+
+constexpr int waitMs = 3000; // far above the half second a change takes to show
+
+samples::SamplePlan plan(std::uint32_t seed = 1)
+{
+    samples::SamplePlan p;
+    p.seed = seed;
+    return p;
+}
+
+// Another layout: a longer name field and the flight block elsewhere, so
+// that every landmark but the colours' lies elsewhere.
+samples::SamplePlan otherLayout()
+{
+    samples::SamplePlan p = plan(9);
+    p.name = "Pelican Twin Tourer";
+    p.capacity = 28;
+    p.flightBase = 401;
+    p.values["wingArea"] = 777;
+    p.values["rollRate"] = 66;
+    return p;
+}
+
+class Follow : public guitest::GuiTest {
+protected:
+    // Runs the command in the test's folder as another program, to its end.
+    static void run(const QString& command)
+    {
+        QProcess shell;
+        shell.start(QStringLiteral("sh"), {QStringLiteral("-c"), command});
+        ASSERT_TRUE(shell.waitForFinished(10000)) << command.toStdString();
+        ASSERT_EQ(shell.exitCode(), 0) << command.toStdString() << ": " << shell.readAllStandardError().toStdString();
+    }
+    static bool waitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, waitMs); }
+
+    FileWatch& watch() const { return *navigator.findChild<FileWatch*>(); }
+    QWidget* airparPage() const { return navigator.page(airpar); }
+    QString shown(FieldId field) const { return row(airpar, field).display->text(); }
+
+    // What every display of the flight page shows, and the name's room.
+    std::map<QString, QString> displays() const
+    {
+        std::map<QString, QString> out;
+        for (const RowDescription& r : AirPar::rows())
+            out[QString::fromLatin1(r.display.name)] = find<QLabel>(airpar, r.display.name)->text();
+        out[QStringLiteral("Label34")] = find<QLabel>(airpar, "Label34")->text();
+        return out;
+    }
+    // What preparing the flight page afresh for the file shows.
+    std::map<QString, QString> displaysPreparedAfresh()
+    {
+        press(airpar, Trigger::returnButton);
+        guitest::deleteClosedPages();
+        choose(QStringLiteral("A.AIR"));
+        return displays();
+    }
+    void open()
+    {
+        navigator.start();
+        choose(QStringLiteral("A.AIR"));
+        ASSERT_EQ(navigator.state(airpar), PageState::shown);
+    }
+    std::int64_t wingAreaAt(const samples::SamplePlan& p) const
+    {
+        return p.flightBase + samples::placesOf("wingArea").front().offset;
+    }
+};
+
+TEST_F(Follow, AWriteInPlaceIsShownAndLeavesTypingAndFocusAsTheyWere)
+{
+    folder.write(QStringLiteral("A.AIR"), plan());
+    open();
+    const QString wingBefore = shown(FieldId::wingArea);
+    const auto yaw = row(airpar, FieldId::yawRate);
+    guitest::GuiTest::type(yaw.entry, QStringLiteral("12"));
+    yaw.entry->setFocus();
+    const QString caption = airparPage()->windowTitle();
+
+    run(QStringLiteral("'%1' set A.AIR wingArea=1234 rollRate=55").arg(QStringLiteral(VANTOREL4_CLI)));
+
+    ASSERT_TRUE(waitFor([&] { return shown(FieldId::wingArea) != wingBefore; }));
+    EXPECT_EQ(yaw.entry->text(), QStringLiteral("12"));
+    EXPECT_EQ(airparPage()->focusWidget(), yaw.entry);
+    EXPECT_TRUE(airparPage()->windowTitle().contains(QStringLiteral("changed by another program")));
+    EXPECT_TRUE(airparPage()->windowTitle().endsWith(caption.trimmed()));
+    EXPECT_TRUE(messages.empty());
+    const auto followed = displays();
+    EXPECT_EQ(followed, displaysPreparedAfresh());
+}
+
+TEST_F(Follow, OurOwnWriteIsNotAnotherProgramsChange)
+{
+    folder.write(QStringLiteral("A.AIR"), plan());
+    open();
+    const QString caption = airparPage()->windowTitle();
+    const auto roll = row(airpar, FieldId::rollRate);
+    guitest::GuiTest::type(roll.entry, QStringLiteral("88")); // echoed in its display, not written
+    QSignalSpy checked(&watch(), &FileWatch::checked);
+    QSignalSpy reread(&watch(), &FileWatch::reread);
+
+    done(row(airpar, FieldId::wingArea), QStringLiteral("321"));
+    ASSERT_EQ(beeps, 1);
+    ASSERT_TRUE(checked.wait(waitMs));
+
+    EXPECT_EQ(reread.count(), 0);
+    EXPECT_EQ(airparPage()->windowTitle(), caption);
+    EXPECT_EQ(roll.display->text(), QStringLiteral("88"));
+}
+
+// A save by replacement, as editors make one: the new file, of another
+// layout, is opened at the name, shown, and written from then on; the file
+// replaced (kept here under a second name) is never written again.
+TEST_F(Follow, ASaveByReplacementIsOpenedShownAndWritten)
+{
+    folder.write(QStringLiteral("A.AIR"), plan());
+    const samples::SamplePlan newcomer = otherLayout();
+    folder.write(QStringLiteral("NEW.src"), newcomer);
+    fs::create_hard_link(folder.path(QStringLiteral("A.AIR")).toStdString(),
+                         folder.path(QStringLiteral("KEPT.AIR")).toStdString());
+    const Bytes kept = folder.read(QStringLiteral("KEPT.AIR"));
+    open();
+    const QString wingBefore = shown(FieldId::wingArea);
+
+    run(QStringLiteral("cp NEW.src A.tmp && mv A.tmp A.AIR"));
+
+    ASSERT_TRUE(waitFor([&] { return shown(FieldId::wingArea) != wingBefore; }));
+    EXPECT_TRUE(airparPage()->windowTitle().contains(QStringLiteral("replaced by another program")));
+    EXPECT_TRUE(messages.empty());
+    auto followed = displays();
+    done(row(airpar, FieldId::wingArea), QStringLiteral("999"));
+    EXPECT_EQ(beeps, 1);
+    EXPECT_TRUE(messages.empty());
+    Bytes expected = samples::buildAircraft(newcomer);
+    testfiles::put(expected, wingAreaAt(newcomer), 999, 2);
+    EXPECT_TRUE(sameBytes(folder.read(QStringLiteral("A.AIR")), expected));
+    EXPECT_TRUE(sameBytes(folder.read(QStringLiteral("KEPT.AIR")), kept));
+    auto afresh = displaysPreparedAfresh();
+    EXPECT_EQ(afresh[QStringLiteral("Label25")].trimmed(), QStringLiteral("999"));
+    afresh.erase(QStringLiteral("Label25"));
+    followed.erase(QStringLiteral("Label25"));
+    EXPECT_EQ(followed, afresh);
+}
+
+TEST_F(Follow, ACutIsShownAsPreparingThePageShowsIt)
+{
+    folder.write(QStringLiteral("A.AIR"), plan());
+    open();
+    const auto before = displays();
+
+    run(QStringLiteral("truncate -s 300 A.AIR"));
+
+    ASSERT_TRUE(waitFor([&] { return displays() != before; }));
+    const auto followed = displays();
+    EXPECT_EQ(followed, displaysPreparedAfresh());
+}
+
+TEST_F(Follow, ARemovalIsToldOnceAndEveryDoneRefused)
+{
+    folder.write(QStringLiteral("A.AIR"), plan());
+    folder.write(QStringLiteral("B.AIR"), plan(2));
+    open();
+
+    run(QStringLiteral("rm A.AIR"));
+
+    ASSERT_TRUE(waitFor([&] { return !messages.empty(); }));
+    EXPECT_TRUE(messages.front().text.contains(QStringLiteral("\"A.AIR\""))) << messages.front().text.toStdString();
+    EXPECT_TRUE(messages.front().text.contains(QStringLiteral("removed"))) << messages.front().text.toStdString();
+    EXPECT_EQ(messages.front().page, airparPage());
+    // Another change in the folder: looked at again, not told again.
+    QSignalSpy checked(&watch(), &FileWatch::checked);
+    run(QStringLiteral("touch B.AIR"));
+    ASSERT_TRUE(checked.wait(waitMs));
+    EXPECT_EQ(messages.size(), 1u);
+
+    EXPECT_EQ(navigator.state(airpar), PageState::shown);
+    done(row(airpar, FieldId::wingArea), QStringLiteral("5"));
+    EXPECT_EQ(beeps, 0);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_TRUE(messages.back().text.contains(QStringLiteral("nothing was written")));
+    EXPECT_FALSE(fs::exists(folder.path(QStringLiteral("A.AIR")).toStdString()));
+    press(airpar, Trigger::returnButton);
+    EXPECT_EQ(navigator.state(filepick), PageState::shown);
+}
+
+// A file put at the name that no open takes is told, and writes nothing;
+// once it holds an aircraft, it is opened and shown.
+TEST_F(Follow, AReplacementThatCannotBeOpenedIsToldUntilItCanBe)
+{
+    folder.write(QStringLiteral("A.AIR"), plan());
+    const samples::SamplePlan newcomer = otherLayout();
+    folder.write(QStringLiteral("NEW.src"), newcomer);
+    open();
+    const QString wingBefore = shown(FieldId::wingArea);
+
+    run(QStringLiteral(": > A.tmp && mv A.tmp A.AIR"));
+
+    ASSERT_TRUE(waitFor([&] { return !messages.empty(); }));
+    EXPECT_TRUE(messages.front().text.contains(QStringLiteral("\"A.AIR\""))) << messages.front().text.toStdString();
+    EXPECT_TRUE(messages.front().text.contains(QStringLiteral("empty"))) << messages.front().text.toStdString();
+    done(row(airpar, FieldId::wingArea), QStringLiteral("5"));
+    EXPECT_EQ(beeps, 0);
+    EXPECT_EQ(fs::file_size(folder.path(QStringLiteral("A.AIR")).toStdString()), 0u);
+
+    run(QStringLiteral("cat NEW.src > A.AIR"));
+
+    ASSERT_TRUE(waitFor([&] { return shown(FieldId::wingArea) != wingBefore; }));
+    row(airpar, FieldId::wingArea).entry->clear();
+    done(row(airpar, FieldId::wingArea), QStringLiteral("999"));
+    EXPECT_EQ(beeps, 1);
+    Bytes expected = samples::buildAircraft(newcomer);
+    testfiles::put(expected, wingAreaAt(newcomer), 999, 2);
+    EXPECT_TRUE(sameBytes(folder.read(QStringLiteral("A.AIR")), expected));
+}
+
+// ---- The folder ----
+
+class FollowFolder : public Follow {
+protected:
+    void SetUp() override
+    {
+        for (const char* name : {"B.AIR", "C.AIR", "D.AIR"})
+            folder.write(QString::fromLatin1(name), plan());
+        navigator.start();
+    }
+    QString highlighted() const
+    {
+        const QModelIndex current = fileList()->currentIndex();
+        if (!current.isValid() || !fileList()->selectionModel()->isSelected(current))
+            return {};
+        return fileList()->names()[current.row()];
+    }
+};
+
+TEST_F(FollowFolder, NamesAddedRemovedAndRenamedShowInOneListingAndTheHighlightStays)
+{
+    highlight(QStringLiteral("C.AIR"));
+    QSignalSpy listings(fileList()->model(), &QAbstractItemModel::modelReset);
+    const QStringList expected
+        = {QStringLiteral("A.AIR"), QStringLiteral("BB.AIR"), QStringLiteral("C.AIR"), QStringLiteral("E.air")};
+
+    run(QStringLiteral("touch A.AIR E.air notes.txt && rm D.AIR && mv B.AIR BB.AIR && mkdir F.AIR"));
+
+    ASSERT_TRUE(waitFor([&] { return fileList()->names() == expected; }))
+        << fileList()->names().join(' ').toStdString();
+    EXPECT_EQ(highlighted(), QStringLiteral("C.AIR"));
+    EXPECT_LE(listings.count(), 2); // one burst, one listing (two if the system split it)
+    QTest::keyClick(fileList(), Qt::Key_Return);
+    EXPECT_EQ(navigator.file().name(), "C.AIR");
+}
+
+TEST_F(FollowFolder, AHighlightedNameRemovedPassesTheHighlightToTheNameInItsRow)
+{
+    highlight(QStringLiteral("C.AIR"));
+
+    run(QStringLiteral("rm C.AIR"));
+
+    ASSERT_TRUE(waitFor([&] { return fileList()->names().size() == 2; }));
+    EXPECT_EQ(highlighted(), QStringLiteral("D.AIR"));
+    QTest::keyClick(fileList(), Qt::Key_Return);
+    EXPECT_EQ(navigator.file().name(), "D.AIR");
+}
+
+TEST_F(FollowFolder, WhatChangedWhileAnAircraftWasOpenIsListedOnReturn)
+{
+    choose(QStringLiteral("B.AIR"));
+    ASSERT_EQ(navigator.state(airpar), PageState::shown);
+
+    run(QStringLiteral("touch A.AIR && rm D.AIR"));
+    press(airpar, Trigger::returnButton);
+
+    const QStringList expected = {QStringLiteral("A.AIR"), QStringLiteral("B.AIR"), QStringLiteral("C.AIR")};
+    ASSERT_TRUE(waitFor([&] { return fileList()->names() == expected; }))
+        << fileList()->names().join(' ').toStdString();
+}
+
+TEST_F(FollowFolder, AnEmptyFolderListsTheFirstAircraftCopiedInAndHighlightsIt)
+{
+    run(QStringLiteral("mkdir away && mv *.AIR away/"));
+    ASSERT_TRUE(waitFor([&] { return fileList()->names().isEmpty(); }));
+
+    run(QStringLiteral("cp away/C.AIR NEW.AIR"));
+
+    ASSERT_TRUE(waitFor([&] { return !fileList()->names().isEmpty(); }));
+    EXPECT_EQ(highlighted(), QStringLiteral("NEW.AIR"));
+}
+
+} // namespace
+
+int main(int argc, char** argv) { return guitest::runTests(argc, argv); }
