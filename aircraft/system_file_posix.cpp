@@ -236,14 +236,11 @@ std::string stateFolder()
         return {};
     }
     std::string folder = base + "/vantorel4";
-    // Made once a run: every file of a fleet shown asks for it.
-    thread_local std::string made;
-    if (folder != made) {
-        if (!makeFolder(folder))
-            return {};
-        made = folder;
-    }
-    return folder;
+    // One look when it is there already: every file of a fleet shown asks.
+    struct stat st { };
+    if (::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        return folder;
+    return makeFolder(folder) ? folder : std::string();
 }
 
 std::optional<Handle> openOrCreate(const std::string& name)
