@@ -221,7 +221,7 @@ bool makeFolder(const std::string& path)
 
 } // namespace
 
-std::string stateFolder()
+std::string stateFolder(bool again)
 {
     // The XDG base directories: an unset or relative XDG_STATE_HOME means the default.
     const char* state = std::getenv("XDG_STATE_HOME");
@@ -238,7 +238,7 @@ std::string stateFolder()
     std::string folder = base + "/vantorel4";
     // Made once a run: every file of a fleet shown asks for it.
     thread_local std::string made;
-    if (folder != made) {
+    if (again || folder != made) {
         if (!makeFolder(folder))
             return {};
         made = folder;
