@@ -1,6 +1,5 @@
 #include "colpar.h"
 
-
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -18,24 +17,25 @@ using aircraft::FieldId;
 struct ChartColour {
     int number;
     int red, green, blue;
+    const char* name; // as a screen reader names it
 };
 
 // The chart, left to right; 0 and 1 are both black and so share one block.
 constexpr ChartColour chartColours[] = {
-    {0, 0, 0, 0},
-    {1, 0, 0, 0},
-    {2, 128, 128, 128},
-    {3, 195, 195, 195},
-    {4, 255, 255, 255},
-    {5, 255, 0, 0},
-    {6, 0, 170, 0},
-    {7, 0, 128, 213},
-    {8, 255, 85, 0},
-    {9, 255, 255, 0},
-    {10, 85, 0, 0},
-    {11, 213, 170, 128},
-    {12, 170, 0, 0},
-    {13, 0, 128, 0},
+    {0, 0, 0, 0, "black"},
+    {1, 0, 0, 0, "black"},
+    {2, 128, 128, 128, "grey"},
+    {3, 195, 195, 195, "light grey"},
+    {4, 255, 255, 255, "white"},
+    {5, 255, 0, 0, "red"},
+    {6, 0, 170, 0, "green"},
+    {7, 0, 128, 213, "blue"},
+    {8, 255, 85, 0, "orange"},
+    {9, 255, 255, 0, "yellow"},
+    {10, 85, 0, 0, "dark brown"},
+    {11, 213, 170, 128, "tan"},
+    {12, 170, 0, 0, "dark red"},
+    {13, 0, 128, 0, "dark green"},
 };
 // clang-format on
 
@@ -51,6 +51,15 @@ std::pair<int, int> blockSpan(int number)
     const int count = std::ssize(chartColours);
     const int width = stripInside.width();
     return {stripInside.left() + width * number / count, stripInside.left() + width * (number + 1) / count};
+}
+
+// "0 black, 1 black, 2 grey, ...": the chart's colours by their numbers.
+QString chartColourNames()
+{
+    QStringList names;
+    for (const ChartColour& c : chartColours)
+        names << QStringLiteral("%1 %2").arg(c.number).arg(QLatin1StringView(c.name));
+    return names.join(QStringLiteral(", "));
 }
 
 QPixmap chartPicture()
@@ -181,7 +190,10 @@ ColPar::ColPar(const PageLinks& links)
                QStringLiteral("   Enter a new color then click the nearest DONE button  (current colors in RED)"))
 {
     // The chart first, so that it lies under everything else.
-    createControl<QLabel>(this, chart)->setPixmap(chartPicture());
+    auto* chartLabel = createControl<QLabel>(this, chart);
+    chartLabel->setPixmap(chartPicture());
+    chartLabel->setAccessibleName(QStringLiteral("Colour chart"));
+    chartLabel->setAccessibleDescription(chartColourNames());
     new ChartNumbers(this, numbers);
     createControls(this, legends);
     prepare(links, {aircraft::Landmark::colourBase}, rows(), navigationButtons);

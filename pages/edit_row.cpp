@@ -261,11 +261,11 @@ void EditPage::showOutsideChange(bool replaced)
     } catch (const aircraft::AircraftError&) {
         // The watch tells the failure.
     }
+    // Its start is what a narrow title bar shows.
     const QString time = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
-    setWindowTitle((replaced ? QStringLiteral("Read again at %1: another program replaced the file; DONE writes to "
-                                              "the new one.  %2")
-                             : QStringLiteral("Read again at %1: another program changed the file.  %2"))
-                       .arg(time, caption_.trimmed()));
+    setWindowTitle(
+        QStringLiteral("Read again %1: %2 by another program.  %3")
+            .arg(time, replaced ? QStringLiteral("replaced") : QStringLiteral("changed"), caption_.trimmed()));
 }
 
 void EditPage::prepare(const PageLinks& links, std::initializer_list<aircraft::Landmark> needed,
@@ -324,15 +324,16 @@ bool EditPage::eventFilter(QObject* watched, QEvent* event)
 
 namespace {
 
-// A field's name where no row of the page shows it: its table name in words.
+// A field's name where no row of the page shows it: its table name in
+// words ("wingArea": "Wing Area").
 QString inWords(std::string_view fieldName)
 {
     QString out;
     for (char c : fieldName) {
-        if (c >= 'A' && c <= 'Z' && !out.isEmpty())
+        const QChar ch = QLatin1Char(c);
+        if (ch.isUpper() && !out.isEmpty())
             out += QLatin1Char(' ');
-        out += QLatin1Char(static_cast<char>(out.isEmpty() ? c - (c >= 'a' && c <= 'z' ? 'a' - 'A' : 0)
-                                                           : (c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c)));
+        out += out.isEmpty() || out.endsWith(QLatin1Char(' ')) ? ch.toUpper() : ch;
     }
     return out;
 }
@@ -348,6 +349,11 @@ void EditPage::step(Way way)
         outcome = way == Way::back ? aircraft::undo(links_->file) : aircraft::redo(links_->file);
     } catch (const aircraft::AircraftError& e) {
         links_->tell(sentence(fromCore(e.what())));
+        // Another program may have changed what it refused to touch.
+        try {
+            showFile();
+        } catch (const aircraft::AircraftError&) {
+        }
         tellNotices(*links_);
         return;
     }

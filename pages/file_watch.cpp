@@ -57,14 +57,14 @@ void FileWatch::look()
     try {
         switch (file_.atName()) {
         case aircraft::AircraftFile::AtName::nothing:
-            tellLost(QStringLiteral("Another program removed \"%1\", so nothing more can be written to it. Return "
-                                    "leads back to the list.")
+            tellLost(QStringLiteral("Another program removed \"%1\": until a file of that name is back, DONE writes "
+                                    "nothing. Return leads back to the list.")
                          .arg(fromCore(file_.name())));
             return;
         case aircraft::AircraftFile::AtName::another: try { file_.reopen();
             } catch (const aircraft::AircraftError& e) {
-                tellLost(QStringLiteral("Another program replaced \"%1\" with a file that cannot be used (%2), so "
-                                        "nothing more can be written to it. Return leads back to the list.")
+                tellLost(QStringLiteral("Another program replaced \"%1\" with a file that cannot be used (%2): until "
+                                        "it can, DONE writes nothing. Return leads back to the list.")
                              .arg(fromCore(file_.name()), fromCore(e.what())));
                 return;
             }

@@ -45,6 +45,10 @@ void Help::makeViewer()
     viewer_ = std::make_unique<QTextBrowser>();
     viewer_->setObjectName(QStringLiteral("help"));
     viewer_->setWindowTitle(QStringLiteral("vantorel4 Help"));
+    viewer_->setAccessibleName(QStringLiteral("vantorel4 Help"));
+    // A caret the arrow keys move, so that a screen reader reads the help
+    // line by line.
+    viewer_->setTextInteractionFlags(Qt::TextBrowserInteraction | Qt::TextSelectableByKeyboard);
     // Links within the help only: nothing outside it is opened.
     viewer_->setOpenLinks(false);
     addKeyTo(viewer_.get());

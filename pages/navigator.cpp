@@ -67,8 +67,10 @@ void Navigator::fire(PageId page, Trigger trigger)
             run(step, page);
     } catch (const aircraft::AircraftError& e) {
         // A file whose flight page could not be prepared is not kept open.
-        if (trigger == Trigger::fileChosen)
+        if (trigger == Trigger::fileChosen) {
+            watch_.stop();
             file_.closeAll();
+        }
         seams_.showMessage(this->page(page), sentence(QString::fromStdString(e.what())));
     }
 }

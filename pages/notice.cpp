@@ -1,5 +1,7 @@
 #include "notice.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QPushButton>
 
 namespace {
@@ -15,11 +17,22 @@ constexpr NavigationButton navigationButtons[] = {
 };
 // clang-format on
 
+// To assistive technologies the notice is an alert, so that its words are
+// read out as each write shows it.
+QAccessibleInterface* alertFactory(const QString&, QObject* object)
+{
+    auto* notice = qobject_cast<FilMod3*>(object);
+    return notice ? new QAccessibleWidget(notice, QAccessible::AlertMessage) : nullptr;
+}
+
 } // namespace
 
 FilMod3::FilMod3(const PageLinks& links)
 {
+    static const bool factoryInstalled = (QAccessible::installFactory(alertFactory), true);
+    static_cast<void>(factoryInstalled);
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    setAccessibleName(QStringLiteral("File modified"));
     setGeometry(twipsRect(3930, 2745, 1590, 1665));
     setAutoFillBackground(true);
     QPalette grey = palette();

@@ -42,6 +42,8 @@ void Picture::paintEvent(QPaintEvent*)
     // that take longer to start than the blending takes.
     const int band = 64 * ratio;
     QPainter painter(this);
+    // Between the two, as at 1.5, the pixels are scaled, and smoothly.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, devicePixelRatioF() != ratio);
     for (int y = 0; y < drawn_.height(); y += band)
         painter.drawImage(QPointF(0, qreal(y) / ratio), drawn_, QRectF(0, y, drawn_.width(), band));
 }

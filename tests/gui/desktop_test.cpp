@@ -14,8 +14,10 @@
 #include <QTextBrowser>
 #include <QWindow>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
+#include <vector>
 
 // The pages by name, as failures and test names print them.
 constexpr const char* pageNames[] = {"filepick", "airpar", "airpar2", "colpar", "filmod3"};
@@ -89,6 +91,36 @@ TEST_F(Desktop, EnterInAnEntryPressesItsRowsDone)
     const Stored both{.values = {{"wingArea", 321}}, .name = "Osprey" + std::string(18, ' ')};
     EXPECT_TRUE(sameBytes(folder.read(QStringLiteral("A.AIR")), built({}, both)));
     EXPECT_EQ(beeps, 2);
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(Desktop, AStrayEnterWritesNothingOnlyTypingSinceTheLastDoneDoes)
+{
+    const guitest::Bytes opened = folder.write(QStringLiteral("A.AIR"), {});
+    auto engines = [](int count) {
+        return built({}, {.values = {{"engineCount", count}, {"clearedWithEngines1", 0}, {"clearedWithEngines2", 0}}});
+    };
+    navigator.start();
+    key(fileList(), Qt::Key_Return); // the first Enter of two opens the file ...
+    QLineEdit* entry = row(airpar, FieldId::engineCount).entry;
+    ASSERT_EQ(navigator.page(airpar)->focusWidget(), entry);
+    key(entry, Qt::Key_Return); // ... and the second lands in No. of Engines
+    EXPECT_TRUE(sameBytes(folder.read(QStringLiteral("A.AIR")), opened));
+    EXPECT_EQ(beeps, 0);
+
+    type(entry, QStringLiteral("3"));
+    key(entry, Qt::Key_Return);
+    EXPECT_TRUE(sameBytes(folder.read(QStringLiteral("A.AIR")), engines(3)));
+    key(entry, Qt::Key_Enter); // the DONE used the typing up
+    EXPECT_EQ(beeps, 1);
+
+    key(entry, Qt::Key_Backspace);
+    type(entry, QStringLiteral("2"));
+    key(entry, Qt::Key_Return);
+    EXPECT_TRUE(sameBytes(folder.read(QStringLiteral("A.AIR")), engines(2)));
+    // A click on DONE writes whether or not there was typing.
+    click(row(airpar, FieldId::engineCount).done);
+    EXPECT_EQ(beeps, 3);
     EXPECT_TRUE(messages.empty());
 }
 
@@ -226,6 +258,33 @@ TEST_F(Desktop, TheNoticeStaysAboveThePageThatShowedIt)
     press(colpar, Trigger::returnButton); // back to the flight page, and a write there
     click(row(airpar, FieldId::wingArea).done);
     EXPECT_EQ(navigator.page(filmod3)->windowHandle()->transientParent(), navigator.page(airpar)->windowHandle());
+}
+
+TEST_F(Desktop, TheNoticeIsMadeATransientOfItsPageBeforeTheWindowSystemSeesIt)
+{
+    // The window system learns a window's transient parent as it is mapped.
+    struct AtShow : QObject {
+        std::vector<QWindow*> parents;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Show)
+                if (auto* notice = qobject_cast<FilMod3*>(watched))
+                    parents.push_back(notice->windowHandle()->transientParent());
+            return false;
+        }
+    } atShow;
+    qApp->installEventFilter(&atShow);
+    folder.write(QStringLiteral("A.AIR"), {});
+    navigator.start();
+    key(fileList(), Qt::Key_Return);
+    click(row(airpar, FieldId::wingArea).done);
+    reach(colpar); // the notice stays shown, over the flight page, hidden now
+    click(row(colpar, FieldId::colourSlotA).done);
+    qApp->removeEventFilter(&atShow);
+    const std::vector<QWindow*> wanted
+        = {navigator.page(airpar)->windowHandle(), navigator.page(colpar)->windowHandle()};
+    EXPECT_EQ(atShow.parents, wanted);
+    EXPECT_EQ(guitest::visibleNotices(), 1);
 }
 
 TEST_F(Desktop, TheHelpWindowFitsTheScreenAndClosesOnEscAndCtrlW)

@@ -5,6 +5,7 @@
 #include "gui_fixture.h"
 
 #include <QMessageBox>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cerrno>
@@ -656,6 +657,122 @@ TEST_F(FaultTest, ANameThatIsNotUtf8IsListedOpenedAndWrittenByItsBytes)
     EXPECT_TRUE(messages.empty()) << firstMessage().toStdString();
     EXPECT_TRUE(sameBytes(samples::readWholeFile(root() / bad), withValue(plan, "wingArea", 1234)));
     EXPECT_EQ(listing(root()).size(), 1u);
+}
+
+// ---- Files that may be no aircraft, and files made read-only ----
+
+// A file the editor should write only with the user's word.
+struct Suspect {
+    const char* what;
+    const char* name; // as listed
+    const char* told; // in the message at the open
+    void (*make)(const fs::path& folder, const fs::path& elsewhere); // writes `name` into the folder
+};
+
+// clang-format off
+const Suspect suspects[] = {
+    {"aLinkOutOfItsFolder", "HAWK.AIR", "outside its folder",
+     [](const fs::path& folder, const fs::path& elsewhere) {
+         samples::writeAircraft(elsewhere / "notes.AIR", samples::buildAircraft(samplePlan()));
+         fs::create_symlink(elsewhere / "notes.AIR", folder / "HAWK.AIR");
+     }},
+    {"aTextFile", "NOTES.AIR", "may not be an aircraft file",
+     [](const fs::path& folder, const fs::path&) {
+         std::ofstream(folder / "NOTES.AIR") << std::string(8000, 'x') << "\nmy notes\n";
+     }},
+};
+// clang-format on
+
+class SuspectFile : public FaultCases<Suspect> {
+protected:
+    QTemporaryDir elsewhere;
+};
+
+TEST_P(SuspectFile, IsToldAtTheOpenAndAskedAboutOnceBeforeItIsWritten)
+{
+    const Suspect& c = GetParam();
+    c.make(root(), fs::path(elsewhere.path().toStdString()));
+    const fs::path file = fs::canonical(here(c.name));
+    navigator.start();
+    choose(QString::fromLatin1(c.name));
+    ASSERT_TRUE(shown(PageId::airpar));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(firstMessage().contains(QString::fromLatin1(c.told))) << firstMessage().toStdString();
+    EXPECT_EQ(messages[0].page, navigator.page(PageId::airpar));
+    if (fs::is_symlink(here(c.name))) { // named by where it leads
+        EXPECT_TRUE(firstMessage().contains(QString::fromStdString(file.string()))) << firstMessage().toStdString();
+    }
+    const Bytes before = samples::readWholeFile(file);
+
+    // No: nothing is written, and the next DONE asks again.
+    answer = false;
+    done(wingArea(), QStringLiteral("1234"));
+    EXPECT_TRUE(sameBytes(samples::readWholeFile(file), before));
+    EXPECT_EQ(beeps, 0);
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0].page, navigator.page(PageId::airpar));
+    EXPECT_TRUE(questions[0].text.contains(QString::fromLatin1(c.told))) << questions[0].text.toStdString();
+    // Yes, once for the open file: every later DONE writes without a question.
+    answer = true;
+    click(wingArea().done);
+    EXPECT_EQ(questions.size(), 2u);
+    EXPECT_EQ(beeps, 1) << messages.back().text.toStdString();
+    EXPECT_FALSE(sameBytes(samples::readWholeFile(file), before));
+    press(PageId::airpar, Trigger::more);
+    done(row(PageId::airpar2, FieldId::jetThrust), QStringLiteral("100"));
+    EXPECT_EQ(questions.size(), 2u);
+    EXPECT_EQ(beeps, 2);
+
+    // Chosen again, it is told and asked about again.
+    press(PageId::airpar2, Trigger::returnButton);
+    choose(QString::fromLatin1(c.name));
+    EXPECT_EQ(messages.size(), 2u);
+    done(wingArea(), QStringLiteral("99"));
+    EXPECT_EQ(questions.size(), 3u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, SuspectFile, testing::ValuesIn(suspects), caseName<Suspect>);
+
+TEST_F(FaultTest, AnOrdinaryAircraftOrALinkWithinItsFolderIsNeitherToldNorAsked)
+{
+    samples::writeAircraft(here("KESTREL.AIR"), samples::buildAircraft(samplePlan()));
+    fs::create_directory(here("fleet"));
+    samples::writeAircraft(here("fleet") / "PLANE.AIR", samples::buildAircraft(samplePlan()));
+    fs::create_symlink("KESTREL.AIR", here("SAME.AIR"));
+    navigator.start();
+    for (const char* name : {"KESTREL.AIR", "SAME.AIR"}) {
+        SCOPED_TRACE(name);
+        choose(QString::fromLatin1(name));
+        done(wingArea(), QStringLiteral("1234"));
+        press(PageId::airpar, Trigger::returnButton);
+    }
+    EXPECT_TRUE(messages.empty()) << firstMessage().toStdString();
+    EXPECT_TRUE(questions.empty());
+    EXPECT_EQ(beeps, 2);
+}
+
+TEST_F(FaultTest, ADoneAfterWriteAccessWasTakenAwayIsRefusedWithTheReason)
+{
+    const Bytes before = samples::buildAircraft(samplePlan());
+    samples::writeAircraft(here("RO.AIR"), before);
+    navigator.start();
+    choose(QStringLiteral("RO.AIR"));
+    ASSERT_TRUE(shown(PageId::airpar));
+    fs::permissions(here("RO.AIR"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+
+    const QString shownBefore = wingArea().display->text();
+    done(wingArea(), QStringLiteral("1234"));
+    press(PageId::airpar, Trigger::colors);
+    done(row(PageId::colpar, FieldId::colourSlotA), QStringLiteral("7"));
+    press(PageId::colpar, Trigger::returnButton);
+    EXPECT_TRUE(sameBytes(samples::readWholeFile(here("RO.AIR")), before));
+    ASSERT_EQ(messages.size(), 2u);
+    for (const guitest::Message& m : messages) {
+        EXPECT_TRUE(m.text.contains(QStringLiteral("may no longer be written"))) << m.text.toStdString();
+        EXPECT_TRUE(m.text.endsWith(QStringLiteral("nothing was written."))) << m.text.toStdString();
+    }
+    EXPECT_EQ(wingArea().display->text(), shownBefore);
+    EXPECT_EQ(beeps, 0);
 }
 
 } // namespace

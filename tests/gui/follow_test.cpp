@@ -101,7 +101,7 @@ TEST_F(Follow, AWriteInPlaceIsShownAndLeavesTypingAndFocusAsTheyWere)
     ASSERT_TRUE(waitFor([&] { return shown(FieldId::wingArea) != wingBefore; }));
     EXPECT_EQ(yaw.entry->text(), QStringLiteral("12"));
     EXPECT_EQ(airparPage()->focusWidget(), yaw.entry);
-    EXPECT_TRUE(airparPage()->windowTitle().contains(QStringLiteral("another program changed the file")));
+    EXPECT_TRUE(airparPage()->windowTitle().contains(QStringLiteral("changed by another program")));
     EXPECT_TRUE(airparPage()->windowTitle().endsWith(caption.trimmed()));
     EXPECT_TRUE(messages.empty());
     const auto followed = displays();
@@ -144,7 +144,7 @@ TEST_F(Follow, ASaveByReplacementIsOpenedShownAndWritten)
     run(QStringLiteral("cp NEW.src A.tmp && mv A.tmp A.AIR"));
 
     ASSERT_TRUE(waitFor([&] { return shown(FieldId::wingArea) != wingBefore; }));
-    EXPECT_TRUE(airparPage()->windowTitle().contains(QStringLiteral("another program replaced the file")));
+    EXPECT_TRUE(airparPage()->windowTitle().contains(QStringLiteral("replaced by another program")));
     EXPECT_TRUE(messages.empty());
     auto followed = displays();
     done(row(airpar, FieldId::wingArea), QStringLiteral("999"));

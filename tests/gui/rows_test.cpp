@@ -217,6 +217,14 @@ const DoneCase doneCases[] = {
      {.name = "ABCDEFGHIJKLMNOPQRSTUVWX"}, "Kestrel Trainer", "ABCDEFGHIJKLMNOPQRSTUVWX"},
     {"nameIn8BitCharacters", PageId::airpar, std::nullopt, "Caf\u00e9", {.name = "Caf\xE9" + spaces20},
      "Kestrel Trainer", "Caf\u00e9                    ", std::nullopt, true},
+    // A decomposed accent (e and a combining mark) is composed first.
+    {"nameDecomposedIsComposed", PageId::airpar, std::nullopt, "Cafe\u0301", {.name = "Caf\xE9" + spaces20},
+     "Kestrel Trainer", "Caf\u00e9                    ", std::nullopt, true},
+    // A decimal comma ends the number: the display says so at once.
+    {"decimalCommaEndsTheNumber", PageId::airpar, FieldId::wingArea, "1,500", {.values = {{"wingArea", 1}}},
+     " 160", " 1"},
+    {"decimalCommaInMach", PageId::airpar2, FieldId::overspeedMach, "0,8",
+     {.values = {{"overspeedMach", 0}, {"overspeedMachB", 0}}}, " .8", " 0"},
     // A gear type of neither kind shows nothing until a button sets one.
     {"fixedGear", PageId::airpar, FieldId::gearType, "", {.values = {{"gearType", 0}}}, "", "FIX", 0},
     // Each product is rounded on its own, from the same number.
@@ -317,6 +325,77 @@ TEST_P(Overflows, writeNothingSayWhatAndStayOnThePage)
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, Overflows, testing::ValuesIn(overflows), caseName<Overflow>);
+
+struct UnstorableName {
+    const char* name;
+    const char* typed; // UTF-8, pasted
+    const char* named; // in the refusal
+};
+
+// clang-format off
+const UnstorableName unstorableNames[] = {
+    {"japanese", "Jet \u65e5\u672c", "\"\u65e5\" (U+65E5) or \"\u672c\" (U+672C)"},
+    {"emoji", "Jet \U0001F600", "(U+1F600)"},
+    {"pastedTab", "Jet\tTwo", "the control character U+0009"},
+};
+// clang-format on
+
+class UnstorableNames : public GuiTest, public testing::WithParamInterface<UnstorableName> { };
+
+TEST_P(UnstorableNames, areRefusedNamingTheCharactersAndWriteNothing)
+{
+    const UnstorableName& c = GetParam();
+    const Bytes before = folder.write(aircraftFile, edgePlan());
+    navigator.start();
+    choose(aircraftFile);
+    const RowControls name = row(PageId::airpar, std::nullopt);
+    name.entry->setText(QString::fromUtf8(c.typed));
+    click(name.done);
+
+    EXPECT_TRUE(sameBytes(folder.read(aircraftFile), before));
+    ASSERT_EQ(messages.size(), 1u);
+    const QString& text = messages[0].text;
+    EXPECT_TRUE(text.startsWith(QStringLiteral("New Name: "))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromUtf8(c.named))) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("not written.")) && !text.endsWith(QStringLiteral("..")))
+        << text.toStdString();
+    EXPECT_EQ(name.display->text(), "Kestrel Trainer"); // the file's, not what was typed
+    EXPECT_EQ(beeps, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, UnstorableNames, testing::ValuesIn(unstorableNames), caseName<UnstorableName>);
+
+// ---- Files cut short ----
+
+TEST_F(GuiTest, aFieldPastTheEndOfAShortFileShowsNothing)
+{
+    // Cut just after the wing area: what lies beyond it is not in the file.
+    Bytes bytes = samples::buildAircraft(edgePlan());
+    bytes.resize(333 + 401);
+    folder.writeBytes(aircraftFile, bytes);
+    navigator.start();
+    choose(aircraftFile);
+    ASSERT_EQ(navigator.state(PageId::airpar), PageState::shown);
+    EXPECT_EQ(row(PageId::airpar, FieldId::wingArea).display->text(), " 160");
+    EXPECT_EQ(row(PageId::airpar, FieldId::engineCount).display->text(), " 1");
+    EXPECT_EQ(row(PageId::airpar, std::nullopt).display->text(), "Kestrel Trainer");
+    for (FieldId past : {FieldId::crashResistance, FieldId::rollRate, FieldId::horsepower})
+        EXPECT_EQ(row(PageId::airpar, past).display->text(), "") << aircraft::fieldLayout(past).name;
+    press(PageId::airpar, Trigger::more);
+    EXPECT_EQ(row(PageId::airpar2, FieldId::overspeedMach).display->text(), " .8");
+    EXPECT_EQ(row(PageId::airpar2, FieldId::jetThrust).display->text(), "");
+}
+
+TEST_F(GuiTest, aFileOfFiveBytesShowsNoValueAtAll)
+{
+    folder.writeBytes(aircraftFile, {1, 2, 3, 4, 5});
+    navigator.start();
+    choose(aircraftFile);
+    ASSERT_EQ(navigator.state(PageId::airpar), PageState::shown);
+    for (const RowDescription& description : AirPar::rows())
+        EXPECT_EQ(row(PageId::airpar, description.field).display->text(), "")
+            << (description.field ? aircraft::fieldLayout(*description.field).name : "name");
+}
 
 } // namespace
 

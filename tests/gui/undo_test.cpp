@@ -1,0 +1,258 @@
+// The write history in the editor: Ctrl+Z and the redo keys on the edit
+// pages, through the pages' own keys and controls, on every kind of row;
+// typing undone first; refusals; the displays of every open page; and the
+// history's notices at the open and after a write.
+#include "gui_fixture.h"
+
+#include "changes.h"
+#include "history.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+
+namespace {
+
+using namespace guitest;
+using enum PageId;
+
+const QString aircraftFile = QStringLiteral("UNDO.AIR");
+const QKeyCombination undoKey(Qt::ControlModifier, Qt::Key_Z);
+const QKeyCombination redoKey(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z);
+const QKeyCombination redoKeyY(Qt::ControlModifier, Qt::Key_Y);
+
+class Undo : public GuiTest {
+protected:
+    Bytes open()
+    {
+        Bytes bytes = folder.write(aircraftFile, samples::SamplePlan{});
+        navigator.start();
+        choose(aircraftFile);
+        return bytes;
+    }
+    Bytes file() const { return folder.read(aircraftFile); }
+    // The key pressed on the page's navigation button: no entry has the focus.
+    void key(PageId page, QKeyCombination k)
+    {
+        QPushButton* on = navigation(page, Trigger::exitButton);
+        on->setFocus();
+        pressKey(on, k);
+    }
+};
+
+// One write of each kind of row, and what undo and redo make of it.
+struct RowKind {
+    const char* name;
+    PageId page;
+    std::optional<FieldId> field; // none: the name
+    const char* typed; // before DONE; none typed for a gear button
+    std::optional<double> button; // the row's button of this value instead of DONE
+    const char* what; // the row's name in the title
+};
+
+void PrintTo(const RowKind& c, std::ostream* os) { *os << c.name; }
+
+// clang-format off
+const RowKind rowKinds[] = {
+    {"onePlace", airpar, FieldId::wingArea, "175", {}, "Wing Area"},
+    {"twoHalves", airpar, FieldId::mainFuel, "21", {}, "Main Fuel Tanks"},
+    {"withClearedFields", airpar, FieldId::engineCount, "3", {}, "No. of Engines (max=4)"},
+    {"theName", airpar, std::nullopt, "Osprey", {}, "New Name"},
+    {"aGearButton", airpar, FieldId::gearType, "", 256, "Gear type"},
+    {"twoMachFields", airpar2, FieldId::overspeedMach, "1", {}, "Max Mach (Overspeed)"},
+    {"aColour", colpar, FieldId::colourSlotD, "9", {}, "Color D"},
+};
+// clang-format on
+
+class UndoRow : public Undo, public testing::WithParamInterface<RowKind> { };
+
+TEST_P(UndoRow, ctrlZTakesTheWriteBackAndTheRedoKeysBringItAgain)
+{
+    const RowKind& c = GetParam();
+    const Bytes before = open();
+    reach(c.page);
+    const RowControls r = row(c.page, c.field);
+    const QString shownBefore = r.display->text();
+    const QString caption = navigator.page(c.page)->windowTitle();
+    if (c.button)
+        click(valueButton(c.page, c.field, *c.button));
+    else
+        done(r, QString::fromUtf8(c.typed));
+    const Bytes written = file();
+    const QString shownWritten = r.display->text();
+    ASSERT_FALSE(sameBytes(written, before));
+    ASSERT_EQ(beeps, 1);
+
+    key(c.page, undoKey);
+    EXPECT_TRUE(sameBytes(file(), before));
+    EXPECT_EQ(r.display->text(), shownBefore);
+    const QString title = navigator.page(c.page)->windowTitle();
+    EXPECT_TRUE(title.startsWith(QStringLiteral("Undone: %1 from ").arg(QString::fromUtf8(c.what))))
+        << title.toStdString();
+    EXPECT_TRUE(
+        title.contains(QStringLiteral(" to %1").arg(c.field ? shownBefore.trimmed() : u'"' + shownBefore + u'"')))
+        << title.toStdString();
+    EXPECT_TRUE(title.endsWith(caption.trimmed())) << title.toStdString();
+
+    for (QKeyCombination redo : {redoKey, redoKeyY}) {
+        key(c.page, redo);
+        EXPECT_TRUE(sameBytes(file(), written));
+        EXPECT_EQ(r.display->text(), shownWritten);
+        EXPECT_TRUE(navigator.page(c.page)->windowTitle().startsWith(QStringLiteral("Redone: ")))
+            << title.toStdString();
+        key(c.page, undoKey);
+        EXPECT_TRUE(sameBytes(file(), before));
+    }
+    // Nothing to be dismissed: no message, no notice beyond the DONE's.
+    EXPECT_TRUE(messages.empty()) << messages.front().text.toStdString();
+    EXPECT_EQ(beeps, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKindOfRow, UndoRow, testing::ValuesIn(rowKinds),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Undo, ctrlZInAnEntryFirstUndoesItsTypingThenTheFilesChange)
+{
+    const Bytes before = open();
+    const RowControls wing = row(airpar, FieldId::wingArea);
+    done(wing, QStringLiteral("175"));
+    const Bytes written = file();
+
+    // The entry's typing since its DONE is its own to undo first.
+    const RowControls roll = row(airpar, FieldId::rollRate);
+    roll.entry->setFocus();
+    pressKey(roll.entry, QKeyCombination(Qt::Key_9));
+    ASSERT_EQ(roll.entry->text(), "9");
+    pressKey(roll.entry, undoKey);
+    EXPECT_EQ(roll.entry->text(), "");
+    EXPECT_TRUE(sameBytes(file(), written));
+    // Then the file's newest change.
+    pressKey(roll.entry, undoKey);
+    EXPECT_TRUE(sameBytes(file(), before));
+
+    // The typing of a DONE is spent: Ctrl+Z in its entry undoes the write.
+    key(airpar, redoKey);
+    wing.entry->setFocus();
+    pressKey(wing.entry, undoKey);
+    EXPECT_TRUE(sameBytes(file(), before));
+    EXPECT_EQ(wing.entry->text(), "175");
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(Undo, nothingToUndoOrRedoIsToldAndWritesNothing)
+{
+    const Bytes before = open();
+    for (QKeyCombination k : {undoKey, redoKey}) {
+        key(airpar, k);
+        EXPECT_TRUE(sameBytes(file(), before));
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_TRUE(messages[0].text.startsWith(QStringLiteral("There is no change of \"UNDO.AIR\" to ")))
+            << messages[0].text.toStdString();
+        EXPECT_TRUE(messages[0].text.endsWith(QStringLiteral("do."))
+                    && !messages[0].text.endsWith(QStringLiteral("..")))
+            << messages[0].text.toStdString();
+        EXPECT_EQ(messages[0].page, navigator.page(airpar));
+        messages.clear();
+    }
+}
+
+TEST_F(Undo, bytesChangedSinceByAnotherProgramAreNotUndoneAndThePageShowsThem)
+{
+    open();
+    const RowControls wing = row(airpar, FieldId::wingArea);
+    done(wing, QStringLiteral("175"));
+    Bytes other = file();
+    testfiles::put(other, 257 + 400, 222, 2); // another program's wing area
+    folder.writeBytes(aircraftFile, other);
+
+    key(airpar, undoKey);
+    EXPECT_TRUE(sameBytes(file(), other));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].text.contains(QStringLiteral("Another program changed"))) << messages[0].text.toStdString();
+    EXPECT_TRUE(messages[0].text.contains(QStringLiteral("nothing was written"))) << messages[0].text.toStdString();
+    EXPECT_EQ(wing.display->text(), " 222");
+}
+
+TEST_F(Undo, anUndoOnTheColoursPageShowsOnTheFlightPageItReturnsTo)
+{
+    const Bytes before = open();
+    const RowControls wing = row(airpar, FieldId::wingArea);
+    const QString shownBefore = wing.display->text();
+    done(wing, QStringLiteral("175"));
+    press(airpar, Trigger::colors);
+    key(colpar, undoKey);
+    EXPECT_TRUE(sameBytes(file(), before));
+    EXPECT_TRUE(navigator.page(colpar)->windowTitle().startsWith(QStringLiteral("Undone: Wing Area from 175 to ")))
+        << navigator.page(colpar)->windowTitle().toStdString();
+    press(colpar, Trigger::returnButton);
+    EXPECT_EQ(wing.display->text(), shownBefore);
+}
+
+TEST_F(Undo, aChangeCutShortIsPutBackAtTheOpenAndToldOnce)
+{
+    const Bytes before = folder.write(aircraftFile, samples::SamplePlan{});
+    // A DONE recorded and half written by an editor that was killed.
+    {
+        aircraft::AircraftFile killed;
+        killed.open(aircraftFile.toStdString());
+        aircraft::Change change;
+        change.places = {{257 + 400, {before[257 + 399], before[257 + 400]}, {0x2C, 0x01}}};
+        change.fields = {{"wingArea", "", " 300"}};
+        change.id = killed.history().load(true).nextId();
+        ASSERT_TRUE(killed.history().append(aircraft::HistoryLog::beginRecord(change)));
+        killed.write({{aircraft::Patch{257 + 400, {0x2C, 0x01}}}});
+        killed.closeAll();
+    }
+    navigator.start();
+    choose(aircraftFile);
+    EXPECT_TRUE(sameBytes(file(), before));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].text.contains(QStringLiteral("was cut short and was put back")))
+        << messages[0].text.toStdString();
+    EXPECT_EQ(messages[0].page, navigator.page(airpar));
+    EXPECT_TRUE(navigator.page(airpar)->isVisible());
+
+    press(airpar, Trigger::returnButton);
+    choose(aircraftFile);
+    EXPECT_EQ(messages.size(), 1u); // once
+}
+
+TEST_F(Undo, aChangeThatCannotBeRecordedIsWrittenAndToldOnce)
+{
+    open();
+    // The histories' folder is a file now: no history can be made, not even
+    // by the superuser.
+    const QString histories = QFile::decodeName(qgetenv("XDG_STATE_HOME")) + QStringLiteral("/vantorel4");
+    const QString aside = histories + QStringLiteral(".aside");
+    ASSERT_TRUE(QDir().rename(histories, aside) || !QFileInfo::exists(histories));
+    struct Restore {
+        QString histories, aside;
+        ~Restore()
+        {
+            QFile::remove(histories);
+            QDir().rename(aside, histories);
+        }
+    } restore{histories, aside};
+    QFile blocker(histories);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    done(row(airpar, FieldId::wingArea), QStringLiteral("175"));
+    done(row(airpar, FieldId::rollRate), QStringLiteral("90"));
+    EXPECT_EQ(beeps, 2);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].text.startsWith(QStringLiteral("This change cannot be undone")))
+        << messages[0].text.toStdString();
+}
+
+} // namespace
+
+int main(int argc, char** argv) { return guitest::runTests(argc, argv); }
