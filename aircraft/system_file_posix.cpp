@@ -221,7 +221,7 @@ bool makeFolder(const std::string& path)
 
 } // namespace
 
-std::string stateFolder(bool again)
+std::string stateFolder(bool)
 {
     // The XDG base directories: an unset or relative XDG_STATE_HOME means the default.
     const char* state = std::getenv("XDG_STATE_HOME");
@@ -236,14 +236,11 @@ std::string stateFolder(bool again)
         return {};
     }
     std::string folder = base + "/vantorel4";
-    // Made once a run: every file of a fleet shown asks for it.
-    thread_local std::string made;
-    if (again || folder != made) {
-        if (!makeFolder(folder))
-            return {};
-        made = folder;
-    }
-    return folder;
+    // One look when it is there already: every file of a fleet shown asks.
+    struct stat st { };
+    if (::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        return folder;
+    return makeFolder(folder) ? folder : std::string();
 }
 
 std::optional<Handle> openOrCreate(const std::string& name)
