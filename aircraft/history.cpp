@@ -542,7 +542,7 @@ bool History::append(const std::vector<std::uint8_t>& records, bool sync)
     if (log_.path().empty())
         load(true);
     Opened h(sys::openOrCreate(fileName_));
-    if (!h && sys::stateFolder(true) == folder_)
+    if (!h && sys::stateFolder() == folder_)
         h.reopen(sys::openOrCreate(fileName_)); // its folder was removed meanwhile
     sys::FileStatus st;
     if (!h || !sys::status(*h, st)) {

@@ -62,10 +62,8 @@ bool close(Handle handle);
 [[nodiscard]] std::string fullName(const std::string& name);
 
 // The program's own files, kept outside every aircraft folder: its folder
-// for state that outlives a run, created on demand (where it may be
-// remembered as made, `again` when it may have been removed since); empty
-// when there is none.
-[[nodiscard]] std::string stateFolder(bool again = false);
+// for state that outlives a run, created on demand; empty when there is none.
+[[nodiscard]] std::string stateFolder();
 // Opens the file, creating it empty (readable by this user only) if need be.
 [[nodiscard]] std::optional<Handle> openOrCreate(const std::string& name);
 // Puts `from` in place of `to` in one step.

@@ -221,7 +221,7 @@ bool makeFolder(const std::string& path)
 
 } // namespace
 
-std::string stateFolder(bool)
+std::string stateFolder()
 {
     // The XDG base directories: an unset or relative XDG_STATE_HOME means the default.
     const char* state = std::getenv("XDG_STATE_HOME");

@@ -269,7 +269,7 @@ std::string fullName(const std::string& name)
     return utf8(full);
 }
 
-std::string stateFolder(bool)
+std::string stateFolder()
 {
     wchar_t local[MAX_PATH + 1];
     const DWORD n = GetEnvironmentVariableW(L"LOCALAPPDATA", local, MAX_PATH + 1);
