@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QShortcut>
 #include <QTime>
 
@@ -252,6 +253,12 @@ EditPage::EditPage(const QRect& clientArea, const QString& caption)
     setUpPage(this, clientArea, caption);
 }
 
+void EditPage::showChanges(const aircraft::Outcome& outcome)
+{
+    rows_->showChanges(outcome);
+    setWindowTitle(caption_);
+}
+
 void EditPage::showOutsideChange(bool replaced)
 {
     rows_->locate();
@@ -368,9 +375,12 @@ void EditPage::step(Way way)
         if (name.isEmpty())
             name = f.field == "name" ? QStringLiteral("Name") : inWords(f.field);
         const bool isName = f.field == "name";
+        // Short, for a title bar: a name without the blanks that pad it.
         auto shown = [isName](const std::string& text) {
             const QString t = fromCore(text);
-            return isName ? QLatin1Char('"') + t + QLatin1Char('"') : t.trimmed();
+            return isName ? QLatin1Char('"') + QString(t).replace(QRegularExpression(QStringLiteral(" +$")), QString())
+                                + QLatin1Char('"')
+                          : t.trimmed();
         };
         what << QStringLiteral("%1 from %2 to %3").arg(name, shown(f.before), shown(f.after));
     }

@@ -120,8 +120,9 @@ public:
     // the page would (with the landmarks found then). Throws AircraftError
     // when the read fails; the displays then keep what they showed.
     void showFile();
-    // The displays of the rows the change wrote show what the file holds.
-    void showChanges(const aircraft::Outcome& outcome) { rows_->showChanges(outcome); }
+    // The displays of the rows the change wrote show what the file holds,
+    // and the title is the page's caption again.
+    void showChanges(const aircraft::Outcome& outcome);
     // Shows the file again after another program changed it (or put a new
     // one at its name, `replaced`), as preparing the page would, with the
     // landmarks found again, and says so in the title: nothing to dismiss.

@@ -31,7 +31,9 @@ FilMod3::FilMod3(const PageLinks& links)
 {
     static const bool factoryInstalled = (QAccessible::installFactory(alertFactory), true);
     static_cast<void>(factoryInstalled);
-    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    // A dialog, so that the window system keeps it above the page it confirms
+    // (X11 marks only dialogs, tools and popups as transients of another).
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setAccessibleName(QStringLiteral("File modified"));
     setGeometry(twipsRect(3930, 2745, 1590, 1665));
     setAutoFillBackground(true);

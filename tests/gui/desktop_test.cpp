@@ -285,6 +285,9 @@ TEST_F(Desktop, TheNoticeIsMadeATransientOfItsPageBeforeTheWindowSystemSeesIt)
         = {navigator.page(airpar)->windowHandle(), navigator.page(colpar)->windowHandle()};
     EXPECT_EQ(atShow.parents, wanted);
     EXPECT_EQ(guitest::visibleNotices(), 1);
+    // X11 gives WM_TRANSIENT_FOR only to dialogs, tools and popups.
+    EXPECT_EQ(navigator.page(filmod3)->windowHandle()->type(), Qt::Dialog);
+    EXPECT_TRUE(navigator.page(filmod3)->windowFlags().testFlag(Qt::FramelessWindowHint));
 }
 
 TEST_F(Desktop, TheHelpWindowFitsTheScreenAndClosesOnEscAndCtrlW)

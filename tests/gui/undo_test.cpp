@@ -114,6 +114,9 @@ TEST_P(UndoRow, ctrlZTakesTheWriteBackAndTheRedoKeysBringItAgain)
     // Nothing to be dismissed: no message, no notice beyond the DONE's.
     EXPECT_TRUE(messages.empty()) << messages.front().text.toStdString();
     EXPECT_EQ(beeps, 1);
+    // The next write puts the caption back.
+    click(c.button ? valueButton(c.page, c.field, *c.button) : r.done);
+    EXPECT_EQ(navigator.page(c.page)->windowTitle(), caption);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKindOfRow, UndoRow, testing::ValuesIn(rowKinds),
