@@ -388,6 +388,11 @@ public:
     {
     }
     ~Opened() { close(); }
+    void reopen(std::optional<sys::Handle> h)
+    {
+        close();
+        h_ = h;
+    }
     void close()
     {
         if (h_)
@@ -537,6 +542,8 @@ bool History::append(const std::vector<std::uint8_t>& records, bool sync)
     if (log_.path().empty())
         load(true);
     Opened h(sys::openOrCreate(fileName_));
+    if (!h && sys::stateFolder() == folder_)
+        h.reopen(sys::openOrCreate(fileName_)); // its folder was removed meanwhile
     sys::FileStatus st;
     if (!h || !sys::status(*h, st)) {
         cannotRecord(sys::lastError());

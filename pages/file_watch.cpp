@@ -2,6 +2,8 @@
 
 #include "aircraft_file.h"
 #include "error.h"
+#include "messages.h"
+#include "shown_name.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -24,8 +26,7 @@ void FileWatch::follow()
     stop();
     path_ = QFile::decodeName(QByteArray::fromStdString(file_.name()));
     // The folder hears a new file put at the name, or the name removed.
-    folder_ = QFileInfo(path_).path();
-    watch_.watch(folder_);
+    watch_.watch(QFileInfo(path_).path());
     watch_.watch(path_);
     lostTold_ = false;
     try {
@@ -57,21 +58,11 @@ void FileWatch::look()
     try {
         switch (file_.atName()) {
         case aircraft::AircraftFile::AtName::nothing:
-            tellLost(QStringLiteral("Another program removed \"%1\": until a file of that name is back, DONE writes "
+            tellLost(QStringLiteral("Another program removed %1: until a file of that name is back, DONE writes "
                                     "nothing. Return leads back to the list.")
-                         .arg(fromCore(file_.name())));
+                         .arg(quotedName()));
             return;
-        case aircraft::AircraftFile::AtName::another: try { file_.reopen();
-            } catch (const aircraft::AircraftError& e) {
-                tellLost(QStringLiteral("Another program replaced \"%1\" with a file that cannot be used (%2): until "
-                                        "it can, DONE writes nothing. Return leads back to the list.")
-                             .arg(fromCore(file_.name()), fromCore(e.what())));
-                return;
-            }
-            lostTold_ = false;
-            size_ = file_.size();
-            emit reread(true);
-            return;
+        case aircraft::AircraftFile::AtName::another: followReplacement(); return;
         case aircraft::AircraftFile::AtName::opened: break;
         }
         const std::int64_t size = file_.size();
@@ -83,8 +74,28 @@ void FileWatch::look()
         size_ = size;
         emit reread(false);
     } catch (const aircraft::AircraftError& e) {
-        tellLost(fromCore(e.what()) + QLatin1Char('.'));
+        tellLost(sentence(fromCore(e.what())));
     }
+}
+
+void FileWatch::followReplacement()
+{
+    try {
+        file_.reopen();
+    } catch (const aircraft::AircraftError& e) {
+        tellLost(QStringLiteral("Another program replaced %1 with a file that cannot be used (%2): until it can, "
+                                "DONE writes nothing. Return leads back to the list.")
+                     .arg(quotedName(), fromCore(e.what())));
+        return;
+    }
+    lostTold_ = false;
+    size_ = file_.size();
+    emit reread(true);
+}
+
+QString FileWatch::quotedName() const
+{
+    return QLatin1Char('"') + fromCore(aircraft::shownName(file_.name())) + QLatin1Char('"');
 }
 
 void FileWatch::tellLost(const QString& message)

@@ -38,12 +38,13 @@ signals:
 private:
     void check();
     void look();
+    void followReplacement();
+    [[nodiscard]] QString quotedName() const;
     void tellLost(const QString& message);
 
     aircraft::AircraftFile& file_;
     ChangeWatch watch_;
     QString path_; // the file's name as the watch knows it
-    QString folder_;
     std::int64_t size_ = 0; // as last read
     bool lostTold_ = false;
 };

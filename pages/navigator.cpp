@@ -224,7 +224,7 @@ void Navigator::exitProgram()
 
 void Navigator::showOutsideChange(bool replaced)
 {
-    // Hidden pages too: they show the file again when shown again.
+    // Hidden pages too, so that each shows the file as it is now when shown again.
     for (const Page& p : pages_)
         if (auto* edit = qobject_cast<EditPage*>(p.window.get()))
             edit->showOutsideChange(replaced);

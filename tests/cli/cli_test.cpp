@@ -60,7 +60,15 @@ protected:
     }
     void TearDown() override { std::filesystem::current_path(previous_); }
 
-    static void write(const std::string& name, const Bytes& bytes) { samples::writeAircraft(name, bytes); }
+    // The name as the program takes it: its bytes, which Windows reads as UTF-8.
+    static void write(const std::string& name, const Bytes& bytes)
+    {
+#ifdef _WIN32
+        samples::writeAircraft(std::filesystem::path(std::u8string(name.begin(), name.end())), bytes);
+#else
+        samples::writeAircraft(name, bytes);
+#endif
+    }
     static Bytes read(const std::string& name) { return samples::readWholeFile(name); }
 
 private:

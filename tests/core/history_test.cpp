@@ -197,6 +197,25 @@ TEST_F(HistoryOf, ADamagedHistoryIsSetAsideOnceAndWhatCouldBeReadIsKept)
     EXPECT_TRUE(takeNotices(file).empty());
 }
 
+#ifndef _WIN32
+TEST_F(HistoryOf, IsKeptWhenItsFolderIsRemovedWhileTheFileIsOpen)
+{
+    // A state folder of this test's own, removed under the open file.
+    file.closeAll();
+    const std::string saved = std::getenv("XDG_STATE_HOME");
+    ::setenv("XDG_STATE_HOME", folder.path("state").c_str(), 1);
+    file.open(path);
+    done(file, rowDones[0]);
+    std::filesystem::remove_all(folder.path("state"));
+    done(file, rowDones[1]);
+    EXPECT_TRUE(takeNotices(file).empty());
+    undo(file);
+    EXPECT_EQ(file.history().log().toUndo(), nullptr) << "the first change's record went with its folder";
+    EXPECT_THROW(undo(file), AircraftError);
+    ::setenv("XDG_STATE_HOME", saved.c_str(), 1);
+}
+#endif
+
 TEST_F(HistoryOf, AnInterruptedChangeOverBytesChangedSinceIsNotPutBack)
 {
     const std::string history = file.history().fileName();

@@ -127,6 +127,26 @@ TEST_F(Follow, OurOwnWriteIsNotAnotherProgramsChange)
     EXPECT_EQ(roll.display->text(), QStringLiteral("88"));
 }
 
+// The page under the shown one is read again too: Return from the colours
+// page shows the flight page as the file now is, without another wait.
+TEST_F(Follow, AChangeWhileTheColoursPageShowsReachesTheFlightPageUnderIt)
+{
+    folder.write(QStringLiteral("A.AIR"), plan());
+    open();
+    press(airpar, Trigger::colors);
+    ASSERT_EQ(navigator.state(colpar), PageState::shown);
+    const QString slotBefore = row(colpar, FieldId::colourSlotA).display->text();
+
+    run(QStringLiteral("'%1' set A.AIR colourSlotA=7 wingArea=2222").arg(QStringLiteral(VANTOREL4_CLI)));
+
+    ASSERT_TRUE(waitFor([&] { return row(colpar, FieldId::colourSlotA).display->text() != slotBefore; }));
+    EXPECT_TRUE(navigator.page(colpar)->windowTitle().contains(QStringLiteral("changed by another program")));
+    press(colpar, Trigger::returnButton);
+    ASSERT_EQ(navigator.state(airpar), PageState::shown);
+    EXPECT_EQ(shown(FieldId::wingArea).trimmed(), QStringLiteral("2222"));
+    EXPECT_TRUE(airparPage()->windowTitle().contains(QStringLiteral("changed by another program")));
+}
+
 // A save by replacement, as editors make one: the new file, of another
 // layout, is opened at the name, shown, and written from then on; the file
 // replaced (kept here under a second name) is never written again.
