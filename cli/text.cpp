@@ -151,13 +151,6 @@ void appendCsvField(std::string& out, std::string_view text)
         out += '"';
 }
 
-std::string csvField(std::string_view text)
-{
-    std::string out;
-    appendCsvField(out, text);
-    return out;
-}
-
 std::size_t characters(std::string_view utf8)
 {
     std::size_t n = 0;
