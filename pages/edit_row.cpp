@@ -46,12 +46,11 @@ void tellNotices(const PageLinks& links)
 }
 
 EditRow::EditRow(QWidget* page, const RowDescription& description, const PageLinks& links,
-                 const aircraft::Landmarks& at, EditRows& rows)
+                 const aircraft::Landmarks& at)
     : field_(description.field)
     , what_(description.what)
     , links_(links)
     , at_(at)
-    , rows_(rows)
     , displayFont_(pageFont(description.display.font))
 {
     if (description.caption) {
@@ -185,7 +184,7 @@ EditRows::EditRows(QWidget* page, const PageLinks& links, std::initializer_list<
     locate();
     const std::int64_t size = links_.file.size();
     for (const RowDescription& description : rows) {
-        rows_.push_back(std::make_unique<EditRow>(page, description, links_, landmarks_, *this));
+        rows_.push_back(std::make_unique<EditRow>(page, description, links_, landmarks_));
         rows_.back()->fill(size);
         if (description.entry)
             focusOrder_ << QString::fromLatin1(description.entry->name);
@@ -206,13 +205,20 @@ void EditRows::locate()
         row->located();
 }
 
+// The file's length now; 0 when the system cannot tell, so that nothing
+// is shown that was not read.
+std::int64_t EditRows::fileSize() const
+{
+    try {
+        return links_.file.size();
+    } catch (const aircraft::AircraftError&) {
+        return 0;
+    }
+}
+
 void EditRows::fillAll()
 {
-    std::int64_t size = 0;
-    try {
-        size = links_.file.size();
-    } catch (const aircraft::AircraftError&) {
-    }
+    const std::int64_t size = fileSize();
     std::optional<aircraft::AircraftError> failed;
     for (const auto& row : rows_) {
         try {
@@ -227,7 +233,7 @@ void EditRows::fillAll()
 
 void EditRows::showChanges(const aircraft::Outcome& outcome)
 {
-    const std::int64_t size = links_.file.size();
+    const std::int64_t size = fileSize();
     for (const auto& row : rows_)
         for (const aircraft::FieldChange& f : outcome.fields)
             if (row->shows(f.field) || f.field == "all") {

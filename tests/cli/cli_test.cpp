@@ -515,6 +515,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, Set, testing::Values(
     SetCase{"gearTypeOfNoButton", {"gearType=5"}, {}, 1, "gearType"},
     SetCase{"gearTypeOfNoButtonAsTyped", {"--as-typed", "gearType=256.0"}, {}, 1, "gearType"},
     SetCase{"nameTooLong", {"name=ABCDEFGHIJKLMNOPQRSTUVWXY"}, {}, 1, "name"},
+    SetCase{"nameOfACharacterWindows1252Lacks", {"name=Jet \u65E5"}, {}, 1, "name", {}, 0, "U+65E5"},
+    SetCase{"nameWithAControlCharacter", {"name=Jet\tTwo"}, {}, 1, "name", {}, 0, "U+0009"},
     SetCase{"oneRefusedOfSeveralWritesNone", {"engineCount=2", "wingArea=40000", "name=Hawk"}, {}, 1, "wingArea"},
     SetCase{"pastTheEndOfAFileCutShort", {"engineCount=2", "jetFuelConsumption=1"}, {}, 1, "jetFuelConsumption",
             {}, 257 + 2842},
