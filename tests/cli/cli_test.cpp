@@ -50,6 +50,17 @@ std::vector<std::string> linesOf(const std::string& text)
     return lines;
 }
 
+// The file of that name as the program takes it: in UTF-8 on Windows too,
+// where a path made of a narrow string is read in the system's code page.
+std::filesystem::path pathOf(const std::string& name)
+{
+#ifdef _WIN32
+    return std::filesystem::path(std::u8string(name.begin(), name.end()));
+#else
+    return name;
+#endif
+}
+
 // Each test works in a folder of its own, by bare file names as users do.
 class Cli : public testing::Test {
 protected:
@@ -60,16 +71,8 @@ protected:
     }
     void TearDown() override { std::filesystem::current_path(previous_); }
 
-    // The name as the program takes it: its bytes, which Windows reads as UTF-8.
-    static void write(const std::string& name, const Bytes& bytes)
-    {
-#ifdef _WIN32
-        samples::writeAircraft(std::filesystem::path(std::u8string(name.begin(), name.end())), bytes);
-#else
-        samples::writeAircraft(name, bytes);
-#endif
-    }
-    static Bytes read(const std::string& name) { return samples::readWholeFile(name); }
+    static void write(const std::string& name, const Bytes& bytes) { samples::writeAircraft(pathOf(name), bytes); }
+    static Bytes read(const std::string& name) { return samples::readWholeFile(pathOf(name)); }
 
 private:
     TempFolder folder_;
@@ -117,7 +120,7 @@ std::size_t widestLine(const std::string& text)
 void writeFleet(const std::vector<samples::Sample>& fleet)
 {
     for (const samples::Sample& s : fleet)
-        samples::writeAircraft(s.fileName, samples::buildAircraft(s.plan));
+        samples::writeAircraft(pathOf(s.fileName), samples::buildAircraft(s.plan));
 }
 
 std::vector<std::string> fileNames(const std::vector<samples::Sample>& fleet)
