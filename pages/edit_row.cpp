@@ -7,6 +7,7 @@
 #include "numbers.h"
 #include "wrapping_button.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -15,6 +16,7 @@
 #include <QRegularExpression>
 #include <QShortcut>
 #include <QTime>
+#include <QWindow>
 
 #include <algorithm>
 #include <type_traits>
@@ -46,12 +48,11 @@ void tellNotices(const PageLinks& links)
 }
 
 EditRow::EditRow(QWidget* page, const RowDescription& description, const PageLinks& links,
-                 const aircraft::Landmarks& at, EditRows& rows)
+                 const aircraft::Landmarks& at)
     : field_(description.field)
     , what_(description.what)
     , links_(links)
     , at_(at)
-    , rows_(rows)
     , displayFont_(pageFont(description.display.font))
 {
     if (description.caption) {
@@ -185,7 +186,7 @@ EditRows::EditRows(QWidget* page, const PageLinks& links, std::initializer_list<
     locate();
     const std::int64_t size = links_.file.size();
     for (const RowDescription& description : rows) {
-        rows_.push_back(std::make_unique<EditRow>(page, description, links_, landmarks_, *this));
+        rows_.push_back(std::make_unique<EditRow>(page, description, links_, landmarks_));
         rows_.back()->fill(size);
         if (description.entry)
             focusOrder_ << QString::fromLatin1(description.entry->name);
@@ -206,13 +207,20 @@ void EditRows::locate()
         row->located();
 }
 
+// The file's length now; 0 when the system cannot tell, so that nothing
+// is shown that was not read.
+std::int64_t EditRows::fileSize() const
+{
+    try {
+        return links_.file.size();
+    } catch (const aircraft::AircraftError&) {
+        return 0;
+    }
+}
+
 void EditRows::fillAll()
 {
-    std::int64_t size = 0;
-    try {
-        size = links_.file.size();
-    } catch (const aircraft::AircraftError&) {
-    }
+    const std::int64_t size = fileSize();
     std::optional<aircraft::AircraftError> failed;
     for (const auto& row : rows_) {
         try {
@@ -227,7 +235,7 @@ void EditRows::fillAll()
 
 void EditRows::showChanges(const aircraft::Outcome& outcome)
 {
-    const std::int64_t size = links_.file.size();
+    const std::int64_t size = fileSize();
     for (const auto& row : rows_)
         for (const aircraft::FieldChange& f : outcome.fields)
             if (row->shows(f.field) || f.field == "all") {
@@ -286,10 +294,14 @@ void EditPage::prepare(const PageLinks& links, std::initializer_list<aircraft::L
 
     // Ctrl+Z undoes the file's newest change; where the focused entry holds
     // typing it can undo, the entry has the key first (see eventFilter).
+    // The keys work from the notice too, which a DONE makes the active
+    // window: only one edit page is ever shown at a time.
     auto* undo = new QShortcut(this);
+    undo->setContext(Qt::ApplicationShortcut);
     undo->setKeys(undoKeys());
     QObject::connect(undo, &QShortcut::activated, this, [this] { step(Way::back); });
     auto* redo = new QShortcut(this);
+    redo->setContext(Qt::ApplicationShortcut);
     redo->setKeys(redoKeys());
     QObject::connect(redo, &QShortcut::activated, this, [this] { step(Way::again); });
     for (QLineEdit* entry : findChildren<QLineEdit*>())
@@ -349,6 +361,12 @@ QString inWords(std::string_view fieldName)
 
 void EditPage::step(Way way)
 {
+    // From the page or a window over it (the notice, a message), not from
+    // the help.
+    const QWidget* active = QApplication::activeWindow();
+    const QWindow* over = active && active->windowHandle() ? active->windowHandle()->transientParent() : nullptr;
+    if (active != this && over != windowHandle())
+        return;
     if (!links_->mayWrite())
         return;
     aircraft::Outcome outcome;

@@ -19,7 +19,6 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class EditRows;
 
 // A button of a row that writes: DONE writes the entry's text, the gear
 // buttons a value of their own.
@@ -43,8 +42,7 @@ struct RowDescription {
 // controls call back into it: it stays where it was made.
 class EditRow {
 public:
-    EditRow(QWidget* page, const RowDescription& description, const PageLinks& links, const aircraft::Landmarks& at,
-            EditRows& rows);
+    EditRow(QWidget* page, const RowDescription& description, const PageLinks& links, const aircraft::Landmarks& at);
     EditRow(const EditRow&) = delete;
     EditRow& operator=(const EditRow&) = delete;
 
@@ -70,7 +68,6 @@ private:
     QString what_;
     const PageLinks& links_;
     const aircraft::Landmarks& at_;
-    EditRows& rows_;
     QLineEdit* entry_ = nullptr;
     QLabel* display_;
     std::vector<QPushButton*> valueButtons_; // the gear's
@@ -102,6 +99,8 @@ public:
     void locate();
 
 private:
+    [[nodiscard]] std::int64_t fileSize() const;
+
     PageLinks links_;
     std::vector<aircraft::Landmark> needed_;
     aircraft::Landmarks landmarks_;
@@ -116,10 +115,6 @@ class EditPage : public QWidget {
     Q_OBJECT
 
 public:
-    // Reads the file again and shows every display from it, as preparing
-    // the page would (with the landmarks found then). Throws AircraftError
-    // when the read fails; the displays then keep what they showed.
-    void showFile();
     // The displays of the rows the change wrote show what the file holds,
     // and the title is the page's caption again.
     void showChanges(const aircraft::Outcome& outcome);
@@ -144,6 +139,10 @@ protected:
 private:
     enum class Way { back, again };
     void step(Way way);
+    // Reads the file again and shows every display from it, with the
+    // landmarks found at the preparation. Throws AircraftError when the read
+    // fails; the displays then keep what they showed.
+    void showFile();
     [[nodiscard]] static QList<QKeySequence> undoKeys();
     [[nodiscard]] static QList<QKeySequence> redoKeys();
 

@@ -50,6 +50,17 @@ std::vector<std::string> linesOf(const std::string& text)
     return lines;
 }
 
+// The file of that name as the program takes it: in UTF-8 on Windows too,
+// where a path made of a narrow string is read in the system's code page.
+std::filesystem::path pathOf(const std::string& name)
+{
+#ifdef _WIN32
+    return std::filesystem::path(std::u8string(name.begin(), name.end()));
+#else
+    return name;
+#endif
+}
+
 // Each test works in a folder of its own, by bare file names as users do.
 class Cli : public testing::Test {
 protected:
@@ -60,16 +71,8 @@ protected:
     }
     void TearDown() override { std::filesystem::current_path(previous_); }
 
-    // The name as the program takes it: its bytes, which Windows reads as UTF-8.
-    static void write(const std::string& name, const Bytes& bytes)
-    {
-#ifdef _WIN32
-        samples::writeAircraft(std::filesystem::path(std::u8string(name.begin(), name.end())), bytes);
-#else
-        samples::writeAircraft(name, bytes);
-#endif
-    }
-    static Bytes read(const std::string& name) { return samples::readWholeFile(name); }
+    static void write(const std::string& name, const Bytes& bytes) { samples::writeAircraft(pathOf(name), bytes); }
+    static Bytes read(const std::string& name) { return samples::readWholeFile(pathOf(name)); }
 
 private:
     TempFolder folder_;
@@ -117,7 +120,7 @@ std::size_t widestLine(const std::string& text)
 void writeFleet(const std::vector<samples::Sample>& fleet)
 {
     for (const samples::Sample& s : fleet)
-        samples::writeAircraft(s.fileName, samples::buildAircraft(s.plan));
+        samples::writeAircraft(pathOf(s.fileName), samples::buildAircraft(s.plan));
 }
 
 std::vector<std::string> fileNames(const std::vector<samples::Sample>& fleet)
@@ -515,6 +518,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, Set, testing::Values(
     SetCase{"gearTypeOfNoButton", {"gearType=5"}, {}, 1, "gearType"},
     SetCase{"gearTypeOfNoButtonAsTyped", {"--as-typed", "gearType=256.0"}, {}, 1, "gearType"},
     SetCase{"nameTooLong", {"name=ABCDEFGHIJKLMNOPQRSTUVWXY"}, {}, 1, "name"},
+    SetCase{"nameOfACharacterWindows1252Lacks", {"name=Jet \u65E5"}, {}, 1, "name", {}, 0, "U+65E5"},
+    SetCase{"nameWithAControlCharacter", {"name=Jet\tTwo"}, {}, 1, "name", {}, 0, "U+0009"},
     SetCase{"oneRefusedOfSeveralWritesNone", {"engineCount=2", "wingArea=40000", "name=Hawk"}, {}, 1, "wingArea"},
     SetCase{"pastTheEndOfAFileCutShort", {"engineCount=2", "jetFuelConsumption=1"}, {}, 1, "jetFuelConsumption",
             {}, 257 + 2842},

@@ -127,6 +127,26 @@ TEST_F(Follow, OurOwnWriteIsNotAnotherProgramsChange)
     EXPECT_EQ(roll.display->text(), QStringLiteral("88"));
 }
 
+// The page under the shown one is read again too: Return from the colours
+// page shows the flight page as the file now is, without another wait.
+TEST_F(Follow, AChangeWhileTheColoursPageShowsReachesTheFlightPageUnderIt)
+{
+    folder.write(QStringLiteral("A.AIR"), plan());
+    open();
+    press(airpar, Trigger::colors);
+    ASSERT_EQ(navigator.state(colpar), PageState::shown);
+    const QString slotBefore = row(colpar, FieldId::colourSlotA).display->text();
+
+    run(QStringLiteral("'%1' set A.AIR colourSlotA=7 wingArea=2222").arg(QStringLiteral(VANTOREL4_CLI)));
+
+    ASSERT_TRUE(waitFor([&] { return row(colpar, FieldId::colourSlotA).display->text() != slotBefore; }));
+    EXPECT_TRUE(navigator.page(colpar)->windowTitle().contains(QStringLiteral("changed by another program")));
+    press(colpar, Trigger::returnButton);
+    ASSERT_EQ(navigator.state(airpar), PageState::shown);
+    EXPECT_EQ(shown(FieldId::wingArea).trimmed(), QStringLiteral("2222"));
+    EXPECT_TRUE(airparPage()->windowTitle().contains(QStringLiteral("changed by another program")));
+}
+
 // A save by replacement, as editors make one: the new file, of another
 // layout, is opened at the name, shown, and written from then on; the file
 // replaced (kept here under a second name) is never written again.
@@ -251,10 +271,9 @@ protected:
     }
 };
 
-TEST_F(FollowFolder, NamesAddedRemovedAndRenamedShowInOneListingAndTheHighlightStays)
+TEST_F(FollowFolder, NamesAddedRemovedAndRenamedShowAndTheHighlightStays)
 {
     highlight(QStringLiteral("C.AIR"));
-    QSignalSpy listings(fileList()->model(), &QAbstractItemModel::modelReset);
     const QStringList expected
         = {QStringLiteral("A.AIR"), QStringLiteral("BB.AIR"), QStringLiteral("C.AIR"), QStringLiteral("E.air")};
 
@@ -263,9 +282,27 @@ TEST_F(FollowFolder, NamesAddedRemovedAndRenamedShowInOneListingAndTheHighlightS
     ASSERT_TRUE(waitFor([&] { return fileList()->names() == expected; }))
         << fileList()->names().join(' ').toStdString();
     EXPECT_EQ(highlighted(), QStringLiteral("C.AIR"));
-    EXPECT_LE(listings.count(), 2); // one burst, one listing (two if the system split it)
     QTest::keyClick(fileList(), Qt::Key_Return);
     EXPECT_EQ(navigator.file().name(), "C.AIR");
+}
+
+// Twenty files copied in one after another, a hundredth of a second apart,
+// as a file manager copies a selection: a few listings for the burst, not
+// one for each file.
+TEST_F(FollowFolder, ABurstOfChangesIsListedOnceInAWhileNotOnceAFile)
+{
+    QSignalSpy listings(fileList()->model(), &QAbstractItemModel::modelReset);
+
+    // The pages go on while it runs, as they do beside a file manager.
+    QProcess shell;
+    shell.start(QStringLiteral("sh"),
+                {QStringLiteral("-c"), QStringLiteral("i=0; while [ $i -lt 20 ]; do cp C.AIR "
+                                                      "N$i.AIR; sleep 0.01; i=$((i + 1)); done")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shell.state() == QProcess::NotRunning; }, 20000));
+    ASSERT_EQ(shell.exitCode(), 0);
+
+    ASSERT_TRUE(waitFor([&] { return fileList()->names().size() == 23; }));
+    EXPECT_LT(listings.count(), 10) << "listed " << listings.count() << " times for 20 files";
 }
 
 TEST_F(FollowFolder, AHighlightedNameRemovedPassesTheHighlightToTheNameInItsRow)

@@ -150,6 +150,24 @@ TEST_F(Undo, ctrlZInAnEntryFirstUndoesItsTypingThenTheFilesChange)
     EXPECT_TRUE(messages.empty());
 }
 
+TEST_F(Undo, theKeysWorkFromTheNoticeADoneLeavesActive)
+{
+    const Bytes before = open();
+    done(row(airpar, FieldId::wingArea), QStringLiteral("175"));
+    const Bytes written = file();
+    QPushButton* ok = navigation(filmod3, Trigger::ok);
+    pressKey(ok, undoKey);
+    EXPECT_TRUE(sameBytes(file(), before));
+    pressKey(ok, redoKey);
+    EXPECT_TRUE(sameBytes(file(), written));
+    EXPECT_TRUE(messages.empty());
+    // Not from a window of its own, such as the help.
+    QWidget elsewhere;
+    elsewhere.show();
+    pressKey(&elsewhere, undoKey);
+    EXPECT_TRUE(sameBytes(file(), written));
+}
+
 TEST_F(Undo, nothingToUndoOrRedoIsToldAndWritesNothing)
 {
     const Bytes before = open();
@@ -226,6 +244,27 @@ TEST_F(Undo, aChangeCutShortIsPutBackAtTheOpenAndToldOnce)
     press(airpar, Trigger::returnButton);
     choose(aircraftFile);
     EXPECT_EQ(messages.size(), 1u); // once
+}
+
+TEST_F(Undo, aDamagedHistoryIsToldOnceAtTheOpenAndWhatCouldBeReadIsUsed)
+{
+    const Bytes before = open();
+    done(row(airpar, FieldId::wingArea), QStringLiteral("175"));
+    const QString history = QString::fromStdString(navigator.file().history().fileName());
+    press(airpar, Trigger::returnButton);
+    QFile damaged(history);
+    ASSERT_TRUE(damaged.open(QIODevice::Append));
+    damaged.write("\x07garbage after the last sound record");
+    damaged.close();
+
+    choose(aircraftFile);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].text.contains(QStringLiteral("was damaged"))) << messages[0].text.toStdString();
+    EXPECT_TRUE(messages[0].text.endsWith(QLatin1Char('.')));
+    EXPECT_EQ(messages[0].page, navigator.page(airpar));
+    key(airpar, undoKey); // the DONE's record was sound
+    EXPECT_TRUE(sameBytes(file(), before));
+    EXPECT_EQ(messages.size(), 1u);
 }
 
 TEST_F(Undo, aChangeThatCannotBeRecordedIsWrittenAndToldOnce)
