@@ -447,7 +447,7 @@ bool writeNewFile(const std::string& name, std::span<const std::uint8_t> bytes)
 
 } // namespace
 
-void History::attach(const std::string& fullName, std::string program, const std::string& folder)
+void History::attach(const std::string& fullName, std::string program)
 {
     fullName_ = fullName;
     program_ = std::move(program);
@@ -459,7 +459,7 @@ void History::attach(const std::string& fullName, std::string program, const std
     lastCannot_.clear();
     notices_.clear();
     damageTold_ = false;
-    const std::string home = fullName_.empty() ? std::string() : folder.empty() ? sys::stateFolder() : folder;
+    const std::string home = fullName_.empty() ? std::string() : sys::stateFolder();
     if (fullName_.empty())
         unavailable_ = "the file's full name cannot be found";
     else if (home.empty())

@@ -90,10 +90,9 @@ public:
     // At most this many bytes per aircraft file.
     static constexpr std::size_t limit = 1 << 20;
 
-    // Finds the history of the file of that full name, in the state folder
-    // (or `folder`, when given); reads nothing yet.
-    void attach(const std::string& fullName, std::string program, const std::string& folder = {});
-    [[nodiscard]] bool attached() const { return !fullName_.empty(); }
+    // Finds the history of the file of that full name, in the state folder;
+    // reads nothing yet.
+    void attach(const std::string& fullName, std::string program);
     [[nodiscard]] const std::string& program() const { return program_; }
     // The history file's name; empty when there is none to be had.
     [[nodiscard]] const std::string& fileName() const { return fileName_; }

@@ -7,6 +7,7 @@
 #include "numbers.h"
 #include "wrapping_button.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -15,6 +16,7 @@
 #include <QRegularExpression>
 #include <QShortcut>
 #include <QTime>
+#include <QWindow>
 
 #include <algorithm>
 #include <type_traits>
@@ -292,10 +294,14 @@ void EditPage::prepare(const PageLinks& links, std::initializer_list<aircraft::L
 
     // Ctrl+Z undoes the file's newest change; where the focused entry holds
     // typing it can undo, the entry has the key first (see eventFilter).
+    // The keys work from the notice too, which a DONE makes the active
+    // window: only one edit page is ever shown at a time.
     auto* undo = new QShortcut(this);
+    undo->setContext(Qt::ApplicationShortcut);
     undo->setKeys(undoKeys());
     QObject::connect(undo, &QShortcut::activated, this, [this] { step(Way::back); });
     auto* redo = new QShortcut(this);
+    redo->setContext(Qt::ApplicationShortcut);
     redo->setKeys(redoKeys());
     QObject::connect(redo, &QShortcut::activated, this, [this] { step(Way::again); });
     for (QLineEdit* entry : findChildren<QLineEdit*>())
@@ -355,6 +361,12 @@ QString inWords(std::string_view fieldName)
 
 void EditPage::step(Way way)
 {
+    // From the page or a window over it (the notice, a message), not from
+    // the help.
+    const QWidget* active = QApplication::activeWindow();
+    const QWindow* over = active && active->windowHandle() ? active->windowHandle()->transientParent() : nullptr;
+    if (active != this && over != windowHandle())
+        return;
     if (!links_->mayWrite())
         return;
     aircraft::Outcome outcome;

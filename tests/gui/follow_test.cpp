@@ -271,10 +271,9 @@ protected:
     }
 };
 
-TEST_F(FollowFolder, NamesAddedRemovedAndRenamedShowInOneListingAndTheHighlightStays)
+TEST_F(FollowFolder, NamesAddedRemovedAndRenamedShowAndTheHighlightStays)
 {
     highlight(QStringLiteral("C.AIR"));
-    QSignalSpy listings(fileList()->model(), &QAbstractItemModel::modelReset);
     const QStringList expected
         = {QStringLiteral("A.AIR"), QStringLiteral("BB.AIR"), QStringLiteral("C.AIR"), QStringLiteral("E.air")};
 
@@ -283,9 +282,27 @@ TEST_F(FollowFolder, NamesAddedRemovedAndRenamedShowInOneListingAndTheHighlightS
     ASSERT_TRUE(waitFor([&] { return fileList()->names() == expected; }))
         << fileList()->names().join(' ').toStdString();
     EXPECT_EQ(highlighted(), QStringLiteral("C.AIR"));
-    EXPECT_LE(listings.count(), 2); // one burst, one listing (two if the system split it)
     QTest::keyClick(fileList(), Qt::Key_Return);
     EXPECT_EQ(navigator.file().name(), "C.AIR");
+}
+
+// Twenty files copied in one after another, a hundredth of a second apart,
+// as a file manager copies a selection: a few listings for the burst, not
+// one for each file.
+TEST_F(FollowFolder, ABurstOfChangesIsListedOnceInAWhileNotOnceAFile)
+{
+    QSignalSpy listings(fileList()->model(), &QAbstractItemModel::modelReset);
+
+    // The pages go on while it runs, as they do beside a file manager.
+    QProcess shell;
+    shell.start(QStringLiteral("sh"),
+                {QStringLiteral("-c"), QStringLiteral("i=0; while [ $i -lt 20 ]; do cp C.AIR "
+                                                      "N$i.AIR; sleep 0.01; i=$((i + 1)); done")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shell.state() == QProcess::NotRunning; }, 20000));
+    ASSERT_EQ(shell.exitCode(), 0);
+
+    ASSERT_TRUE(waitFor([&] { return fileList()->names().size() == 23; }));
+    EXPECT_LT(listings.count(), 10) << "listed " << listings.count() << " times for 20 files";
 }
 
 TEST_F(FollowFolder, AHighlightedNameRemovedPassesTheHighlightToTheNameInItsRow)

@@ -150,6 +150,24 @@ TEST_F(Undo, ctrlZInAnEntryFirstUndoesItsTypingThenTheFilesChange)
     EXPECT_TRUE(messages.empty());
 }
 
+TEST_F(Undo, theKeysWorkFromTheNoticeADoneLeavesActive)
+{
+    const Bytes before = open();
+    done(row(airpar, FieldId::wingArea), QStringLiteral("175"));
+    const Bytes written = file();
+    QPushButton* ok = navigation(filmod3, Trigger::ok);
+    pressKey(ok, undoKey);
+    EXPECT_TRUE(sameBytes(file(), before));
+    pressKey(ok, redoKey);
+    EXPECT_TRUE(sameBytes(file(), written));
+    EXPECT_TRUE(messages.empty());
+    // Not from a window of its own, such as the help.
+    QWidget elsewhere;
+    elsewhere.show();
+    pressKey(&elsewhere, undoKey);
+    EXPECT_TRUE(sameBytes(file(), written));
+}
+
 TEST_F(Undo, nothingToUndoOrRedoIsToldAndWritesNothing)
 {
     const Bytes before = open();
