@@ -1,9 +1,9 @@
 #include "text.h"
 
+#include "shown_name.h"
 #include "utf8.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <ostream>
@@ -15,23 +15,9 @@ using aircraft::appendUtf8;
 using aircraft::nextCodePoint;
 constexpr char32_t replacement = aircraft::replacementCharacter;
 
-// Characters that change the order text is shown in, or break its line,
-// without showing themselves.
-constexpr std::array<char32_t, 15> invisibleLayout = {
-    0x061C, // Arabic letter mark
-    0x200E, 0x200F, // left-to-right and right-to-left marks
-    0x2028, 0x2029, // line and paragraph separators
-    0x202A, 0x202B, 0x202C, 0x202D, 0x202E, // embeddings, pop, overrides
-    0x2066, 0x2067, 0x2068, 0x2069, // isolates
-    0xFEFF, // zero width no-break space, a byte order mark
-};
-
-bool isUnsafe(char32_t c)
-{
-    return c < 0x20 || (c >= 0x7F && c <= 0x9F)
-           || (c >= invisibleLayout.front()
-               && std::find(invisibleLayout.begin(), invisibleLayout.end(), c) != invisibleLayout.end());
-}
+// Characters that break a line or act without showing themselves: the
+// rule the lists and messages of the editor escape by.
+bool isUnsafe(char32_t c) { return aircraft::isEscapedInNames(c); }
 
 // Printable ASCII, which every form prints as it is but for `special`.
 bool isPlain(char c, std::string_view special)
