@@ -542,8 +542,10 @@ bool History::append(const std::vector<std::uint8_t>& records, bool sync)
     if (log_.path().empty())
         load(true);
     Opened h(sys::openOrCreate(fileName_));
-    if (!h && sys::stateFolder() == folder_)
-        h.reopen(sys::openOrCreate(fileName_)); // its folder was removed meanwhile
+    // The folder is made by the first change recorded, or again when it was
+    // removed meanwhile: a file only looked at leaves no trace.
+    if (!h && sys::makeFolders(folder_))
+        h.reopen(sys::openOrCreate(fileName_));
     sys::FileStatus st;
     if (!h || !sys::status(*h, st)) {
         cannotRecord(sys::lastError());

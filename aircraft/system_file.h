@@ -61,9 +61,12 @@ bool close(Handle handle);
 // empty when it cannot tell.
 [[nodiscard]] std::string fullName(const std::string& name);
 
-// The program's own files, kept outside every aircraft folder: its folder
-// for state that outlives a run, created on demand; empty when there is none.
+// The program's own files, kept outside every aircraft folder: the name of
+// its folder for state that outlives a run, which may not exist yet; empty
+// when there is none to be had.
 [[nodiscard]] std::string stateFolder();
+// Makes the folder, and every folder on the way to it that is missing.
+[[nodiscard]] bool makeFolders(const std::string& folder);
 // Opens the file, creating it empty (readable by this user only) if need be.
 [[nodiscard]] std::optional<Handle> openOrCreate(const std::string& name);
 // Puts `from` in place of `to` in one step.

@@ -204,10 +204,12 @@ std::string fullName(const std::string& name)
     return out;
 }
 
-namespace {
-
-bool makeFolder(const std::string& path)
+bool makeFolders(const std::string& path)
 {
+    // One look when it is there already.
+    struct stat st { };
+    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        return true;
     for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
         const std::string part = path.substr(0, slash);
         if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
@@ -218,8 +220,6 @@ bool makeFolder(const std::string& path)
             return true;
     }
 }
-
-} // namespace
 
 std::string stateFolder()
 {
@@ -235,12 +235,7 @@ std::string stateFolder()
         lastReason = "neither XDG_STATE_HOME nor HOME names a folder";
         return {};
     }
-    std::string folder = base + "/vantorel4";
-    // One look when it is there already: every file of a fleet shown asks.
-    struct stat st { };
-    if (::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-        return folder;
-    return makeFolder(folder) ? folder : std::string();
+    return base + "/vantorel4";
 }
 
 std::optional<Handle> openOrCreate(const std::string& name)

@@ -277,18 +277,24 @@ std::string stateFolder()
         lastReason = "LOCALAPPDATA names no folder";
         return {};
     }
-    const std::wstring folder = std::wstring(local, n) + L"\\vantorel4";
+    return utf8(std::wstring(local, n) + L"\\vantorel4");
+}
+
+bool makeFolders(const std::string& name)
+{
+    std::wstring folder;
+    if (!wideName(name, folder))
+        return false;
     // Each folder on the way, as far as it is missing.
     for (std::size_t at = folder.find_first_of(L"\\/", 3);; at = folder.find_first_of(L"\\/", at + 1)) {
         const std::wstring part = folder.substr(0, at);
         if (!CreateDirectoryW(part.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
             remember();
-            return {};
+            return false;
         }
         if (at == std::wstring::npos)
-            break;
+            return true;
     }
-    return utf8(folder);
 }
 
 std::optional<Handle> openOrCreate(const std::string& name)

@@ -216,6 +216,26 @@ TEST_F(HistoryOf, IsKeptWhenItsFolderIsRemovedWhileTheFileIsOpen)
 }
 #endif
 
+#ifndef _WIN32
+TEST_F(HistoryOf, IsMadeByTheFirstChangeAndNotByLookingAtTheFile)
+{
+    file.closeAll();
+    const std::string saved = std::getenv("XDG_STATE_HOME");
+    const std::string state = folder.path("unmade/state");
+    ::setenv("XDG_STATE_HOME", state.c_str(), 1);
+    for (AircraftFile::Access access : {AircraftFile::Access::readOnly, AircraftFile::Access::readWrite}) {
+        file.open(path, access);
+        file.closeAll();
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder.path("unmade"))) << "an open that writes nothing leaves no folder";
+    file.open(path);
+    done(file, rowDones[0]);
+    EXPECT_TRUE(takeNotices(file).empty());
+    EXPECT_TRUE(std::filesystem::is_regular_file(file.history().fileName()));
+    ::setenv("XDG_STATE_HOME", saved.c_str(), 1);
+}
+#endif
+
 TEST_F(HistoryOf, AnInterruptedChangeOverBytesChangedSinceIsNotPutBack)
 {
     const std::string history = file.history().fileName();
