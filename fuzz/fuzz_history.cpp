@@ -158,6 +158,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     {
+        // Where the first recorded change would have made it.
+        std::filesystem::create_directories(std::filesystem::path(historyName).parent_path(), ignored);
         std::ofstream out(historyName, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(history.data()), static_cast<std::streamsize>(history.size()));
         FUZZ_CHECK(out.good());

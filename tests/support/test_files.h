@@ -42,6 +42,10 @@ using Bytes = std::vector<std::uint8_t>;
 // programs the tests start.
 inline const bool stateFolderSet = [] {
     const auto folder = std::filesystem::temp_directory_path() / "vantorel4-test-state";
+    // Made as the first recorded change makes it, for the tests that write
+    // a history of their own before any change.
+    std::error_code ignored;
+    std::filesystem::create_directories(folder / "vantorel4", ignored);
 #ifdef _WIN32
     return _putenv_s("LOCALAPPDATA", folder.string().c_str()) == 0;
 #else
