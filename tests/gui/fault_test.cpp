@@ -2,6 +2,7 @@
 // other programs change between the list and the choice or while they are
 // open, and writes the system refuses.
 #include "fault_injection.h"
+#include "as_ordinary_user.h"
 #include "gui_fixture.h"
 
 #include <QMessageBox>
@@ -10,7 +11,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -28,8 +28,10 @@
 namespace {
 
 namespace fs = std::filesystem;
+using guitest::AsOrdinaryUser;
 using guitest::Bytes;
 using guitest::FieldId;
+using guitest::systemSays;
 using guitest::RowControls;
 using guitest::sameBytes;
 
@@ -85,8 +87,6 @@ int descriptorsOn(const fs::path& path)
     return count;
 }
 
-std::string systemSays(int error) { return std::strerror(error); }
-
 bool mentions(const QString& message, const std::string& part)
 {
     return message.contains(QString::fromStdString(part));
@@ -115,37 +115,6 @@ template <typename Case> auto caseName(const testing::TestParamInfo<Case>& info)
 // ---------------------------------------------------------------------------
 // A listed file that changes before it is chosen.
 
-// Gives up the superuser's rights for a while, since they would open a
-// read-only file anyway.
-class AsOrdinaryUser {
-public:
-    AsOrdinaryUser()
-    {
-        if (::geteuid() != 0)
-            return;
-        if (::setegid(65534) != 0) {
-            failed_ = systemSays(errno);
-        } else if (::seteuid(65534) != 0) {
-            failed_ = systemSays(errno);
-            [[maybe_unused]] int restored = ::setegid(0);
-        } else {
-            dropped_ = true;
-        }
-    }
-    ~AsOrdinaryUser()
-    {
-        if (dropped_) {
-            [[maybe_unused]] int restored = ::seteuid(0) + ::setegid(0);
-        }
-    }
-    AsOrdinaryUser(const AsOrdinaryUser&) = delete;
-    AsOrdinaryUser& operator=(const AsOrdinaryUser&) = delete;
-    const std::string& failed() const { return failed_; }
-
-private:
-    bool dropped_ = false;
-    std::string failed_;
-};
 
 struct BeforeChoice {
     const char* what;

@@ -3,6 +3,7 @@
 // cannot use; and the welcome page's list of a folder it cannot read.
 
 #include "command_line.h"
+#include "as_ordinary_user.h"
 #include "gui_fixture.h"
 #include "version.h"
 
@@ -15,7 +16,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -27,8 +27,8 @@ namespace {
 namespace fs = std::filesystem;
 using enum PageId;
 using A = CommandLine::Action;
-
-std::string systemSays(int error) { return std::strerror(error); }
+using guitest::AsOrdinaryUser;
+using guitest::systemSays;
 
 // Every "DIR" in the text, made the folder's path.
 std::string inFolder(std::string text, const std::string& folder)
@@ -56,35 +56,6 @@ private:
     QTemporaryDir dir_;
 };
 
-// Gives up the superuser's rights for a while, since they would enter and
-// list any folder.
-class AsOrdinaryUser {
-public:
-    AsOrdinaryUser()
-    {
-        if (::geteuid() != 0)
-            return;
-        if (::setegid(65534) != 0 || ::seteuid(65534) != 0) {
-            failed_ = systemSays(errno);
-            [[maybe_unused]] int restored = ::setegid(0);
-        } else {
-            dropped_ = true;
-        }
-    }
-    ~AsOrdinaryUser()
-    {
-        if (dropped_) {
-            [[maybe_unused]] int restored = ::seteuid(0) + ::setegid(0);
-        }
-    }
-    AsOrdinaryUser(const AsOrdinaryUser&) = delete;
-    AsOrdinaryUser& operator=(const AsOrdinaryUser&) = delete;
-    const std::string& failed() const { return failed_; }
-
-private:
-    bool dropped_ = false;
-    std::string failed_;
-};
 
 // ---- Reading the command line ----
 
