@@ -3,6 +3,7 @@
 // what `set` writes, with the files the sample builder makes from changed
 // plans, independently of the core.
 
+#include "cli_run.h"
 #include "commands.h"
 #include "test_files.h"
 #include "version.h"
@@ -29,17 +30,8 @@ using namespace testfiles;
 
 namespace {
 
-struct Result {
-    int status;
-    std::string out, err;
-};
-
-Result cli(const std::vector<std::string>& args)
-{
-    std::ostringstream out, err;
-    const int status = cli::run(args, out, err);
-    return {status, out.str(), err.str()};
-}
+using clitest::cli;
+using clitest::Result;
 
 std::vector<std::string> linesOf(const std::string& text)
 {

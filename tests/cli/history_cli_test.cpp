@@ -2,6 +2,7 @@
 // folder of the test's own: what `history` lists, undo, redo and revert with
 // their exit statuses, and `set` refusing a file that may be no aircraft.
 
+#include "cli_run.h"
 #include "commands.h"
 #include "test_files.h"
 
@@ -16,17 +17,8 @@ using namespace testfiles;
 
 namespace {
 
-struct Result {
-    int status;
-    std::string out, err;
-};
-
-Result cli(const std::vector<std::string>& args)
-{
-    std::ostringstream out, err;
-    const int status = cli::run(args, out, err);
-    return {status, out.str(), err.str()};
-}
+using clitest::cli;
+using clitest::Result;
 
 bool mentions(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 

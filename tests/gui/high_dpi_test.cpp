@@ -12,19 +12,9 @@
 
 namespace {
 
-class HighDpi : public guitest::GuiTest { };
+using guitest::differingPixels;
 
-// The pixels that differ between the two pictures, or -1 when their sizes do.
-int differingPixels(const QImage& a, const QImage& b)
-{
-    if (a.size() != b.size())
-        return -1;
-    int differing = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            differing += a.pixel(x, y) != b.pixel(x, y);
-    return differing;
-}
+class HighDpi : public guitest::GuiTest { };
 
 // The picture over a ground of that colour, pixel for pixel.
 QImage over(QImage picture, const QColor& ground)
