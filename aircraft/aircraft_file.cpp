@@ -4,7 +4,7 @@
 #include "error.h"
 #include "history.h"
 #include "little_endian.h"
-#include "shown_name.h"
+#include "shown_file_name.h"
 
 #include <algorithm>
 #include <map>
@@ -13,7 +13,7 @@
 namespace aircraft {
 namespace {
 
-std::string quoted(const std::string& name) { return "\"" + shownName(name) + "\""; }
+std::string quoted(const std::string& name) { return "\"" + shownFileName(name) + "\""; }
 
 [[noreturn]] void fail(const std::string& what, const std::string& name, const std::string& why)
 {

@@ -177,7 +177,7 @@ std::string change(const AircraftFile& file, const Landmarks& at, const FieldLay
 std::string nameChange(const AircraftFile& file, const NameField& name, std::span<const Patch> all)
 {
     return "shown " + quoted(readName(file, name)) + " -> "
-           + quoted(shownName(bytesAfter(file, all, NameField::start, name.shownBytes())));
+           + quoted(shownAircraftName(bytesAfter(file, all, NameField::start, name.shownBytes())));
 }
 
 // The row of the field table that an assignment's patch at p writes.
