@@ -147,4 +147,10 @@ std::size_t characters(std::string_view utf8)
 
 void tell(std::ostream& err, std::string_view message) { err << "vantorel4-cli: " << plainText(message) << "\n"; }
 
+void tellNotices(std::ostream& err, std::string_view name, const std::vector<std::string>& notices)
+{
+    for (const std::string& notice : notices)
+        tell(err, std::string(name) + ": " + notice);
+}
+
 } // namespace cli
