@@ -4,7 +4,7 @@
 #include "error.h"
 #include "history.h"
 #include "little_endian.h"
-#include "shown_name.h"
+#include "shown_file_name.h"
 
 #include <algorithm>
 #include <map>
@@ -13,7 +13,7 @@
 namespace aircraft {
 namespace {
 
-std::string quoted(const std::string& name) { return "\"" + shownName(name) + "\""; }
+std::string quoted(const std::string& name) { return "\"" + shownFileName(name) + "\""; }
 
 [[noreturn]] void fail(const std::string& what, const std::string& name, const std::string& why)
 {
@@ -38,7 +38,7 @@ AircraftFile::~AircraftFile()
         sys::close(handle_);
 }
 
-void AircraftFile::open(const std::string& name, Access access, std::string_view program)
+void AircraftFile::open(const std::string& name, Access access, std::string_view program, const HistoryIndex* histories)
 {
     if (isOpen())
         throw AircraftError("Cannot open " + quoted(name) + ": " + quoted(name_) + " is still open");
@@ -48,9 +48,14 @@ void AircraftFile::open(const std::string& name, Access access, std::string_view
     // file is not opened when the name shows it; the check on the open
     // file below stands for a name changed in between. A folder is left
     // to the system to name.
-    sys::FileStatus st;
-    if (sys::statusOf(name, st) && !st.regular && !st.folder)
+    sys::FileStatus atName;
+    bool seen = sys::linkStatusOf(name, atName);
+    const bool link = seen && atName.link;
+    if (link)
+        seen = sys::statusOf(name, atName);
+    if (seen && !atName.regular && !atName.folder)
         fail("Cannot open", name, "it is not a regular file");
+    sys::FileStatus st;
     const bool writable = access == Access::readWrite;
     std::optional<sys::Handle> opened = writable ? sys::openReadWrite(name) : sys::openReadOnly(name);
     if (!opened) {
@@ -87,7 +92,12 @@ void AircraftFile::open(const std::string& name, Access access, std::string_view
         name_.clear();
         throw;
     }
-    history_->attach(sys::fullName(name), std::string(program));
+    // The name led straight to this file, with no link at its last step.
+    const bool direct = seen && !link && atName.sameFile(st);
+    if (histories && !writable && !histories->mayHave(name, direct))
+        history_->attachNone(std::string(program));
+    else
+        history_->attach(sys::fullName(name), std::string(program));
     recoverInterrupted(*this);
 }
 

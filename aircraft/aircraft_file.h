@@ -13,6 +13,7 @@
 namespace aircraft {
 
 class History;
+class HistoryIndex;
 
 // Position of a byte in an aircraft file; the first byte is position 1.
 using Position = std::int64_t;
@@ -51,8 +52,11 @@ public:
     // A file opened for reading only refuses every write. The file's
     // history is found, and a change of it that was cut short is put back
     // (see changes.h); `program` is who the history names for the changes
-    // made through this open. Throws AircraftError.
-    void open(const std::string& name, Access access = Access::readWrite, std::string_view program = editorProgram);
+    // made through this open. A file opened for reading only that
+    // `histories` knows no history of has none looked for. Throws
+    // AircraftError.
+    void open(const std::string& name, Access access = Access::readWrite, std::string_view program = editorProgram,
+              const HistoryIndex* histories = nullptr);
     // Syncs what was written to disk and closes the file; does nothing when
     // none is open. The file is closed even when the sync fails, which then
     // throws.

@@ -3,7 +3,7 @@
 #include "error.h"
 #include "little_endian.h"
 #include "name_field.h"
-#include "shown_name.h"
+#include "shown_file_name.h"
 #include "system_file.h"
 
 #include <algorithm>
@@ -13,7 +13,7 @@
 namespace aircraft {
 namespace {
 
-std::string quoted(const std::string& text) { return "\"" + shownName(text) + "\""; }
+std::string quoted(const std::string& text) { return "\"" + shownFileName(text) + "\""; }
 
 std::int64_t now()
 {
@@ -74,7 +74,7 @@ std::vector<FieldChange> fieldChanges(const AircraftFile& file, const Landmarks&
         if (!row) {
             const NameField name{at[Landmark::nameEnd]};
             out.push_back(
-                {"name", readName(file, name), shownName(bytesAt(file, places, NameField::start, name.shownBytes()))});
+                {"name", readName(file, name), shownAircraftName(bytesAt(file, places, NameField::start, name.shownBytes()))});
             continue;
         }
         for (const FieldLayout* f : tableRows(*row))

@@ -45,7 +45,7 @@ std::vector<char32_t> unstorableCharacters(std::string_view utf8)
     return out;
 }
 
-std::string shownName(std::span<const std::uint8_t> bytes)
+std::string shownAircraftName(std::span<const std::uint8_t> bytes)
 {
     auto zero = std::find(bytes.begin(), bytes.end(), std::uint8_t{0});
     return fromCp1252(std::string(bytes.begin(), zero));
@@ -53,7 +53,7 @@ std::string shownName(std::span<const std::uint8_t> bytes)
 
 std::string readName(const AircraftFile& file, const NameField& field)
 {
-    return shownName(file.readBytes(NameField::start, field.shownBytes()));
+    return shownAircraftName(file.readBytes(NameField::start, field.shownBytes()));
 }
 
 Patch planName(const AircraftFile& file, const NameField& field, std::string_view utf8)

@@ -3,7 +3,7 @@
 #include "aircraft_file.h"
 #include "error.h"
 #include "messages.h"
-#include "shown_name.h"
+#include "shown_file_name.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -115,7 +115,7 @@ void FileWatch::watchFile()
 
 QString FileWatch::quotedName() const
 {
-    return QLatin1Char('"') + fromCore(aircraft::shownName(file_.name())) + QLatin1Char('"');
+    return QLatin1Char('"') + fromCore(aircraft::shownFileName(file_.name())) + QLatin1Char('"');
 }
 
 void FileWatch::tellLost(const QString& message)
