@@ -3,7 +3,7 @@
 // and aircraft added to, removed from or renamed in the listed folder.
 #include "file_watch.h"
 #include "gui_fixture.h"
-#include "shown_name.h"
+#include "shown_file_name.h"
 
 #include <QProcess>
 #include <QSignalSpy>
@@ -83,7 +83,7 @@ protected:
         ASSERT_EQ(navigator.file().name(), name);
     }
     void write(const samples::SamplePlan& p) const { samples::writeAircraft(name, samples::buildAircraft(p)); }
-    QString listed() const { return QString::fromStdString(aircraft::shownName(name)); }
+    QString listed() const { return QString::fromStdString(aircraft::shownFileName(name)); }
 
     // The file that open() chooses, as the system holds its name, and as a
     // shell command spells it.
