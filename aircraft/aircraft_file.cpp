@@ -159,6 +159,12 @@ void AircraftFile::loadHead(std::int64_t size)
     head_ = std::move(head);
 }
 
+std::string AircraftFile::nameOfOpenFile() const
+{
+    requireOpen();
+    return sys::nameOfOpen(handle_);
+}
+
 std::int64_t AircraftFile::size() const
 {
     requireOpen();

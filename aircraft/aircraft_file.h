@@ -80,6 +80,10 @@ public:
     [[nodiscard]] bool isWritable() const { return isOpen() && access_ == Access::readWrite; }
     // As chosen: a name relative to the current folder, in the system's bytes.
     [[nodiscard]] const std::string& name() const { return name_; }
+    // A name that leads to the open file itself until it is closed or
+    // reopened, whatever its own name's bytes (for a watcher that can take
+    // only names it can spell); empty where the system has none.
+    [[nodiscard]] std::string nameOfOpenFile() const;
     // The file's length now, asked of the system (another program may
     // have changed it since it was opened).
     [[nodiscard]] std::int64_t size() const;

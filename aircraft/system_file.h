@@ -65,6 +65,10 @@ bool close(Handle handle);
 // The name the system knows the file by, from the root, links resolved;
 // empty when it cannot tell.
 [[nodiscard]] std::string fullName(const std::string& name);
+// A name that leads to the open file itself, whatever name it was opened
+// by and whatever is put at that name later, for a caller that takes only
+// names; empty where the system has none.
+[[nodiscard]] std::string nameOfOpen(Handle handle);
 
 // The program's own files, kept outside every aircraft folder: the name of
 // its folder for state that outlives a run, which may not exist yet; empty

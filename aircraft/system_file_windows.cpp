@@ -272,6 +272,9 @@ std::string fullName(const std::string& name)
     return utf8(full);
 }
 
+// Windows names a file only by where it lies.
+std::string nameOfOpen(Handle) { return {}; }
+
 std::string stateFolder()
 {
     wchar_t local[MAX_PATH + 1];
