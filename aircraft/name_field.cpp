@@ -70,9 +70,11 @@ Patch planName(const AircraftFile& file, const NameField& field, std::string_vie
     }
     std::string bytes = toCp1252(utf8);
     auto capacity = static_cast<std::size_t>(std::max<std::int64_t>(field.capacity(), 0));
-    if (bytes.size() > capacity)
-        throw AircraftError("\"" + std::string(utf8) + "\" has " + std::to_string(bytes.size())
-                            + " characters but only " + std::to_string(capacity) + " fit, so the name was not written");
+    if (bytes.size() > capacity) {
+        const std::string typed(utf8);
+        throw AircraftError("\"" + typed + "\" has " + std::to_string(bytes.size()) + " characters but only "
+                            + std::to_string(capacity) + " fit, so the name was not written");
+    }
     bytes.resize(capacity, ' ');
     return {NameField::start, {bytes.begin(), bytes.end()}};
 }

@@ -48,4 +48,14 @@ std::string shownFileName(std::string_view bytes)
     return shown;
 }
 
+std::string quotedFileName(std::string_view bytes)
+{
+    // Appended in turn: GCC 12 takes "\"" + shownFileName(bytes) for an
+    // overlapping copy and warns (-Wrestrict), wrongly.
+    std::string quoted = "\"";
+    quoted += shownFileName(bytes);
+    quoted += '"';
+    return quoted;
+}
+
 } // namespace aircraft

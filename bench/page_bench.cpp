@@ -119,7 +119,12 @@ int main(int argc, char** argv)
     Navigator navigator;
     aircraft::AircraftFile& file = navigator.file();
     file.open(path);
-    const PageLinks links{file, [](Trigger) {}, [](const std::string&) {}, [](const QString&) {}};
+    const PageLinks links{file,
+                          [](Trigger) {},
+                          [](const std::string&) {},
+                          [](const QString&) {},
+                          [] { return false; },
+                          [](const aircraft::Outcome&) {}};
     auto showPage = [&links] {
         Window page = pageRow(PageId::airpar).make(links);
         page->show();
