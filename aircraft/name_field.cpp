@@ -53,7 +53,8 @@ std::string shownName(std::span<const std::uint8_t> bytes)
 
 std::string readName(const AircraftFile& file, const NameField& field)
 {
-    return shownName(file.readBytes(NameField::start, field.shownBytes()));
+    // At most 24 bytes from the ninth: well within the bytes held.
+    return shownName(file.firstBytes().subspan(NameField::start - 1, field.shownBytes()));
 }
 
 Patch planName(const AircraftFile& file, const NameField& field, std::string_view utf8)
@@ -71,7 +72,8 @@ Patch planName(const AircraftFile& file, const NameField& field, std::string_vie
     std::string bytes = toCp1252(utf8);
     auto capacity = static_cast<std::size_t>(std::max<std::int64_t>(field.capacity(), 0));
     if (bytes.size() > capacity)
-        throw AircraftError("\"" + std::string(utf8) + "\" has " + std::to_string(bytes.size())
+        // Appended, not concatenated: GCC 12 at -O3 warns falsely about the sum.
+        throw AircraftError(std::string(1, '"').append(utf8) + "\" has " + std::to_string(bytes.size())
                             + " characters but only " + std::to_string(capacity) + " fit, so the name was not written");
     bytes.resize(capacity, ' ');
     return {NameField::start, {bytes.begin(), bytes.end()}};
