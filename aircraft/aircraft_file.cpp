@@ -4,7 +4,7 @@
 #include "error.h"
 #include "history.h"
 #include "little_endian.h"
-#include "shown_name.h"
+#include "shown_file_name.h"
 
 #include <algorithm>
 #include <map>
@@ -13,16 +13,9 @@
 namespace aircraft {
 namespace {
 
-std::string quoted(const std::string& name)
-{
-    // Inserted, not concatenated: GCC 12 at -O3 warns falsely about the sum.
-    std::string out = shownName(name).insert(0, 1, '"');
-    return out += '"';
-}
-
 [[noreturn]] void fail(const std::string& what, const std::string& name, const std::string& why)
 {
-    throw AircraftError(what + " " + quoted(name) + ": " + why);
+    throw AircraftError(what + " " + quotedFileName(name) + ": " + why);
 }
 
 std::string range(Position first, Position last)
@@ -43,19 +36,24 @@ AircraftFile::~AircraftFile()
         sys::close(handle_);
 }
 
-void AircraftFile::open(const std::string& name, Access access, std::string_view program)
+void AircraftFile::open(const std::string& name, Access access, std::string_view program, const HistoryIndex* histories)
 {
     if (isOpen())
-        throw AircraftError("Cannot open " + quoted(name) + ": " + quoted(name_) + " is still open");
+        throw AircraftError("Cannot open " + quotedFileName(name) + ": " + quotedFileName(name_) + " is still open");
     if (name.empty())
         throw AircraftError("Cannot open a file without a name");
     // A device may act on being opened at all, so what is not a regular
     // file is not opened when the name shows it; the check on the open
     // file below stands for a name changed in between. A folder is left
     // to the system to name.
-    sys::FileStatus st;
-    if (sys::statusOf(name, st) && !st.regular && !st.folder)
+    sys::FileStatus atName;
+    bool seen = sys::linkStatusOf(name, atName);
+    const bool link = seen && atName.link;
+    if (link)
+        seen = sys::statusOf(name, atName);
+    if (seen && !atName.regular && !atName.folder)
         fail("Cannot open", name, "it is not a regular file");
+    sys::FileStatus st;
     const bool writable = access == Access::readWrite;
     std::optional<sys::Handle> opened = writable ? sys::openReadWrite(name) : sys::openReadOnly(name);
     if (!opened) {
@@ -92,7 +90,12 @@ void AircraftFile::open(const std::string& name, Access access, std::string_view
         name_.clear();
         throw;
     }
-    history_->attach(sys::fullName(name), std::string(program));
+    // The name led straight to this file, with no link at its last step.
+    const bool direct = seen && !link && atName.sameFile(st);
+    if (histories && !writable && !histories->mayHave(name, direct))
+        history_->attachNone(std::string(program));
+    else
+        history_->attach(sys::fullName(name), std::string(program));
     recoverInterrupted(*this);
 }
 
@@ -125,7 +128,7 @@ void AircraftFile::reopen()
     fresh.open(name_, access_, history_->program());
     // The file replaced may live on under another name.
     if (written_ && !sys::sync(handle_))
-        fresh.history_->notice("Could not save everything to the file " + quoted(name_)
+        fresh.history_->notice("Could not save everything to the file " + quotedFileName(name_)
                                + " was before another program replaced it: " + sys::lastError());
     sys::close(handle_);
     handle_ = std::exchange(fresh.handle_, noHandle);
@@ -155,6 +158,12 @@ void AircraftFile::loadHead(std::int64_t size)
     std::fill(head_.begin() + static_cast<std::ptrdiff_t>(held_), head_.end(), 0);
 }
 
+std::string AircraftFile::nameOfOpenFile() const
+{
+    requireOpen();
+    return sys::nameOfOpen(handle_);
+}
+
 std::int64_t AircraftFile::size() const
 {
     requireOpen();
@@ -174,14 +183,14 @@ void AircraftFile::requireWritable() const
 {
     requireOpen();
     if (access_ != Access::readWrite)
-        throw AircraftError(quoted(name_) + " was opened for reading only, so nothing was written");
+        throw AircraftError(quotedFileName(name_) + " was opened for reading only, so nothing was written");
 }
 
 void AircraftFile::requireSameFile() const
 {
     sys::FileStatus now;
     if (!sys::statusOf(name_, now) || !now.sameFile(opened_))
-        throw AircraftError("Another program replaced or removed " + quoted(name_)
+        throw AircraftError("Another program replaced or removed " + quotedFileName(name_)
                             + " since it was opened, so nothing was written. Return and choose it again to see "
                               "its current values");
 }
@@ -324,15 +333,15 @@ std::vector<Place> AircraftFile::prepare(std::span<const Patch> patches) const
     const Position first = places.front().at;
     const Position last = endOf(places.back());
     if (first < 1 || last > now.size)
-        throw AircraftError(quoted(name_) + " is " + std::to_string(now.size) + " bytes long; " + range(first, last)
-                            + " lie past its end, so nothing was written");
+        throw AircraftError(quotedFileName(name_) + " is " + std::to_string(now.size) + " bytes long; "
+                            + range(first, last) + " lie past its end, so nothing was written");
     for (Place& p : places) {
         p.before.resize(p.after.size());
         const std::int64_t got = sys::readAt(handle_, p.before.data(), p.before.size(), p.at - 1);
         if (got < 0)
             fail("Cannot read", name_, sys::lastError() + ", so nothing was written");
         if (got < static_cast<std::int64_t>(p.before.size()))
-            throw AircraftError(quoted(name_) + " was cut short by another program, so nothing was written");
+            throw AircraftError(quotedFileName(name_) + " was cut short by another program, so nothing was written");
     }
     return places;
 }
@@ -354,7 +363,7 @@ void AircraftFile::put(std::span<const Place> places, std::int64_t end)
                 wrote.push_back({p.at,
                                  {p.before.begin(), p.before.begin() + static_cast<std::ptrdiff_t>(done)},
                                  {p.after.begin(), p.after.begin() + static_cast<std::ptrdiff_t>(done)}});
-            putBack(wrote, wrote.size(), end, "Could not write to " + quoted(name_) + ": " + why);
+            putBack(wrote, wrote.size(), end, "Could not write to " + quotedFileName(name_) + ": " + why);
         }
     }
     // Another program may have cut the file short meanwhile: a write past
@@ -383,7 +392,7 @@ void AircraftFile::put(std::span<const Place> places, std::int64_t end)
         return;
     }
     putBack(places, places.size(), length,
-            "Another program cut " + quoted(name_) + " short to " + std::to_string(length)
+            "Another program cut " + quotedFileName(name_) + " short to " + std::to_string(length)
                 + " bytes while the value was written");
 }
 

@@ -14,6 +14,7 @@
 namespace aircraft {
 
 class History;
+class HistoryIndex;
 
 // Position of a byte in an aircraft file; the first byte is position 1.
 using Position = std::int64_t;
@@ -55,8 +56,11 @@ public:
     // A file opened for reading only refuses every write. The file's
     // history is found, and a change of it that was cut short is put back
     // (see changes.h); `program` is who the history names for the changes
-    // made through this open. Throws AircraftError.
-    void open(const std::string& name, Access access = Access::readWrite, std::string_view program = editorProgram);
+    // made through this open. A file opened for reading only that
+    // `histories` knows no history of has none looked for. Throws
+    // AircraftError.
+    void open(const std::string& name, Access access = Access::readWrite, std::string_view program = editorProgram,
+              const HistoryIndex* histories = nullptr);
     // Syncs what was written to disk and closes the file; does nothing when
     // none is open. The file is closed even when the sync fails, which then
     // throws.
@@ -80,6 +84,10 @@ public:
     [[nodiscard]] bool isWritable() const { return isOpen() && access_ == Access::readWrite; }
     // As chosen: a name relative to the current folder, in the system's bytes.
     [[nodiscard]] const std::string& name() const { return name_; }
+    // A name that leads to the open file itself until it is closed or
+    // reopened, whatever its own name's bytes (for a watcher that can take
+    // only names it can spell); empty where the system has none.
+    [[nodiscard]] std::string nameOfOpenFile() const;
     // The file's length now, asked of the system (another program may
     // have changed it since it was opened).
     [[nodiscard]] std::int64_t size() const;

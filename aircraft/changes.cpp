@@ -3,7 +3,7 @@
 #include "error.h"
 #include "little_endian.h"
 #include "name_field.h"
-#include "shown_name.h"
+#include "shown_file_name.h"
 #include "system_file.h"
 
 #include <algorithm>
@@ -12,13 +12,6 @@
 
 namespace aircraft {
 namespace {
-
-std::string quoted(const std::string& text)
-{
-    // Inserted, not concatenated: GCC 12 at -O3 warns falsely about the sum.
-    std::string out = shownName(text).insert(0, 1, '"');
-    return out += '"';
-}
 
 std::int64_t now()
 {
@@ -78,8 +71,8 @@ std::vector<FieldChange> fieldChanges(const AircraftFile& file, const Landmarks&
     for (const Row& row : rows) {
         if (!row) {
             const NameField name{at[Landmark::nameEnd]};
-            out.push_back(
-                {"name", readName(file, name), shownName(bytesAt(file, places, NameField::start, name.shownBytes()))});
+            out.push_back({"name", readName(file, name),
+                           shownAircraftName(bytesAt(file, places, NameField::start, name.shownBytes()))});
             continue;
         }
         for (const FieldLayout* f : tableRows(*row))
@@ -121,7 +114,8 @@ void recorded(AircraftFile& file, Change change, std::int64_t end)
     change.program = history.program();
     const bool kept = history.append(HistoryLog::beginRecord(change));
     if (!kept && change.step != Step::change)
-        throw AircraftError("The history of " + quoted(file.name()) + " cannot be written, so nothing was written");
+        throw AircraftError("The history of " + quotedFileName(file.name())
+                            + " cannot be written, so nothing was written");
     try {
         file.put(change.places, end);
     } catch (const AircraftError& e) {
@@ -173,7 +167,7 @@ void requireLandmarks(const AircraftFile& file, const Landmarks& used)
     const Landmarks now = locate(file, {nameEnd, flightBase, horsepowerOffset, colourBase});
     for (std::size_t i = 0; i < landmarkCount; ++i)
         if ((used.at[i] != 0 || used.found[i]) && (now.at[i] != used.at[i] || now.found[i] != used.found[i]))
-            throw AircraftError("Another program changed " + quoted(file.name()) + ": "
+            throw AircraftError("Another program changed " + quotedFileName(file.name()) + ": "
                                 + landmarkWords(static_cast<Landmark>(i))
                                 + " is no longer where it was, so nothing was written; return and choose it again "
                                   "to see its current values");
@@ -206,8 +200,8 @@ Outcome step(AircraftFile& file, Way way)
     const HistoryLog& log = file.history().log();
     const Change* target = way == Way::back ? log.toUndo() : log.toRedo();
     if (!target)
-        throw AircraftError(way == Way::back ? "There is no change of " + quoted(file.name()) + " to undo"
-                                             : "There is no change of " + quoted(file.name()) + " to redo");
+        throw AircraftError(way == Way::back ? "There is no change of " + quotedFileName(file.name()) + " to undo"
+                                             : "There is no change of " + quotedFileName(file.name()) + " to redo");
     Change change;
     change.step = way == Way::back ? Step::undo : Step::redo;
     change.of = target->id;
@@ -215,9 +209,9 @@ Outcome step(AircraftFile& file, Way way)
     change.fields = way == Way::back ? reversed(target->fields) : target->fields;
     for (const Place& p : change.places)
         if (!holds(file, p, p.before))
-            throw AircraftError("Another program changed " + quoted(file.name()) + " where that change wrote, so "
-                                + (way == Way::back ? "it was not undone" : "it was not redone")
-                                + " and nothing was written");
+            throw AircraftError(
+                "Another program changed " + quotedFileName(file.name()) + " where that change wrote, so "
+                + (way == Way::back ? "it was not undone" : "it was not redone") + " and nothing was written");
     // The checks a DONE makes: the same file, still writable, long enough.
     std::vector<Patch> patches;
     for (const Place& p : change.places)
@@ -249,7 +243,7 @@ Outcome revert(AircraftFile& file)
         patches.back().bytes.push_back(byte);
     }
     if (patches.empty())
-        throw AircraftError(quoted(file.name()) + " holds what it held before its first recorded change; "
+        throw AircraftError(quotedFileName(file.name()) + " holds what it held before its first recorded change; "
                             + "there is nothing to revert");
     Change change;
     change.step = Step::revert;
@@ -277,11 +271,11 @@ std::optional<std::string> suspicion(const AircraftFile& file)
     const std::string fullFolder = sys::fullName(folder);
     if (!full.empty() && fullSlash != std::string::npos && !fullFolder.empty()
         && full.substr(0, std::max<std::size_t>(fullSlash, 1)) != fullFolder)
-        return quoted(name) + " is a link to " + quoted(full) + ", outside its folder";
+        return quotedFileName(name) + " is a link to " + quotedFileName(full) + ", outside its folder";
     using enum Landmark;
     const Landmarks at = locate(file, {nameEnd, flightBase});
     if (!at.wasFound(nameEnd) && !at.wasFound(flightBase))
-        return "Neither the end of the aircraft's name nor its flight model was found in " + quoted(name)
+        return "Neither the end of the aircraft's name nor its flight model was found in " + quotedFileName(name)
                + "; it may not be an aircraft file";
     return std::nullopt;
 }
@@ -298,7 +292,7 @@ void recoverInterrupted(AircraftFile& file)
         try {
             writer.open(file.name(), AircraftFile::Access::readWrite, file.history().program());
         } catch (const AircraftError& e) {
-            file.history().notice("A change of " + quoted(file.name())
+            file.history().notice("A change of " + quotedFileName(file.name())
                                   + " was cut short and cannot be put back now: " + e.what());
             return;
         }
@@ -318,7 +312,7 @@ void recoverInterrupted(AircraftFile& file)
     for (const FieldChange& f : pending->fields)
         fields += (fields.empty() ? "" : ", ") + f.field;
     const std::string what
-        = "A change of " + quoted(file.name()) + (fields.empty() ? "" : " (" + fields + ")") + " was cut short";
+        = "A change of " + quotedFileName(file.name()) + (fields.empty() ? "" : " (" + fields + ")") + " was cut short";
     // Byte by byte, the file holds what the change found or what it wrote;
     // anything else is another program's, and nothing is put back.
     std::vector<Patch> back;

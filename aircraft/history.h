@@ -84,6 +84,26 @@ private:
     std::uint64_t nextId_ = 1;
 };
 
+// Which aircraft files had a history when the state folder was listed: for a
+// command that opens many files only to read them, so that a file without
+// one costs no look of its own. A history begun after the listing is not
+// seen, as though the file had been read before that change began.
+class HistoryIndex {
+public:
+    // Lists the state folder.
+    HistoryIndex();
+    // False when the file of that name surely had none. `direct`: the name
+    // is known to lead to the file with no link at its last step, so that
+    // its full name is its folder's and its own.
+    [[nodiscard]] bool mayHave(const std::string& name, bool direct) const;
+
+private:
+    std::vector<std::uint64_t> hashes_; // of the full names, sorted
+    // The last folder whose full name was asked for, as named and in full.
+    mutable std::string folder_;
+    mutable std::string fullFolder_;
+};
+
 // The history file of one aircraft file, and the notices it owes the user.
 class History {
 public:
@@ -93,6 +113,8 @@ public:
     // Finds the history of the file of that full name, in the state folder;
     // reads nothing yet.
     void attach(const std::string& fullName, std::string program);
+    // For a file opened only to be read that has no history: none is looked for.
+    void attachNone(std::string program);
     [[nodiscard]] const std::string& program() const { return program_; }
     // The history file's name; empty when there is none to be had.
     [[nodiscard]] const std::string& fileName() const { return fileName_; }

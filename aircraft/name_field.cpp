@@ -45,7 +45,7 @@ std::vector<char32_t> unstorableCharacters(std::string_view utf8)
     return out;
 }
 
-std::string shownName(std::span<const std::uint8_t> bytes)
+std::string shownAircraftName(std::span<const std::uint8_t> bytes)
 {
     auto zero = std::find(bytes.begin(), bytes.end(), std::uint8_t{0});
     return fromCp1252(std::string(bytes.begin(), zero));
@@ -54,7 +54,7 @@ std::string shownName(std::span<const std::uint8_t> bytes)
 std::string readName(const AircraftFile& file, const NameField& field)
 {
     // At most 24 bytes from the ninth: well within the bytes held.
-    return shownName(file.firstBytes().subspan(NameField::start - 1, field.shownBytes()));
+    return shownAircraftName(file.firstBytes().subspan(NameField::start - 1, field.shownBytes()));
 }
 
 Patch planName(const AircraftFile& file, const NameField& field, std::string_view utf8)
@@ -71,10 +71,11 @@ Patch planName(const AircraftFile& file, const NameField& field, std::string_vie
     }
     std::string bytes = toCp1252(utf8);
     auto capacity = static_cast<std::size_t>(std::max<std::int64_t>(field.capacity(), 0));
-    if (bytes.size() > capacity)
-        // Appended, not concatenated: GCC 12 at -O3 warns falsely about the sum.
-        throw AircraftError(std::string(1, '"').append(utf8) + "\" has " + std::to_string(bytes.size())
-                            + " characters but only " + std::to_string(capacity) + " fit, so the name was not written");
+    if (bytes.size() > capacity) {
+        const std::string typed(utf8);
+        throw AircraftError("\"" + typed + "\" has " + std::to_string(bytes.size()) + " characters but only "
+                            + std::to_string(capacity) + " fit, so the name was not written");
+    }
     bytes.resize(capacity, ' ');
     return {NameField::start, {bytes.begin(), bytes.end()}};
 }

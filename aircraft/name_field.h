@@ -24,8 +24,9 @@ struct NameField {
 // them), and control characters.
 [[nodiscard]] std::vector<char32_t> unstorableCharacters(std::string_view utf8);
 
-// The shown name (UTF-8) from the field's shown bytes: cut at the first zero.
-[[nodiscard]] std::string shownName(std::span<const std::uint8_t> bytes);
+// The aircraft's shown name (UTF-8) from the field's shown bytes: cut at the
+// first zero.
+[[nodiscard]] std::string shownAircraftName(std::span<const std::uint8_t> bytes);
 // The shown name as the file holds it.
 [[nodiscard]] std::string readName(const AircraftFile& file, const NameField& field);
 // The name (UTF-8, stored as Windows-1252) from position 9, padded with

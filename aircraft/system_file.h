@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace aircraft::sys {
 
@@ -22,6 +23,7 @@ struct FileStatus {
     // the name has another identity.
     std::uint64_t device = 0;
     std::uint64_t file = 0;
+    bool link = false; // a symbolic link, as linkStatusOf tells it
     [[nodiscard]] bool sameFile(const FileStatus& other) const { return device == other.device && file == other.file; }
 };
 
@@ -33,6 +35,9 @@ struct FileStatus {
 [[nodiscard]] bool status(Handle handle, FileStatus& out);
 // The status of whatever the name leads to now.
 [[nodiscard]] bool statusOf(const std::string& name, FileStatus& out);
+// The same, except that a symbolic link is told as itself, not followed
+// (where links are not told apart, as statusOf).
+[[nodiscard]] bool linkStatusOf(const std::string& name, FileStatus& out);
 // Reads up to n bytes at the offset, going on after partial reads; fewer
 // only at the end of the file.
 [[nodiscard]] std::int64_t readAt(Handle handle, std::uint8_t* out, std::size_t n, std::int64_t offset);
@@ -60,6 +65,10 @@ bool close(Handle handle);
 // The name the system knows the file by, from the root, links resolved;
 // empty when it cannot tell.
 [[nodiscard]] std::string fullName(const std::string& name);
+// A name that leads to the open file itself, whatever name it was opened
+// by and whatever is put at that name later, for a caller that takes only
+// names; empty where the system has none.
+[[nodiscard]] std::string nameOfOpen(Handle handle);
 
 // The program's own files, kept outside every aircraft folder: the name of
 // its folder for state that outlives a run, which may not exist yet; empty
@@ -67,6 +76,9 @@ bool close(Handle handle);
 [[nodiscard]] std::string stateFolder();
 // Makes the folder, and every folder on the way to it that is missing.
 [[nodiscard]] bool makeFolders(const std::string& folder);
+// The names of what the folder holds, without "." and ".."; none when it
+// cannot be listed.
+[[nodiscard]] std::vector<std::string> namesIn(const std::string& folder);
 // Opens the file, creating it empty (readable by this user only) if need be.
 [[nodiscard]] std::optional<Handle> openOrCreate(const std::string& name);
 // Puts `from` in place of `to` in one step.

@@ -1,8 +1,10 @@
-// Linux's write lease, which other programs' opens and cuts must wait for.
+// What Linux alone offers: the write lease, which other programs' opens and
+// cuts must wait for, and a name for each open file.
 
 #include "system_file.h"
 
 #include <csignal>
+#include <string>
 
 #include <fcntl.h>
 
@@ -18,5 +20,8 @@ bool holdWriters(Handle handle)
 }
 
 void releaseWriters(Handle handle) { ::fcntl(static_cast<int>(handle), F_SETLEASE, F_UNLCK); }
+
+// The process's link to the descriptor, which a lookup follows to the file.
+std::string nameOfOpen(Handle handle) { return "/proc/self/fd/" + std::to_string(handle); }
 
 } // namespace aircraft::sys

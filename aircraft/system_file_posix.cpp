@@ -4,7 +4,9 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,8 +22,14 @@ int fd(Handle handle) { return static_cast<int>(handle); }
 
 FileStatus statusFrom(const struct stat& st)
 {
-    return {st.st_size, S_ISREG(st.st_mode), S_ISDIR(st.st_mode), static_cast<std::uint64_t>(st.st_dev),
-            static_cast<std::uint64_t>(st.st_ino)};
+    FileStatus out;
+    out.size = st.st_size;
+    out.regular = S_ISREG(st.st_mode);
+    out.folder = S_ISDIR(st.st_mode);
+    out.link = S_ISLNK(st.st_mode);
+    out.device = static_cast<std::uint64_t>(st.st_dev);
+    out.file = static_cast<std::uint64_t>(st.st_ino);
+    return out;
 }
 
 } // namespace
@@ -68,6 +76,17 @@ bool statusOf(const std::string& name, FileStatus& out)
 {
     struct stat st { };
     if (::stat(name.c_str(), &st) != 0) {
+        remember();
+        return false;
+    }
+    out = statusFrom(st);
+    return true;
+}
+
+bool linkStatusOf(const std::string& name, FileStatus& out)
+{
+    struct stat st { };
+    if (::lstat(name.c_str(), &st) != 0) {
         remember();
         return false;
     }
@@ -236,6 +255,23 @@ std::string stateFolder()
         return {};
     }
     return base + "/vantorel4";
+}
+
+std::vector<std::string> namesIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) {
+        remember();
+        return names;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..")
+            names.emplace_back(name);
+    }
+    ::closedir(dir);
+    return names;
 }
 
 std::optional<Handle> openOrCreate(const std::string& name)

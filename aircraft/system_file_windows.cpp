@@ -131,6 +131,9 @@ bool statusOf(const std::string& name, FileStatus& out)
     return ok;
 }
 
+// The full name of a file is not resolved through links either (fullName).
+bool linkStatusOf(const std::string& name, FileStatus& out) { return statusOf(name, out); }
+
 std::int64_t readAt(Handle handle, std::uint8_t* out, std::size_t n, std::int64_t offset)
 {
     std::size_t done = 0;
@@ -269,6 +272,9 @@ std::string fullName(const std::string& name)
     return utf8(full);
 }
 
+// Windows names a file only by where it lies.
+std::string nameOfOpen(Handle) { return {}; }
+
 std::string stateFolder()
 {
     wchar_t local[MAX_PATH + 1];
@@ -295,6 +301,27 @@ bool makeFolders(const std::string& name)
         if (at == std::wstring::npos)
             return true;
     }
+}
+
+std::vector<std::string> namesIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+    std::wstring wide;
+    if (!wideName(folder + "\\*", wide))
+        return names;
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(wide.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        remember();
+        return names;
+    }
+    do {
+        const std::wstring name = found.cFileName;
+        if (name != L"." && name != L"..")
+            names.push_back(utf8(name));
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return names;
 }
 
 std::optional<Handle> openOrCreate(const std::string& name)

@@ -5,7 +5,8 @@ files' first 8 KiB.
 usage: python3 bench/cli_fleet.py BUILD_DIR [FILES] [RUNS]
 
 In a fresh folder, the seven sample aircraft (make_samples), and FILES
-(20,000) copies of them in another. Each form of `show` (the table, --json,
+(20,000) copies of them in another, ten of which `set` has changed, so that
+they have a history (in a state folder of the benchmark's own). Each form of `show` (the table, --json,
 --jsonl, --csv) runs over both folders, and `head -q -c 8192` over the large
 one, in turn, RUNS (9) times after one unmeasured run of each; every output
 goes to /dev/null. Each run's peak resident memory is the system's account
@@ -56,6 +57,10 @@ def main():
         names = [f"F{i:05d}.AIR" for i in range(count)]
         for i, name in enumerate(names):
             shutil.copyfile(os.path.join(small, samples[i % len(samples)]), os.path.join(large, name))
+
+        os.environ["XDG_STATE_HOME"] = os.path.join(work, "state")
+        for name in names[:: max(1, count // 10)]:
+            subprocess.run([cli, "set", "--", name, "dryWeight=1234"], cwd=large, check=True, stdout=subprocess.DEVNULL)
 
         forms = [("table", []), ("--json", ["--json"]), ("--jsonl", ["--jsonl"]), ("--csv", ["--csv"])]
         commands = {"head": (["head", "-q", "-c", "8192", "--"] + names, large)}

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "offscreen_app.h"
 #include "ratio_report.h"
 
 #include <benchmark/benchmark.h>
@@ -101,22 +102,11 @@ protected:
     }
 };
 
-// The offscreen platform cannot raise a window and says so at every showing.
-void dropRaiseWarning(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
-    if (message != QLatin1String("This plugin does not support raise()"))
-        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qInstallMessageHandler(dropRaiseWarning);
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("vantorel4"));
-    registerFontSubstitutes();
+    const auto app = offscreenApplication(argc, argv);
 
     auto folder = std::filesystem::temp_directory_path() / ("vantorel4-page-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
@@ -129,7 +119,12 @@ int main(int argc, char** argv)
     Navigator navigator;
     aircraft::AircraftFile& file = navigator.file();
     file.open(path);
-    const PageLinks links{file, [](Trigger) {}, [](const std::string&) {}, [](const QString&) {}};
+    const PageLinks links{file,
+                          [](Trigger) {},
+                          [](const std::string&) {},
+                          [](const QString&) {},
+                          [] { return false; },
+                          [](const aircraft::Outcome&) {}};
     auto showPage = [&links] {
         Window page = pageRow(PageId::airpar).make(links);
         page->show();
@@ -166,12 +161,12 @@ int main(int argc, char** argv)
     };
 
     PaintCounter counter;
-    app.installEventFilter(&counter);
+    app->installEventFilter(&counter);
     preparePage();
     const int pagePaints = std::exchange(counter.paints, 0);
     prepareBare();
     const int barePaints = counter.paints;
-    app.removeEventFilter(&counter);
+    app->removeEventFilter(&counter);
 
     benchmark::RegisterBenchmark("FlightPage/prepare",
                                  [&](benchmark::State& state) {
@@ -188,17 +183,8 @@ int main(int argc, char** argv)
         ->Unit(benchmark::kMicrosecond)
         ->Repetitions(9);
 
-    // The repetitions of the two run in random order, so that a drift in the
-    // machine's speed falls on both alike; the command line can still say no.
-    std::vector<char*> args(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave);
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
-    CapturingReporter reporter(::isatty(STDOUT_FILENO) ? CapturingReporter::OO_Defaults
-                                                       : CapturingReporter::OO_Tabular);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    CapturingReporter reporter(CapturingReporter::coloursOnTerminal());
+    runInterleaved(argc, argv, reporter);
 
     file.closeAll();
     std::filesystem::remove_all(folder);

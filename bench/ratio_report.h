@@ -1,7 +1,8 @@
 #pragma once
 
 // What the benchmarks share: a console reporter that keeps each benchmark's
-// times, so that the programs can print the ratios their goals are set in.
+// times, so that the programs can print the ratios their goals are set in,
+// and a run that interleaves the two sides of a ratio.
 
 #include <benchmark/benchmark.h>
 
@@ -11,9 +12,14 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 class CapturingReporter : public benchmark::ConsoleReporter {
 public:
     using ConsoleReporter::ConsoleReporter;
+
+    // Colours only on a terminal, so that a log of the figures stays plain.
+    static OutputOptions coloursOnTerminal() { return ::isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular; }
 
     void ReportRuns(const std::vector<Run>& runs) override
     {
@@ -53,4 +59,18 @@ inline void printRatio(const char* what, double numerator, double denominator, c
         std::printf("%-48s not measured\n", what);
     else
         std::printf("%-48s %6.3f   (goal %s)\n", what, numerator / denominator, goal);
+}
+
+// Runs the registered benchmarks into the reporter, the repetitions of all
+// in random order, so that a drift in the machine's speed falls on both
+// sides of a ratio alike; the command line can still say no.
+inline void runInterleaved(int argc, char** argv, CapturingReporter& reporter)
+{
+    std::vector<char*> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
 }

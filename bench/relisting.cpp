@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 
+#include "offscreen_app.h"
 #include "ratio_report.h"
 
 #include <benchmark/benchmark.h>
@@ -54,13 +55,6 @@ void fillFolder(const std::filesystem::path& folder)
 
 void touch(const std::filesystem::path& path) { std::ofstream{path}; }
 
-// The offscreen platform cannot raise a window and says so at every showing.
-void dropRaiseWarning(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
-    if (message != QLatin1String("This plugin does not support raise()"))
-        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
-}
-
 double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -71,11 +65,7 @@ double median(std::vector<double> v)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qInstallMessageHandler(dropRaiseWarning);
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("vantorel4"));
-    registerFontSubstitutes();
+    const auto app = offscreenApplication(argc, argv);
 
     const auto folder = std::filesystem::temp_directory_path() / ("vantorel4-relisting-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
@@ -136,15 +126,8 @@ int main(int argc, char** argv)
         ->Unit(benchmark::kMillisecond)
         ->Repetitions(9);
 
-    std::vector<char*> args(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave);
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
-    CapturingReporter reporter(::isatty(STDOUT_FILENO) ? CapturingReporter::OO_Defaults
-                                                       : CapturingReporter::OO_Tabular);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    CapturingReporter reporter(CapturingReporter::coloursOnTerminal());
+    runInterleaved(argc, argv, reporter);
 
     // Through the watch: a rename, until the list holds the new name.
     auto waitUntil = [](const std::function<bool()>& listed) {

@@ -14,6 +14,8 @@
 #include <QApplication>
 #include <QPushButton>
 
+#include "offscreen_app.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -49,22 +51,12 @@ void settle()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-void dropRaiseWarning(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
-    if (message != QLatin1String("This plugin does not support raise()"))
-        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     const int trips = argc > 1 ? std::atoi(argv[1]) : 2000;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qInstallMessageHandler(dropRaiseWarning);
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("vantorel4"));
-    registerFontSubstitutes();
+    const auto app = offscreenApplication(argc, argv);
 
     const auto folder = std::filesystem::temp_directory_path() / ("vantorel4-trips-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);

@@ -98,12 +98,14 @@ int show(Args args, std::ostream& out, std::ostream& err)
                       : a.has("--csv")   ? Form::csv
                                          : Form::table;
     Listing listing(form, out);
+    const aircraft::HistoryIndex histories;
     int status = 0;
     Report r;
     std::string file;
     for (std::string_view operand : a.operands) {
         file = operand;
-        readReport(file, r);
+        readReport(file, r, &histories);
+        tellNotices(err, file, r.notices);
         if (!r.error.empty()) {
             tell(err, r.error);
             status = 1;
@@ -143,9 +145,11 @@ int diff(Args args, std::ostream& out, std::ostream& err)
         throw UsageError("diff needs two FILEs");
     const Report first = readReport(std::string(a.operands[0]));
     const Report second = readReport(std::string(a.operands[1]));
-    for (const Report* r : {&first, &second})
+    for (const Report* r : {&first, &second}) {
+        tellNotices(err, r->file, r->notices);
         if (!r->error.empty())
             tell(err, r->error);
+    }
     if (!first.error.empty() || !second.error.empty())
         return 1;
     out << differences(first, second);

@@ -33,12 +33,6 @@ std::string stepName(Step step)
     return "";
 }
 
-void tellNotices(std::ostream& err, const std::string& name, AircraftFile& file)
-{
-    for (const std::string& notice : takeNotices(file))
-        tell(err, name + ": " + notice);
-}
-
 std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 
 std::string peopleText(const std::string& name, const std::vector<Change>& done)
@@ -88,7 +82,7 @@ int listHistory(const std::string& name, bool json, std::ostream& out, std::ostr
         tell(err, e.what());
         return 1;
     }
-    tellNotices(err, name, file);
+    tellNotices(err, name, takeNotices(file));
     const std::vector<Change>& done = file.history().load(false).done();
     out << (json ? jsonText(name, done) : peopleText(name, done));
     return 0;
@@ -99,11 +93,11 @@ int takeStep(HistoryStep step, const std::string& name, std::ostream& out, std::
     AircraftFile file;
     try {
         file.open(name, AircraftFile::Access::readWrite, cliProgram);
-        tellNotices(err, name, file);
+        tellNotices(err, name, takeNotices(file));
         const Outcome done = step == HistoryStep::undo   ? undo(file)
                              : step == HistoryStep::redo ? redo(file)
                                                          : revert(file);
-        tellNotices(err, name, file);
+        tellNotices(err, name, takeNotices(file));
         file.closeAll();
         const char* what = step == HistoryStep::undo ? "undone" : step == HistoryStep::redo ? "redone" : "reverted";
         if (step == HistoryStep::revert)
@@ -113,7 +107,7 @@ int takeStep(HistoryStep step, const std::string& name, std::ostream& out, std::
                 out << plainText(name) << ": " << what << " " << plainText(f.field) << ": "
                     << plainText(quoted(f.before)) << " -> " << plainText(quoted(f.after)) << "\n";
     } catch (const AircraftError& e) {
-        tellNotices(err, name, file);
+        tellNotices(err, name, takeNotices(file));
         tell(err, name + ": " + e.what());
         return 1;
     }

@@ -1,5 +1,6 @@
 #include "report.h"
 
+#include "changes.h"
 #include "error.h"
 #include "name_field.h"
 #include "numbers.h"
@@ -283,15 +284,17 @@ const std::size_t mostColumn = lineWidth - nameWidth - columnGap;
 
 } // namespace
 
-void readReport(const std::string& file, Report& r)
+void readReport(const std::string& file, Report& r, const aircraft::HistoryIndex* histories)
 {
     using enum Landmark;
     r.file = file;
     r.error.clear();
+    r.notices.clear();
     r.rows.resize(aircraft::fieldTable.size() + 1);
     try {
         aircraft::AircraftFile opened;
-        opened.open(file, aircraft::AircraftFile::Access::readOnly);
+        opened.open(file, aircraft::AircraftFile::Access::readOnly, aircraft::cliProgram, histories);
+        r.notices = aircraft::takeNotices(opened);
         const std::int64_t size = opened.sizeWhenOpened();
         r.landmarks = aircraft::locate(opened, {nameEnd, flightBase, horsepowerOffset, colourBase});
         const aircraft::NameField name{r.landmarks[nameEnd]};

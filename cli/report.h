@@ -4,6 +4,7 @@
 // print it in.
 
 #include "field_table.h"
+#include "history.h"
 
 #include <array>
 #include <cstdint>
@@ -39,13 +40,15 @@ struct Report {
     std::int64_t capacity = 0;
     aircraft::Landmarks landmarks;
     std::vector<FieldRow> rows; // the field table's order, then the name
+    std::vector<std::string> notices; // what the file's history told at the open
 };
 
 // Opens the file for reading only, reads every field as a page would, and
 // closes it; a file that cannot be read gives a report with its error.
 [[nodiscard]] Report readReport(const std::string& file);
-// The same into `r`, whose room is used again.
-void readReport(const std::string& file, Report& r);
+// The same into `r`, whose room is used again; `histories` as
+// AircraftFile::open takes it.
+void readReport(const std::string& file, Report& r, const aircraft::HistoryIndex* histories = nullptr);
 
 // The integers with `between` between them.
 [[nodiscard]] std::string integers(std::span<const std::int64_t> values, std::string_view between);

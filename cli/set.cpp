@@ -179,7 +179,7 @@ std::string change(const AircraftFile& file, const Landmarks& at, const FieldLay
 std::string nameChange(const AircraftFile& file, const NameField& name, std::span<const Patch> all)
 {
     return "shown " + quoted(readName(file, name)) + " -> "
-           + quoted(shownName(bytesAfter(file, all, NameField::start, name.shownBytes())));
+           + quoted(shownAircraftName(bytesAfter(file, all, NameField::start, name.shownBytes())));
 }
 
 // The row of the field table that an assignment's patch at p writes.
@@ -223,16 +223,6 @@ void printChanges(std::ostream& out, const std::string& name, const AircraftFile
 
 } // namespace
 
-namespace {
-
-void tellNotices(std::ostream& err, const std::string& name, AircraftFile& file)
-{
-    for (const std::string& notice : takeNotices(file))
-        tell(err, name + ": " + notice);
-}
-
-} // namespace
-
 int setFields(const std::string& name, const std::vector<Assignment>& typed, const SetOptions& options,
               std::ostream& out, std::ostream& err)
 {
@@ -267,7 +257,7 @@ int setFields(const std::string& name, const std::vector<Assignment>& typed, con
     } catch (const AircraftError& e) {
         return refuse(fields, e.what());
     }
-    tellNotices(err, name, file);
+    tellNotices(err, name, takeNotices(file));
     if (!options.force && !options.dryRun)
         if (const auto why = suspicion(file)) {
             tell(err, name + ": " + *why + ", so nothing was written (--force writes it all the same)");
@@ -300,7 +290,7 @@ int setFields(const std::string& name, const std::vector<Assignment>& typed, con
             for (const Plan& plan : plans)
                 rows.push_back(plan.assignment.field == nameRow ? Row{} : Row{findField(plan.assignment.field)->id});
             commit(file, at, rows, all);
-            tellNotices(err, name, file);
+            tellNotices(err, name, takeNotices(file));
         }
         file.closeAll();
     } catch (const AircraftError& e) {

@@ -1,6 +1,6 @@
 #include "text.h"
 
-#include "shown_name.h"
+#include "shown_file_name.h"
 #include "utf8.h"
 
 #include <algorithm>
@@ -17,7 +17,7 @@ constexpr char32_t replacement = aircraft::replacementCharacter;
 
 // Characters that break a line or act without showing themselves: the
 // rule the lists and messages of the editor escape by.
-bool isUnsafe(char32_t c) { return aircraft::isEscapedInNames(c); }
+bool isUnsafe(char32_t c) { return aircraft::isEscapedInFileNames(c); }
 
 // Printable ASCII, which every form prints as it is but for `special`.
 bool isPlain(char c, std::string_view special)
@@ -150,5 +150,11 @@ std::size_t characters(std::string_view utf8)
 }
 
 void tell(std::ostream& err, std::string_view message) { err << "vantorel4-cli: " << plainText(message) << "\n"; }
+
+void tellNotices(std::ostream& err, std::string_view name, const std::vector<std::string>& notices)
+{
+    for (const std::string& notice : notices)
+        tell(err, std::string(name) + ": " + notice);
+}
 
 } // namespace cli

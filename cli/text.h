@@ -8,6 +8,7 @@
 #include <iosfwd>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace cli {
 
@@ -33,5 +34,7 @@ void appendCsvField(std::string& out, std::string_view text);
 // One line on the error stream: the program's name, then the message as
 // plain text.
 void tell(std::ostream& err, std::string_view message);
+// One such line for each notice a file's history gave, after the file's name.
+void tellNotices(std::ostream& err, std::string_view name, const std::vector<std::string>& notices);
 
 } // namespace cli

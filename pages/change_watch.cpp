@@ -16,9 +16,15 @@ ChangeWatch::ChangeWatch(QObject* parent)
 void ChangeWatch::watch(const QString& path)
 {
     // The system watches what the path led to when it was added.
-    watcher_.removePath(path);
+    unwatch(path);
     if (QFileInfo::exists(path))
         watcher_.addPath(path);
+}
+
+void ChangeWatch::unwatch(const QString& path)
+{
+    if (!path.isEmpty())
+        watcher_.removePath(path);
 }
 
 void ChangeWatch::stopAll()

@@ -18,6 +18,7 @@ public:
     // Watches the path (a file or a folder) from now on, as it is now: a
     // file put in its place later is watched once this is called again.
     void watch(const QString& path);
+    void unwatch(const QString& path);
     void stopAll();
 
     static constexpr int quietMs = 60;

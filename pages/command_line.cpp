@@ -26,7 +26,7 @@ const QString help = QStringLiteral(
 
 CommandLine refused(const QString& why) { return {CommandLine::Action::usage, {}, {}, usage + why + u'\n'}; }
 
-QString quotedName(const std::string& bytes) { return u'"' + shownName(bytes) + u'"'; }
+QString quotedName(const std::string& bytes) { return u'"' + shownFileName(bytes) + u'"'; }
 
 QString reason(const std::error_code& error) { return QString::fromLocal8Bit(error.message()); }
 

@@ -1,6 +1,6 @@
 #include "file_list.h"
 
-#include "shown_name.h"
+#include "shown_file_name.h"
 
 #include <QAbstractListModel>
 #include <QPainter>
@@ -15,8 +15,8 @@ namespace {
 QString shownRow(const QString& name)
 {
     const bool plain
-        = std::none_of(name.begin(), name.end(), [](QChar c) { return aircraft::isEscapedInNames(c.unicode()); });
-    return plain ? name : QString::fromStdString(aircraft::shownName(name.toStdString()));
+        = std::none_of(name.begin(), name.end(), [](QChar c) { return aircraft::isEscapedInFileNames(c.unicode()); });
+    return plain ? name : QString::fromStdString(aircraft::shownFileName(name.toStdString()));
 }
 
 } // namespace

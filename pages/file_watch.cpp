@@ -3,7 +3,7 @@
 #include "aircraft_file.h"
 #include "error.h"
 #include "messages.h"
-#include "shown_name.h"
+#include "shown_file_name.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -27,7 +27,7 @@ void FileWatch::follow()
     path_ = QFile::decodeName(QByteArray::fromStdString(file_.name()));
     // The folder hears a new file put at the name, or the name removed.
     watch_.watch(QFileInfo(path_).path());
-    watch_.watch(path_);
+    watchFile();
     lostTold_ = false;
     try {
         size_ = file_.size();
@@ -40,6 +40,7 @@ void FileWatch::stop()
 {
     watch_.stopAll();
     path_.clear();
+    own_.clear();
 }
 
 void FileWatch::check()
@@ -52,9 +53,9 @@ void FileWatch::look()
 {
     if (path_.isEmpty() || !file_.isOpen())
         return;
-    // The file's watch stays with the file it was set on: after a
-    // replacement it is set again on the one now at the name.
-    watch_.watch(path_);
+    // A watch stays with the file it was set on, and Qt drops one whose file
+    // moves: set again, the name's is on the file now at the name.
+    watchFile();
     try {
         switch (file_.atName()) {
         case aircraft::AircraftFile::AtName::nothing:
@@ -88,14 +89,33 @@ void FileWatch::followReplacement()
                      .arg(quotedName(), fromCore(e.what())));
         return;
     }
+    // The new file is watched only now that it is open: what another
+    // program wrote to it before is read again after.
+    watchFile();
+    file_.refresh();
     lostTold_ = false;
     size_ = file_.size();
     emit reread(true);
 }
 
+void FileWatch::watchFile()
+{
+    // A name Qt cannot spell back to its bytes (one that is not UTF-8) would
+    // watch another file; the open file itself is heard through the name
+    // the system gives it, whatever its own.
+    if (QFile::encodeName(path_).toStdString() == file_.name())
+        watch_.watch(path_);
+    const QString own = QFile::decodeName(QByteArray::fromStdString(file_.nameOfOpenFile()));
+    if (own != own_) {
+        watch_.unwatch(own_); // a file no longer open
+        own_ = own;
+    }
+    watch_.watch(own_);
+}
+
 QString FileWatch::quotedName() const
 {
-    return QLatin1Char('"') + fromCore(aircraft::shownName(file_.name())) + QLatin1Char('"');
+    return QLatin1Char('"') + fromCore(aircraft::shownFileName(file_.name())) + QLatin1Char('"');
 }
 
 void FileWatch::tellLost(const QString& message)

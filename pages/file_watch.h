@@ -39,12 +39,14 @@ private:
     void check();
     void look();
     void followReplacement();
+    void watchFile();
     [[nodiscard]] QString quotedName() const;
     void tellLost(const QString& message);
 
     aircraft::AircraftFile& file_;
     ChangeWatch watch_;
-    QString path_; // the file's name as the watch knows it
+    QString path_; // the file's name as Qt spells it
+    QString own_; // the open file's own name, watched; empty without one
     std::int64_t size_ = 0; // as last read
     bool lostTold_ = false;
 };

@@ -219,7 +219,7 @@ FilePick::FilePick(const PageLinks& links)
 
 void FilePick::showNames(const std::string& unreadable)
 {
-    const QString folder = shownName(QDir::toNativeSeparators(QDir::currentPath()).toStdString());
+    const QString folder = shownFileName(QDir::toNativeSeparators(QDir::currentPath()).toStdString());
     list_->setEmptyText(
         (unreadable.empty() ? QStringLiteral("No .AIR files in %1").arg(folder)
                             : QStringLiteral("The folder \"%1\" cannot be listed: %2.")

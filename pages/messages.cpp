@@ -1,6 +1,6 @@
 #include "messages.h"
 
-#include "shown_name.h"
+#include "shown_file_name.h"
 
 #include <QMessageBox>
 
@@ -33,4 +33,4 @@ bool askQuestion(QWidget* page, const QString& question)
     return box.exec() == QMessageBox::Yes;
 }
 
-QString shownName(const std::string& bytes) { return QString::fromStdString(aircraft::shownName(bytes)); }
+QString shownFileName(const std::string& bytes) { return QString::fromStdString(aircraft::shownFileName(bytes)); }

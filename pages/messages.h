@@ -19,4 +19,4 @@ void showLastMessage(const QString& message);
 [[nodiscard]] QString sentence(const QString& text);
 // A file or folder name, given as the system's bytes, as messages show it:
 // its control characters escaped, so that it cannot break a line.
-[[nodiscard]] QString shownName(const std::string& bytes);
+[[nodiscard]] QString shownFileName(const std::string& bytes);

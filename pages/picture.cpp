@@ -1,6 +1,5 @@
 #include "picture.h"
 
-#include <QByteArray>
 #include <QPainter>
 #include <QResource>
 #include <QtEndian>
@@ -9,15 +8,18 @@ QImage ownPicture(const QString& resource)
 {
     // Width and height, then the pixels as a QPixmap holds them; see
     // render_pixels.cpp. Stored uncompressed, they are used where they lie.
-    auto* data = new QByteArray(QResource(resource).uncompressedData());
-    Q_ASSERT_X(data->size() >= 8, "ownPicture", qPrintable(resource));
-    const auto* size = reinterpret_cast<const quint32*>(data->constData());
-    const int width = static_cast<int>(qFromLittleEndian(size[0]));
-    const int height = static_cast<int>(qFromLittleEndian(size[1]));
-    Q_ASSERT_X(data->size() == 8 + qsizetype(width) * height * 4, "ownPicture", qPrintable(resource));
-    return QImage(
-        reinterpret_cast<const uchar*>(data->constData() + 8), width, height, width * 4,
-        QImage::Format_ARGB32_Premultiplied, [](void* pixels) { delete static_cast<QByteArray*>(pixels); }, data);
+    // Checked in every build: a name the program has no picture of gives no
+    // bytes, and the image would be read from past their end.
+    const QResource stored(resource);
+    const uchar* bytes = stored.data();
+    constexpr qint64 header = 8;
+    if (stored.compressionAlgorithm() != QResource::NoCompression || stored.size() < header)
+        qFatal("ownPicture: no uncompressed picture %s", qPrintable(resource));
+    const int width = static_cast<int>(qFromLittleEndian<quint32>(bytes));
+    const int height = static_cast<int>(qFromLittleEndian<quint32>(bytes + 4));
+    if (stored.size() != header + qint64(width) * height * 4)
+        qFatal("ownPicture: %s is no picture of %d x %d pixels", qPrintable(resource), width, height);
+    return QImage(bytes + header, width, height, width * 4, QImage::Format_ARGB32_Premultiplied);
 }
 
 Picture::Picture(const QString& resource, QWidget* page)

@@ -19,6 +19,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #ifdef __linux__
@@ -529,6 +530,75 @@ TEST_F(Cli, SetNeverCreatesAMissingFile)
     EXPECT_EQ(r.err.rfind("vantorel4-cli: GONE.AIR: engineCount: ", 0), 0u) << r.err;
     EXPECT_FALSE(std::filesystem::exists("GONE.AIR"));
 }
+
+#ifndef _WIN32
+// A link that leads out of its folder may write where its user does not
+// look: `set` refuses it, naming where it leads, unless forced. Each case
+// makes the folders hangar/ and pack/, the aircraft at `file`, and `links`
+// (a name and what it leads to; from the test's folder when it starts with
+// a slash), then sets `given`.
+struct LinkCase {
+    std::string what;
+    std::string file;
+    std::vector<std::pair<std::string, std::string>> links;
+    std::string given;
+    bool force = false;
+    std::string leadsTo = {}; // the file a refusal names; none: written
+};
+
+void PrintTo(const LinkCase& c, std::ostream* os) { *os << c.what; }
+
+class SetThroughALink : public Cli, public testing::WithParamInterface<LinkCase> { };
+
+TEST_P(SetThroughALink, IsRefusedOutOfItsFolderUnlessForced)
+{
+    namespace fs = std::filesystem;
+    const LinkCase& c = GetParam();
+    fs::create_directory("hangar");
+    fs::create_directory("pack");
+    write(c.file, trainer());
+    for (const auto& [name, target] : c.links)
+        fs::create_symlink(target.starts_with('/') ? fs::current_path().string() + target : target, name);
+    std::vector<std::string> args = {"set"};
+    if (c.force)
+        args.push_back("--force");
+    args.insert(args.end(), {c.given, "dryWeight=7777"});
+
+    const Result r = cli(args);
+
+    EXPECT_EQ(r.out, "");
+    if (c.leadsTo.empty()) {
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        EXPECT_TRUE(sameBytes(read(c.file), trainer([](auto& p) { p.values["dryWeight"] = 7777; })));
+    } else {
+        EXPECT_EQ(r.status, 1);
+        ASSERT_EQ(linesOf(r.err).size(), 1u) << r.err;
+        const std::string target = fs::canonical(c.leadsTo).string();
+        EXPECT_EQ(r.err, "vantorel4-cli: " + c.given + ": \"" + c.given + "\" is a link to \"" + target
+                             + "\", outside its folder, so nothing was written (--force writes it all the same)\n");
+        EXPECT_TRUE(sameBytes(read(c.file), trainer()));
+    }
+    for (const auto& link : c.links)
+        EXPECT_TRUE(fs::is_symlink(link.first)) << link.first << " is no longer a link";
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Cases, SetThroughALink, testing::Values(
+    LinkCase{"intoAFolderBelow", "hangar/K.AIR", {{"K.AIR", "hangar/K.AIR"}}, "K.AIR", false, "hangar/K.AIR"},
+    LinkCase{"intoTheFolderAbove", "K.AIR", {{"pack/K.AIR", "../K.AIR"}}, "pack/K.AIR", false, "K.AIR"},
+    LinkCase{"byAFullNameIntoAnotherFolder", "hangar/K.AIR", {{"pack/K.AIR", "/hangar/K.AIR"}}, "pack/K.AIR", false,
+             "hangar/K.AIR"},
+    LinkCase{"throughALinkInItsFolder", "hangar/K.AIR", {{"pack/L.AIR", "../hangar/K.AIR"}, {"pack/K.AIR", "L.AIR"}},
+             "pack/K.AIR", false, "hangar/K.AIR"},
+    LinkCase{"forced", "hangar/K.AIR", {{"K.AIR", "hangar/K.AIR"}}, "K.AIR", true},
+    LinkCase{"withinItsFolder", "pack/REAL.AIR", {{"pack/K.AIR", "REAL.AIR"}}, "pack/K.AIR"},
+    LinkCase{"outAndBackIntoItsFolder", "pack/REAL.AIR", {{"hangar/L.AIR", "../pack/REAL.AIR"}, {"pack/K.AIR", "../hangar/L.AIR"}},
+             "pack/K.AIR"},
+    LinkCase{"inALinkedFolder", "hangar/K.AIR", {{"linked", "hangar"}}, "linked/K.AIR"}),
+    [](const testing::TestParamInfo<LinkCase>& info) { return info.param.what; });
+// clang-format on
+#endif
 
 // Positions from the trainer's plan: flightBase 257, the name at 9 to 32.
 TEST_F(Cli, DryRunTellsEachPlaceThatWouldChangeAndWritesNothing)

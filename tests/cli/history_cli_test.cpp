@@ -1,19 +1,25 @@
 // vantorel4-cli's history commands, run in this process on files in a
 // folder of the test's own: what `history` lists, undo, redo and revert with
-// their exit statuses, and `set` refusing a file that may be no aircraft.
+// their exit statuses, `set` refusing a file that may be no aircraft, and
+// `show` putting back a change cut short, whatever name it is given.
 
+#include "aircraft_file.h"
 #include "cli_run.h"
 #include "commands.h"
+#include "history.h"
 #include "test_files.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 using namespace testfiles;
+using aircraft::AircraftFile;
+using aircraft::HistoryLog;
 
 namespace {
 
@@ -109,5 +115,74 @@ TEST_F(HistoryCommands, SetRefusesAFileThatMayBeNoAircraftUnlessForced)
     EXPECT_EQ(cli({"set", "--force", text, "dryWeight=7777"}).status, 0);
     EXPECT_FALSE(sameBytes(samples::readWholeFile(text), Bytes(3000, 'a')));
 }
+
+// A change begun and cut short, as a kill leaves it: its record in the
+// history, its new bytes in the file, no done mark.
+void cutShortChange(const std::string& path)
+{
+    AircraftFile file;
+    file.open(path);
+    const std::string history = file.history().fileName();
+    file.closeAll();
+    Bytes now = samples::readWholeFile(path);
+    aircraft::Change begun;
+    begun.id = 1;
+    begun.places = {{300, {now[299], now[300]}, {0xAB, 0xCD}}};
+    std::ofstream out(history, std::ios::binary | std::ios::trunc);
+    for (const auto& record : {HistoryLog::pathRecord(aircraft::sys::fullName(path)), HistoryLog::beginRecord(begun)})
+        out.write(reinterpret_cast<const char*>(record.data()), static_cast<std::streamsize>(record.size()));
+    now[299] = 0xAB;
+    now[300] = 0xCD;
+    samples::writeAircraft(path, now);
+}
+
+// How `show` is given the file K.AIR, from the folder it lies in.
+struct NamedAs {
+    const char* what;
+    std::string name; // "" for the file's full name
+};
+
+void PrintTo(const NamedAs& n, std::ostream* os) { *os << n.what; }
+
+class ShowAfterACutShortChange : public HistoryCommands, public testing::WithParamInterface<NamedAs> {
+protected:
+    void TearDown() override { std::filesystem::current_path(wasIn); }
+    const std::filesystem::path wasIn = std::filesystem::current_path();
+};
+
+TEST_P(ShowAfterACutShortChange, PutsTheOldBytesBackAndSaysSoOnce)
+{
+    std::filesystem::create_directory(folder.path("sub"));
+#ifndef _WIN32
+    std::filesystem::create_directory(folder.path("elsewhere"));
+    std::filesystem::create_symlink("../K.AIR", folder.path("elsewhere/LINK.AIR"));
+    std::filesystem::create_directory_symlink(".", folder.path("here"));
+#endif
+    cutShortChange(path);
+    ASSERT_FALSE(sameBytes(bytes(), before));
+    std::filesystem::current_path(folder.root());
+    const std::string name = GetParam().name.empty() ? path : GetParam().name;
+
+    const Result shown = cli({"show", "--json", "--", name});
+    EXPECT_EQ(shown.status, 0) << shown.err;
+    EXPECT_TRUE(mentions(shown.err, "cut short")) << shown.err;
+    EXPECT_TRUE(sameBytes(bytes(), before));
+    const Result again = cli({"show", "--", name});
+    EXPECT_EQ(again.err, "");
+}
+
+const NamedAs names[] = {
+    {"FullName", ""},
+    {"OwnName", "K.AIR"},
+    {"DotSlash", "./K.AIR"},
+    {"ThroughAFolderAndBack", "sub/../K.AIR"},
+#ifndef _WIN32
+    {"ALinkInAnotherFolder", "elsewhere/LINK.AIR"},
+    {"ALinkedFolder", "here/K.AIR"},
+#endif
+};
+
+INSTANTIATE_TEST_SUITE_P(Names, ShowAfterACutShortChange, testing::ValuesIn(names),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 } // namespace

@@ -3,6 +3,7 @@
 // and aircraft added to, removed from or renamed in the listed folder.
 #include "file_watch.h"
 #include "gui_fixture.h"
+#include "shown_file_name.h"
 
 #include <QProcess>
 #include <QSignalSpy>
@@ -71,24 +72,65 @@ protected:
     {
         press(airpar, Trigger::returnButton);
         guitest::deleteClosedPages();
-        choose(QStringLiteral("A.AIR"));
+        choose(listed());
         return displays();
     }
     void open()
     {
         navigator.start();
-        choose(QStringLiteral("A.AIR"));
+        choose(listed());
         ASSERT_EQ(navigator.state(airpar), PageState::shown);
+        ASSERT_EQ(navigator.file().name(), name);
     }
+    void write(const samples::SamplePlan& p) const { samples::writeAircraft(name, samples::buildAircraft(p)); }
+    QString listed() const { return QString::fromStdString(aircraft::shownFileName(name)); }
+
+    // The file that open() chooses, as the system holds its name, and as a
+    // shell command spells it.
+    std::string name = "A.AIR";
+    QString inShell = QStringLiteral("A.AIR");
     std::int64_t wingAreaAt(const samples::SamplePlan& p) const
     {
         return p.flightBase + samples::placesOf("wingArea").front().offset;
     }
 };
 
-TEST_F(Follow, AWriteInPlaceIsShownAndLeavesTypingAndFocusAsTheyWere)
+// Another program's writes in place and cuts are heard whatever the bytes
+// of the file's name, though Qt cannot spell a name that is not UTF-8.
+struct NameCase {
+    const char* label;
+    const char* bytes;
+    const char* inShell;
+};
+void PrintTo(const NameCase& c, std::ostream* os) { *os << c.label; }
+
+class FollowNamed : public Follow, public testing::WithParamInterface<NameCase> {
+protected:
+    FollowNamed()
+    {
+        name = GetParam().bytes;
+        inShell = QString::fromLatin1(GetParam().inShell);
+    }
+    // The folder's own removal skips a name Qt cannot spell.
+    ~FollowNamed() override
+    {
+        std::error_code ignored;
+        fs::remove(name, ignored);
+    }
+    QString cli(const QString& assignments) const
+    {
+        return QStringLiteral("'%1' set -- %2 %3").arg(QStringLiteral(VANTOREL4_CLI), inShell, assignments);
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Names, FollowNamed,
+                         testing::Values(NameCase{"utf8", "A.AIR", "A.AIR"},
+                                         NameCase{"notUtf8", "\xe9t\xe9.AIR", R"sh("$(printf '\351t\351.AIR')")sh"}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST_P(FollowNamed, AWriteInPlaceIsShownAndLeavesTypingAndFocusAsTheyWere)
 {
-    folder.write(QStringLiteral("A.AIR"), plan());
+    write(plan());
     open();
     const QString wingBefore = shown(FieldId::wingArea);
     const auto yaw = row(airpar, FieldId::yawRate);
@@ -96,7 +138,7 @@ TEST_F(Follow, AWriteInPlaceIsShownAndLeavesTypingAndFocusAsTheyWere)
     yaw.entry->setFocus();
     const QString caption = airparPage()->windowTitle();
 
-    run(QStringLiteral("'%1' set A.AIR wingArea=1234 rollRate=55").arg(QStringLiteral(VANTOREL4_CLI)));
+    run(cli(QStringLiteral("wingArea=1234 rollRate=55")));
 
     ASSERT_TRUE(waitFor([&] { return shown(FieldId::wingArea) != wingBefore; }));
     EXPECT_EQ(yaw.entry->text(), QStringLiteral("12"));
@@ -181,15 +223,35 @@ TEST_F(Follow, ASaveByReplacementIsOpenedShownAndWritten)
     EXPECT_EQ(followed, afresh);
 }
 
-TEST_F(Follow, ACutIsShownAsPreparingThePageShowsIt)
+TEST_P(FollowNamed, ACutIsShownAsPreparingThePageShowsIt)
 {
-    folder.write(QStringLiteral("A.AIR"), plan());
+    write(plan());
     open();
     const auto before = displays();
 
-    run(QStringLiteral("truncate -s 300 A.AIR"));
+    run(QStringLiteral("truncate -s 300 ") + inShell);
 
     ASSERT_TRUE(waitFor([&] { return displays() != before; }));
+    const auto followed = displays();
+    EXPECT_EQ(followed, displaysPreparedAfresh());
+}
+
+// The file put at the name is the one heard from then on. The file
+// replaced lives on under a second name, so that it tells nothing more once
+// it is closed.
+TEST_P(FollowNamed, AWriteInPlaceAfterASaveByReplacementIsShown)
+{
+    write(plan());
+    folder.write(QStringLiteral("NEW.src"), otherLayout());
+    fs::create_hard_link(name, "KEPT.AIR");
+    open();
+    run(QStringLiteral("cp NEW.src A.tmp && mv A.tmp ") + inShell);
+    ASSERT_TRUE(waitFor([&] { return shown(FieldId::wingArea).trimmed() == QStringLiteral("777"); }));
+
+    run(cli(QStringLiteral("wingArea=4321")));
+
+    ASSERT_TRUE(waitFor([&] { return shown(FieldId::wingArea).trimmed() == QStringLiteral("4321"); }));
+    EXPECT_TRUE(airparPage()->windowTitle().contains(QStringLiteral("changed by another program")));
     const auto followed = displays();
     EXPECT_EQ(followed, displaysPreparedAfresh());
 }

@@ -7,33 +7,9 @@
 # usage: check_wayland.sh PROGRAM MAKE_SAMPLES APP_ID
 set -euo pipefail
 program="$(realpath "$1")" make_samples="$2" app_id="$3"
-title="   WELCOME TO VANTOREL 4.06"
 command -v weston >/dev/null || { echo "weston is not installed"; exit 77; }
 
-work="$(mktemp -d)"
-pids=()
-end() {
-    local i
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-        kill "${pids[$i]}" 2>/dev/null || true
-        wait "${pids[$i]}" 2>/dev/null || true
-    done
-    rm -rf "$work"
-}
-trap end EXIT
-
-# poll WHAT SECONDS PID COMMAND...: runs COMMAND until it succeeds; gives up
-# when the process PID ends or the deadline passes.
-poll() {
-    local what="$1" seconds="$2" pid="$3"
-    local deadline=$((SECONDS + seconds))
-    shift 3
-    until "$@"; do
-        kill -0 "$pid" 2>/dev/null || { echo "no $what: the process ended"; return 1; }
-        [ $SECONDS -lt $deadline ] || { echo "no $what after $seconds s"; return 1; }
-        sleep 0.1
-    done
-}
+source "$(dirname "$0")/session.sh"
 
 # in_order FILE TEXT...: the TEXTs appear in FILE on lines in this order.
 in_order() {
@@ -46,7 +22,7 @@ in_order() {
 # protocol log (WAYLAND_DEBUG) names them, and what they must go through.
 shown() {
     local log="$1" toplevel xdg surface
-    toplevel="$(grep -m 1 -oP "xdg_toplevel@\K[0-9]+(?=\.set_title\(\"\Q$title\E\"\))" "$log")"
+    toplevel="$(grep -m 1 -oP "xdg_toplevel@\K[0-9]+(?=\.set_title\(\"\Q$welcome_title\E\"\))" "$log")"
     [ -n "$toplevel" ] || return 1
     xdg="$(grep -m 1 -oP "xdg_surface@\K[0-9]+(?=\.get_toplevel\(new id xdg_toplevel@$toplevel\))" "$log")"
     surface="$(grep -m 1 -oP "get_xdg_surface\(new id xdg_surface@$xdg, wl_surface@\K[0-9]+" "$log")"
@@ -63,10 +39,7 @@ weston --backend=headless-backend.so --shell=kiosk-shell.so --no-config --socket
 pids+=($!)
 poll "Wayland socket" 30 "${pids[0]}" test -S "$XDG_RUNTIME_DIR/wayland-test" || { cat "$work/weston.log"; exit 1; }
 
-"$make_samples" "$work/aircraft" >/dev/null
-(cd "$work/aircraft" && WAYLAND_DISPLAY=wayland-test QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=1 \
-    exec "$program" >"$work/program.log" 2>&1) &
-pids+=($!)
+start_program "$program" "$make_samples" WAYLAND_DISPLAY=wayland-test QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=1
 if ! poll "welcome page" 60 "${pids[1]}" shown "$work/program.log"; then
     echo "the end of the program's protocol log:"
     tail -n 60 "$work/program.log"

@@ -12,8 +12,10 @@ namespace aircraft {
 // overrides of text direction) written as a visible escape such as \n,
 // \x1B or \u202E, so that no name can pass for two rows, end a message
 // early or show its letters in another order.
-[[nodiscard]] std::string shownName(std::string_view bytes);
-// Whether shownName writes this character as an escape.
-[[nodiscard]] bool isEscapedInNames(char32_t c);
+[[nodiscard]] std::string shownFileName(std::string_view bytes);
+// The shown file name in double quotes, as messages name a file.
+[[nodiscard]] std::string quotedFileName(std::string_view bytes);
+// Whether shownFileName writes this character as an escape.
+[[nodiscard]] bool isEscapedInFileNames(char32_t c);
 
 } // namespace aircraft

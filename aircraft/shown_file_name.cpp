@@ -1,4 +1,4 @@
-#include "shown_name.h"
+#include "shown_file_name.h"
 
 #include "utf8.h"
 
@@ -8,7 +8,7 @@
 
 namespace aircraft {
 
-bool isEscapedInNames(char32_t c)
+bool isEscapedInFileNames(char32_t c)
 {
     // Besides the control characters, those that break a line or change the
     // order text is shown in without showing themselves.
@@ -24,13 +24,13 @@ bool isEscapedInNames(char32_t c)
            || std::find(std::begin(invisibleLayout), std::end(invisibleLayout), c) != std::end(invisibleLayout);
 }
 
-std::string shownName(std::string_view bytes)
+std::string shownFileName(std::string_view bytes)
 {
     std::string shown;
     shown.reserve(bytes.size());
     for (std::size_t i = 0; i < bytes.size();) {
         const char32_t c = nextCodePoint(bytes, i);
-        if (!isEscapedInNames(c)) {
+        if (!isEscapedInFileNames(c)) {
             appendUtf8(shown, c);
             continue;
         }
@@ -46,6 +46,16 @@ std::string shownName(std::string_view bytes)
         }
     }
     return shown;
+}
+
+std::string quotedFileName(std::string_view bytes)
+{
+    // Appended in turn: GCC 12 takes "\"" + shownFileName(bytes) for an
+    // overlapping copy and warns (-Wrestrict), wrongly.
+    std::string quoted = "\"";
+    quoted += shownFileName(bytes);
+    quoted += '"';
+    return quoted;
 }
 
 } // namespace aircraft
