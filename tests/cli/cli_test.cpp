@@ -245,8 +245,8 @@ INSTANTIATE_TEST_SUITE_P(Outputs, HostileGolden, testing::Values(
 // clang-format on
 #endif
 
-// Nothing in a table for people may act on a terminal or reorder its text.
-TEST_F(Cli, TablesForPeopleHoldNoControlOrBidirectionalCharacters)
+// Nothing in an output for people may act on a terminal or reorder its text.
+TEST_F(Cli, OutputsForPeopleHoldNoControlOrBidirectionalCharacters)
 {
     samples::SamplePlan plan;
     plan.name = "\x1B[2J\x07"
@@ -257,16 +257,27 @@ TEST_F(Cli, TablesForPeopleHoldNoControlOrBidirectionalCharacters)
     std::vector<std::vector<std::string>> commands = {{"show", "--", "fleet, old.AIR", "rtl\u202Eexe.AIR"},
                                                       {"diff", "--", "fleet, old.AIR", "rtl\u202Eexe.AIR"},
                                                       {"set", "--dry-run", "--", "fleet, old.AIR", "name=Hawk"}};
+    std::vector<std::string> named = {"fleet, old.AIR"}; // the plan's name
 #ifndef _WIN32
     write("\xFF\x1B]8;;x\x07\u2028.AIR", samples::buildAircraft(plan));
     commands.push_back({"show", "--", "\xFF\x1B]8;;x\x07\u2028.AIR"});
+    named.push_back("\xFF\x1B]8;;x\x07\u2028.AIR");
 #endif
-    for (const auto& args : commands) {
+    const auto expectPlain = [](const std::vector<std::string>& args) {
         const Result r = cli(args);
         EXPECT_EQ(r.status, 0) << r.err;
         for (const std::string_view bad : {"\x1B", "\x07", "\r", "\t", "\x7F", "\xC2\x9D", "\u202E", "\u2028"})
-            EXPECT_EQ(r.out.find(bad), std::string::npos) << r.out;
-        EXPECT_NE(r.out.find("\uFFFD[2J\uFFFDBell"), std::string::npos) << r.out;
+            EXPECT_EQ(r.out.find(bad), std::string::npos) << args[0] << ": " << r.out;
+        EXPECT_NE(r.out.find("\uFFFD[2J\uFFFDBell"), std::string::npos) << args[0] << ": " << r.out;
+    };
+    for (const auto& args : commands)
+        expectPlain(args);
+    // The history keeps the name's shown text from before a change, and
+    // undo and redo tell it again.
+    for (const std::string& name : named) {
+        ASSERT_EQ(cli({"set", "--", name, "name=Hawk"}).status, 0);
+        for (const char* command : {"history", "undo", "redo"})
+            expectPlain({command, "--", name});
     }
 #ifndef _WIN32
     const Result missing = cli({"show", "\xFF\x1B[2J\u202E.AIR"});

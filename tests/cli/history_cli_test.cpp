@@ -84,6 +84,26 @@ TEST_F(HistoryCommands, ListUndoRedoAndRevertWhatSetChanged)
     EXPECT_TRUE(mentions(cli({"history", path}).out, "revert"));
 }
 
+// Each command reads the history afresh: what undo took back is no longer
+// redone once another change was recorded after it.
+TEST_F(HistoryCommands, ANewChangeAfterAnUndoLeavesNothingToRedo)
+{
+    ASSERT_EQ(cli({"set", path, "dryWeight=7777"}).status, 0);
+    ASSERT_EQ(cli({"undo", path}).status, 0);
+    ASSERT_EQ(cli({"set", path, "wingArea=200"}).status, 0);
+    const Bytes changed = bytes();
+
+    const Result nothing = cli({"redo", path});
+
+    EXPECT_EQ(nothing.status, 1);
+    EXPECT_EQ(lines(nothing.err), 1u) << nothing.err;
+    EXPECT_TRUE(mentions(nothing.err, "no change")) << nothing.err;
+    EXPECT_TRUE(sameBytes(bytes(), changed));
+    // The newest change is still the one undo takes.
+    EXPECT_TRUE(mentions(cli({"undo", path}).out, "undone wingArea"));
+    EXPECT_TRUE(sameBytes(bytes(), before));
+}
+
 TEST_F(HistoryCommands, AnUndoOverBytesChangedSinceIsRefused)
 {
     ASSERT_EQ(cli({"set", path, "dryWeight=7777"}).status, 0);

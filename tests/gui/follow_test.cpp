@@ -284,6 +284,28 @@ TEST_F(Follow, ARemovalIsToldOnceAndEveryDoneRefused)
     EXPECT_EQ(navigator.state(filepick), PageState::shown);
 }
 
+// A file copied back to the name removed is opened and shown, and its own
+// removal is told in turn.
+TEST_F(Follow, AFileBackAtARemovedNameIsShownAndItsRemovalToldAgain)
+{
+    folder.write(QStringLiteral("A.AIR"), plan());
+    folder.write(QStringLiteral("NEW.src"), otherLayout());
+    open();
+    run(QStringLiteral("rm A.AIR"));
+    ASSERT_TRUE(waitFor([&] { return messages.size() == 1; }));
+
+    run(QStringLiteral("cp NEW.src A.AIR"));
+
+    ASSERT_TRUE(waitFor([&] { return shown(FieldId::wingArea).trimmed() == QStringLiteral("777"); }));
+    EXPECT_TRUE(airparPage()->windowTitle().contains(QStringLiteral("replaced by another program")));
+    EXPECT_EQ(messages.size(), 1u);
+
+    run(QStringLiteral("rm A.AIR"));
+
+    ASSERT_TRUE(waitFor([&] { return messages.size() == 2; }));
+    EXPECT_TRUE(messages.back().text.contains(QStringLiteral("removed"))) << messages.back().text.toStdString();
+}
+
 // A file put at the name that no open takes is told, and writes nothing;
 // once it holds an aircraft, it is opened and shown.
 TEST_F(Follow, AReplacementThatCannotBeOpenedIsToldUntilItCanBe)
