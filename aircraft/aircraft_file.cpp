@@ -106,7 +106,7 @@ void AircraftFile::closeAll()
     sys::Handle handle = std::exchange(handle_, noHandle);
     std::string name = std::move(name_);
     name_.clear();
-    head_.clear();
+    held_ = 0;
     // Nothing written since the open: nothing of ours to bring to disk.
     bool synced = !std::exchange(written_, false) || sys::sync(handle);
     std::string why = synced ? std::string() : sys::lastError();
@@ -133,7 +133,8 @@ void AircraftFile::reopen()
     sys::close(handle_);
     handle_ = std::exchange(fresh.handle_, noHandle);
     opened_ = fresh.opened_;
-    head_ = std::move(fresh.head_);
+    head_ = fresh.head_;
+    held_ = fresh.held_;
     written_ = false;
     history_.swap(fresh.history_);
 }
@@ -149,12 +150,12 @@ AircraftFile::AtName AircraftFile::atName() const
 
 void AircraftFile::loadHead(std::int64_t size)
 {
-    std::vector<std::uint8_t> head(static_cast<std::size_t>(std::min<std::int64_t>(size, cachedBytes)));
-    std::int64_t got = sys::readAt(handle_, head.data(), head.size(), 0);
+    const auto n = static_cast<std::size_t>(std::min<std::int64_t>(size, cachedBytes));
+    const std::int64_t got = sys::readAt(handle_, head_.data(), n, 0);
     if (got < 0)
         fail("Cannot read", name_, sys::lastError());
-    head.resize(static_cast<std::size_t>(got));
-    head_ = std::move(head);
+    held_ = static_cast<std::size_t>(got);
+    std::fill(head_.begin() + static_cast<std::ptrdiff_t>(held_), head_.end(), 0);
 }
 
 std::string AircraftFile::nameOfOpenFile() const
@@ -197,17 +198,17 @@ void AircraftFile::requireSameFile() const
 void AircraftFile::readInto(Position p, std::span<std::uint8_t> out) const
 {
     requireOpen();
-    std::fill(out.begin(), out.end(), 0);
-    if (p < 1)
-        return;
-    auto offset = static_cast<std::size_t>(p - 1);
-    if (offset + out.size() <= head_.size()) {
+    const auto offset = static_cast<std::size_t>(std::max<Position>(p - 1, 0));
+    if (p >= 1 && offset + out.size() <= head_.size()) {
         std::copy_n(head_.begin() + static_cast<std::ptrdiff_t>(offset), out.size(), out.begin());
         return;
     }
-    if (head_.size() < cachedBytes) {
+    std::fill(out.begin(), out.end(), 0);
+    if (p < 1)
+        return;
+    if (held_ < cachedBytes) {
         // The copy holds the whole file: the rest lies past its end.
-        for (std::size_t i = 0; i < out.size() && offset + i < head_.size(); ++i)
+        for (std::size_t i = 0; i < out.size() && offset + i < held_; ++i)
             out[i] = head_[offset + i];
         return;
     }
@@ -236,6 +237,12 @@ std::vector<std::uint8_t> AircraftFile::readBytes(Position p, std::size_t n) con
     return out;
 }
 
+std::span<const std::uint8_t> AircraftFile::firstBytes() const
+{
+    requireOpen();
+    return head_;
+}
+
 // Writes the bytes at the position; returns how many went out before the
 // system refused the rest.
 std::size_t AircraftFile::putBytes(std::span<const std::uint8_t> bytes, Position at)
@@ -256,7 +263,7 @@ std::size_t AircraftFile::putBytes(std::span<const std::uint8_t> bytes, Position
 void AircraftFile::keepInHead(std::span<const std::uint8_t> bytes, Position at)
 {
     auto offset = static_cast<std::size_t>(at - 1);
-    for (std::size_t i = 0; i < bytes.size() && offset + i < head_.size(); ++i)
+    for (std::size_t i = 0; i < bytes.size() && offset + i < held_; ++i)
         head_[offset + i] = bytes[i];
 }
 

@@ -2,6 +2,7 @@
 
 #include "system_file.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -45,6 +46,9 @@ public:
     AircraftFile(const AircraftFile&) = delete;
     AircraftFile& operator=(const AircraftFile&) = delete;
     ~AircraftFile();
+
+    // How many of the file's first bytes are held in memory.
+    static constexpr std::size_t cachedBytes = 8192;
 
     enum class Access { readWrite, readOnly };
     // Opens an existing, non-empty regular file. Never creates or truncates
@@ -95,6 +99,10 @@ public:
     [[nodiscard]] std::int16_t readInt16(Position p) const;
     [[nodiscard]] std::int32_t readInt32(Position p) const;
     [[nodiscard]] std::vector<std::uint8_t> readBytes(Position p, std::size_t n) const;
+    // The first cachedBytes bytes as the reads above see them, zeros past
+    // the file's end: to look through without a copy, while the file stays
+    // open (a refresh or a write changes them in place).
+    [[nodiscard]] std::span<const std::uint8_t> firstBytes() const;
 
     // The history of the open file.
     [[nodiscard]] History& history() { return *history_; }
@@ -137,9 +145,6 @@ public:
     void writeInt32(Position p, std::int32_t v);
     void writeBytes(Position p, std::span<const std::uint8_t> bytes);
 
-    // How many of the file's first bytes are held in memory.
-    static constexpr std::size_t cachedBytes = 8192;
-
 private:
     static constexpr sys::Handle noHandle = -1;
     void requireOpen() const;
@@ -155,7 +160,8 @@ private:
     sys::FileStatus opened_; // the identity of the file the name led to at the open
     std::string name_;
     Access access_ = Access::readWrite;
-    std::vector<std::uint8_t> head_; // the file's first bytes, at most cachedBytes
+    std::array<std::uint8_t, cachedBytes> head_; // the file's first bytes, then zeros; filled by each open
+    std::size_t held_ = 0; // how many of head_'s bytes are the file's
     bool written_ = false; // since the open
     std::unique_ptr<History> history_;
 };

@@ -48,14 +48,14 @@ std::vector<std::uint8_t> bytesAt(const AircraftFile& file, std::span<const Plac
 std::string shownText(const AircraftFile& file, const Landmarks& at, const FieldLayout& row,
                       std::span<const Place> places)
 {
-    std::vector<std::int64_t> stored;
+    StoredPlaces stored{};
     for (int place = 0; place < row.places; ++place)
-        stored.push_back(readLittleEndian(
-            bytesAt(file, places, fieldPosition(row, at, place), static_cast<std::size_t>(widthBytes(row.width)))));
+        stored[static_cast<std::size_t>(place)] = readLittleEndian(
+            bytesAt(file, places, fieldPosition(row, at, place), static_cast<std::size_t>(widthBytes(row.width))));
     if (row.shown != Shown::notShown)
         return shownText(row, stored);
     std::string out;
-    for (std::int64_t v : stored) {
+    for (std::int64_t v : std::span(stored).first(static_cast<std::size_t>(row.places))) {
         if (!out.empty())
             out += ' ';
         out += std::to_string(v);

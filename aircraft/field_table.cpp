@@ -74,14 +74,6 @@ std::int32_t narrowed(const FieldLayout& f, double v, std::string_view typed)
                         + withoutBlank(ValueText(static_cast<std::int64_t>(hi))) + ", so nothing was written");
 }
 
-// The stored places as the rules take them.
-StoredPlaces places(std::span<const std::int64_t> stored)
-{
-    StoredPlaces out{};
-    std::copy_n(stored.begin(), std::min(stored.size(), out.size()), out.begin());
-    return out;
-}
-
 // "FIX, RET, 0 or 256": the gear types' words, then their values.
 std::string gearTypeList()
 {
@@ -130,24 +122,21 @@ bool liesWithin(const FieldLayout& field, const Landmarks& at, std::int64_t size
     return true;
 }
 
-std::vector<std::int64_t> storedValues(const AircraftFile& file, const Landmarks& at, const FieldLayout& field)
+StoredPlaces storedValues(const AircraftFile& file, const Landmarks& at, const FieldLayout& field)
 {
-    std::vector<std::int64_t> out;
+    StoredPlaces out{};
     for (int place = 0; place < field.places; ++place) {
         Position p = fieldPosition(field, at, place);
-        out.push_back(field.width == int16 ? file.readInt16(p) : file.readInt32(p));
+        out[static_cast<std::size_t>(place)] = field.width == int16 ? file.readInt16(p) : file.readInt32(p);
     }
     return out;
 }
 
-std::string shownText(const FieldLayout& field, std::span<const std::int64_t> stored)
-{
-    return rule(field.shown).text(places(stored));
-}
+std::string shownText(const FieldLayout& field, const StoredPlaces& stored) { return rule(field.shown).text(stored); }
 
-std::optional<double> typedValue(const FieldLayout& field, std::span<const std::int64_t> stored)
+std::optional<double> typedValue(const FieldLayout& field, const StoredPlaces& stored)
 {
-    return rule(field.shown).typed(places(stored));
+    return rule(field.shown).typed(stored);
 }
 
 std::string showField(const AircraftFile& file, const Landmarks& at, const FieldLayout& field)

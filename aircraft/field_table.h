@@ -76,14 +76,13 @@ extern const std::span<const FieldLayout> fieldTable;
 [[nodiscard]] Position fieldPosition(const FieldLayout& field, const Landmarks& at, int place = 0);
 // Whether every place of the field lies within a file of that length.
 [[nodiscard]] bool liesWithin(const FieldLayout& field, const Landmarks& at, std::int64_t size);
-// The field's places as stored.
-[[nodiscard]] std::vector<std::int64_t> storedValues(const AircraftFile& file, const Landmarks& at,
-                                                     const FieldLayout& field);
+// The field's places as stored, the second 0 for a field of one place.
+[[nodiscard]] StoredPlaces storedValues(const AircraftFile& file, const Landmarks& at, const FieldLayout& field);
 // What a display shows for these stored places.
-[[nodiscard]] std::string shownText(const FieldLayout& field, std::span<const std::int64_t> stored);
+[[nodiscard]] std::string shownText(const FieldLayout& field, const StoredPlaces& stored);
 // The value of these stored places in the units a user types; none for the
 // gear and the rows no page shows.
-[[nodiscard]] std::optional<double> typedValue(const FieldLayout& field, std::span<const std::int64_t> stored);
+[[nodiscard]] std::optional<double> typedValue(const FieldLayout& field, const StoredPlaces& stored);
 // Reads the field and formats it for its display.
 [[nodiscard]] std::string showField(const AircraftFile& file, const Landmarks& at, const FieldLayout& field);
 

@@ -1,7 +1,7 @@
 #include "landmarks.h"
 
+#include <span>
 #include <string_view>
-#include <vector>
 
 namespace aircraft {
 namespace {
@@ -38,32 +38,43 @@ constexpr std::string_view landmarkNames[landmarkCount] = {"nameEnd", "flightBas
 
 constexpr std::size_t index(Landmark l) { return static_cast<std::size_t>(l); }
 
-// Runs the rows of one landmark over its window, read once: the first
-// position at which any row matches, or with lastWins the last; at one
-// position the row first in the table.
+// Every window lies in the bytes an open file holds, so the searches look
+// through those without a copy.
+constexpr bool withinHeldBytes()
+{
+    for (const Search& s : searches)
+        if (s.first < 1 || static_cast<std::size_t>(s.last - 1) + s.pattern.size() > AircraftFile::cachedBytes)
+            return false;
+    return true;
+}
+static_assert(withinHeldBytes());
+
+// Runs the rows of one landmark over its window: the first position at which
+// any row matches, or with lastWins the last; at one position the row first
+// in the table. The window is the first row's.
 void search(const AircraftFile& file, Landmark landmark, Landmarks& out)
 {
-    std::vector<const Search*> rows;
-    for (const Search& s : searches)
-        if (s.landmark == landmark)
-            rows.push_back(&s);
-    const Search& window = *rows.front();
-    const auto last = static_cast<std::size_t>(window.last - window.first); // the last offset a match starts at
-    const auto bytes = file.readBytes(window.first, last + 8);
-    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    out.at[index(landmark)] = window.fallback;
+    const Search* window = nullptr;
     const Search* best = nullptr;
     std::size_t bestAt = 0;
-    for (const Search* s : rows) {
-        const std::string_view within = text.substr(0, last + s->pattern.size());
-        const std::size_t at = s->lastWins ? within.rfind(s->pattern) : within.find(s->pattern);
-        if (at != std::string_view::npos && (!best || (s->lastWins ? at > bestAt : at < bestAt))) {
-            best = s;
+    const std::span<const std::uint8_t> held = file.firstBytes();
+    for (const Search& s : searches) {
+        if (s.landmark != landmark)
+            continue;
+        if (!window)
+            window = &s;
+        const auto last = static_cast<std::size_t>(window->last - window->first); // the last offset a match starts at
+        const std::string_view within(reinterpret_cast<const char*>(held.data()) + (window->first - 1),
+                                      last + s.pattern.size());
+        const std::size_t at = s.lastWins ? within.rfind(s.pattern) : within.find(s.pattern);
+        if (at != std::string_view::npos && (!best || (s.lastWins ? at > bestAt : at < bestAt))) {
+            best = &s;
             bestAt = at;
         }
     }
+    out.at[index(landmark)] = window->fallback;
     if (best) {
-        out.at[index(landmark)] = (best->fromPosition ? window.first + static_cast<Position>(bestAt) : 0) + best->add;
+        out.at[index(landmark)] = (best->fromPosition ? window->first + static_cast<Position>(bestAt) : 0) + best->add;
         out.found[index(landmark)] = true;
     }
 }

@@ -53,7 +53,8 @@ std::string shownAircraftName(std::span<const std::uint8_t> bytes)
 
 std::string readName(const AircraftFile& file, const NameField& field)
 {
-    return shownAircraftName(file.readBytes(NameField::start, field.shownBytes()));
+    // At most 24 bytes from the ninth: well within the bytes held.
+    return shownAircraftName(file.firstBytes().subspan(NameField::start - 1, field.shownBytes()));
 }
 
 Patch planName(const AircraftFile& file, const NameField& field, std::string_view utf8)

@@ -2,6 +2,7 @@
 
 #include "error.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -78,21 +79,20 @@ bool isTooLarge(const std::string& number)
     return power >= -lead; // power + lead could overflow
 }
 
-std::string signed_(std::string digits, bool negative) { return (negative ? "-" : " ") + digits; }
-
 template <typename Real> std::string realText(Real v, int precision)
 {
     if (v == 0)
         return " 0";
+    // The sign's room first, then the digits.
     char buf[64];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::general, precision);
-    std::string s(buf, end);
-    for (char& c : s)
-        if (c == 'e')
-            c = 'E';
-    if (s.starts_with("0."))
-        s.erase(0, 1);
-    return signed_(s, std::signbit(v));
+    buf[0] = std::signbit(v) ? '-' : ' ';
+    char* const end = std::to_chars(buf + 1, buf + sizeof buf, std::fabs(v), std::chars_format::general, precision).ptr;
+    std::replace(buf + 1, end, 'e', 'E');
+    // No zero before the point: the sign moves onto it.
+    char* start = buf;
+    if (buf[1] == '0' && buf[2] == '.')
+        *++start = buf[0];
+    return std::string(start, end);
 }
 
 } // namespace
@@ -131,9 +131,10 @@ double roundHalfEven(double x)
 
 std::string ValueText(std::int64_t v)
 {
-    std::string digits = std::to_string(v);
-    // Inserted, not concatenated: GCC 12 at -O3 warns falsely about the sum.
-    return v < 0 ? digits : digits.insert(0, 1, ' ');
+    // A blank where a minus would stand.
+    char buf[24] = {' '};
+    char* const end = std::to_chars(buf + 1, buf + sizeof buf, v).ptr;
+    return std::string(v < 0 ? buf + 1 : buf, end);
 }
 
 std::string ValueText(double v) { return realText(v, 15); }

@@ -11,6 +11,7 @@
 #include <charconv>
 #include <cmath>
 #include <ostream>
+#include <span>
 #include <string_view>
 
 namespace cli {
@@ -43,7 +44,7 @@ void appendInteger(std::string& out, std::int64_t v)
     out.append(buf, end);
 }
 
-void appendIntegers(std::string& out, const std::vector<std::int64_t>& values, std::string_view between)
+void appendIntegers(std::string& out, std::span<const std::int64_t> values, std::string_view between)
 {
     for (std::size_t i = 0; i < values.size(); ++i) {
         if (i > 0)
@@ -89,12 +90,12 @@ void appendJsonField(std::string& out, const FieldRow& row)
     out += "]}";
 }
 
-// One of our own names, which need no escapes.
-void appendName(std::string& out, std::string_view name)
+// One of our own names as a member's key, which needs no escapes.
+void appendKey(std::string& out, std::string_view name)
 {
     out += '"';
     out += name;
-    out += '"';
+    out += "\": ";
 }
 
 void appendJsonObject(std::string& out, const Report& r, const JsonLayout& l)
@@ -120,8 +121,8 @@ void appendJsonObject(std::string& out, const Report& r, const JsonLayout& l)
         const Landmark m = allLandmarks[i];
         if (i > 0)
             out += l.innerBetween;
-        appendName(out, aircraft::landmarkName(m));
-        out += ": {\"value\": ";
+        appendKey(out, aircraft::landmarkName(m));
+        out += "{\"value\": ";
         appendInteger(out, r.landmarks[m]);
         out += r.landmarks.wasFound(m) ? ", \"found\": true}" : ", \"found\": false}";
     }
@@ -133,8 +134,7 @@ void appendJsonObject(std::string& out, const Report& r, const JsonLayout& l)
     for (std::size_t i = 0; i < r.rows.size(); ++i) {
         if (i > 0)
             out += l.innerBetween;
-        appendName(out, r.rows[i].name);
-        out += ": ";
+        appendKey(out, r.rows[i].name);
         appendJsonField(out, r.rows[i]);
     }
     out += l.innerClose;
@@ -311,12 +311,15 @@ void readReport(const std::string& file, Report& r, const aircraft::HistoryIndex
             row.value.reset();
             if (!row.present)
                 continue;
-            row.stored = aircraft::storedValues(opened, r.landmarks, f);
-            row.shown = aircraft::shownText(f, row.stored);
-            row.value = aircraft::typedValue(f, row.stored);
+            const aircraft::StoredPlaces stored = aircraft::storedValues(opened, r.landmarks, f);
+            row.stored.assign(stored.begin(), stored.begin() + f.places);
+            row.shown = aircraft::shownText(f, stored);
+            row.value = aircraft::typedValue(f, stored);
         }
-        const auto bytes = opened.readBytes(aircraft::NameField::start,
-                                            static_cast<std::size_t>(std::max<std::int64_t>(r.capacity, 0)));
+        // The name field ends inside the window of its search, well within
+        // the bytes held.
+        const auto bytes = opened.firstBytes().subspan(aircraft::NameField::start - 1,
+                                                       static_cast<std::size_t>(std::max<std::int64_t>(r.capacity, 0)));
         FieldRow& row = r.rows.back();
         row.name = nameRow;
         row.present = true;
@@ -339,11 +342,10 @@ Report readReport(const std::string& file)
     return r;
 }
 
-std::string integers(const std::vector<std::int64_t>& values, std::string_view between)
+std::string integers(std::span<const std::int64_t> values, std::string_view between)
 {
     std::string out;
-    for (std::size_t i = 0; i < values.size(); ++i)
-        out += (i == 0 ? "" : std::string(between)) + std::to_string(values[i]);
+    appendIntegers(out, values, between);
     return out;
 }
 

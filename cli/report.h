@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,7 +51,7 @@ struct Report {
 void readReport(const std::string& file, Report& r, const aircraft::HistoryIndex* histories = nullptr);
 
 // The integers with `between` between them.
-[[nodiscard]] std::string integers(const std::vector<std::int64_t>& values, std::string_view between);
+[[nodiscard]] std::string integers(std::span<const std::int64_t> values, std::string_view between);
 
 // The forms `show` prints, each file's part as soon as it is read.
 enum class Form { table, json, jsonLines, csv };

@@ -163,13 +163,15 @@ std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 // shows, its stored values.
 std::string change(const AircraftFile& file, const Landmarks& at, const FieldLayout& row, std::span<const Patch> all)
 {
-    const auto before = storedValues(file, at, row);
-    std::vector<std::int64_t> after;
+    const StoredPlaces before = storedValues(file, at, row);
+    StoredPlaces after{};
     for (int place = 0; place < row.places; ++place)
-        after.push_back(readLittleEndian(
-            bytesAfter(file, all, fieldPosition(row, at, place), static_cast<std::size_t>(widthBytes(row.width)))));
+        after[static_cast<std::size_t>(place)] = readLittleEndian(
+            bytesAfter(file, all, fieldPosition(row, at, place), static_cast<std::size_t>(widthBytes(row.width))));
+    const auto count = static_cast<std::size_t>(row.places);
     if (row.shown == Shown::notShown)
-        return "stored " + integers(before, " ") + " -> " + integers(after, " ");
+        return "stored " + integers(std::span(before).first(count), " ") + " -> "
+               + integers(std::span(after).first(count), " ");
     return "shown " + quoted(shownText(row, before)) + " -> " + quoted(shownText(row, after));
 }
 

@@ -31,13 +31,17 @@ bool isPlain(char c, std::string_view special)
 }
 
 // Every character of the text into `out`: printable ASCII but `special` as
-// it is, the rest by `put`, malformed bytes as U+FFFD.
+// it is (each run of it at once), the rest by `put`, malformed bytes as
+// U+FFFD.
 template <typename Put> void each(std::string& out, std::string_view text, std::string_view special, Put put)
 {
     for (std::size_t i = 0; i < text.size();) {
-        if (isPlain(text[i], special))
-            out += text[i++];
-        else
+        std::size_t plain = i;
+        while (plain < text.size() && isPlain(text[plain], special))
+            ++plain;
+        out.append(text, i, plain - i);
+        i = plain;
+        if (i < text.size())
             put(out, nextCodePoint(text, i));
     }
 }

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <span>
 #include <string>
 
 #ifdef _WIN32
@@ -177,6 +178,28 @@ TEST(AircraftFileReads, PastTheEndYieldZeros)
     EXPECT_EQ(file.readBytes(8, 6), (Bytes{b[7], b[8], b[9], 0, 0, 0}));
     EXPECT_EQ(file.readInt32(11), 0);
     EXPECT_EQ(file.readInt16(5000), 0);
+}
+
+// The view of the bytes held is what the reads give, zeros past the end,
+// and follows the file's writes and the reads of it again.
+TEST(AircraftFileReads, FirstBytesAreWhatTheReadsGive)
+{
+    TempFolder folder;
+    const Bytes b = numbered(64);
+    const std::string path = folder.write("VIEW.AIR", b);
+    AircraftFile file;
+    file.open(path);
+    const std::span<const std::uint8_t> held = file.firstBytes();
+    ASSERT_EQ(held.size(), AircraftFile::cachedBytes);
+    EXPECT_EQ(Bytes(held.begin(), held.begin() + 64), b);
+    EXPECT_EQ(held[64], 0);
+    file.writeInt16(3, -2);
+    EXPECT_EQ(held[2], 0xFE);
+    // Cut short by another program: what lay past the new end reads as zeros.
+    std::filesystem::resize_file(path, 10);
+    file.refresh();
+    EXPECT_EQ(file.readBytes(9, 4), (Bytes{b[8], b[9], 0, 0}));
+    EXPECT_EQ(held[20], 0);
 }
 
 // Beyond the bytes held in memory the file itself is read.

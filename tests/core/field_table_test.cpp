@@ -148,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct TypedCase {
     std::string field;
-    std::vector<std::int64_t> stored;
+    StoredPlaces stored; // the second 0 for a field of one place
     std::optional<double> typed;
 };
 
