@@ -40,8 +40,8 @@ constexpr JsonLayout oneLine = {"", ", ", "", "", ", ", ""};
 void appendInteger(std::string& out, std::int64_t v)
 {
     char buf[24];
-    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-    out.append(buf, end);
+    const char* const end = std::to_chars(buf, buf + sizeof buf, v).ptr;
+    out.append(buf, static_cast<std::size_t>(end - buf));
 }
 
 void appendIntegers(std::string& out, std::span<const std::int64_t> values, std::string_view between)
@@ -378,6 +378,7 @@ void Listing::add(const Report& r)
         if (!columns_.empty() && nameWidth + groupWidth_ + columnGap + width > lineWidth)
             printGroup();
         columns_.push_back(std::move(column));
+        columnWidths_.push_back(width);
         groupWidth_ += columnGap + width;
         break;
     }
@@ -405,8 +406,7 @@ void Listing::printGroup()
     for (std::size_t k = 0; k < rowNames.size(); ++k)
         if (printed(k))
             widths[0] = std::max(widths[0], characters(rowNames[k]));
-    for (const auto& column : columns_)
-        widths.push_back(std::min(widestOf(column), mostColumn));
+    widths.insert(widths.end(), columnWidths_.begin(), columnWidths_.end());
     // Groups after the first are set apart by an empty line.
     buffer_.clear();
     if (groupPrinted_)
@@ -424,6 +424,7 @@ void Listing::printGroup()
     buffer_.clear();
     groupPrinted_ = true;
     columns_.clear();
+    columnWidths_.clear();
     groupWidth_ = 0;
 }
 
