@@ -1,5 +1,6 @@
 #include "history.h"
 
+#include "shown_file_name.h"
 #include "system_file.h"
 
 #include <algorithm>
@@ -358,8 +359,6 @@ std::vector<std::uint8_t> HistoryLog::compacted(std::size_t limit) const
 
 namespace {
 
-std::string quoted(const std::string& name) { return "\"" + name + "\""; }
-
 // The history's name: a hash of the aircraft file's full name (FNV-1a) in
 // 16 hexadecimal digits, then "-N" for the Nth name taken by another file's.
 constexpr std::size_t hashDigits = 16;
@@ -578,12 +577,13 @@ const HistoryLog& History::load(bool mayRepair)
             const std::string aside = fileName_ + ".damaged";
             if (!mayRepair) {
                 if (!damageTold_)
-                    notice("The history of " + quoted(fullName_) + " is damaged; what could be read is used");
+                    notice("The history of " + quotedFileName(fullName_) + " is damaged; what could be read is used");
                 damageTold_ = true;
             } else if (writeNewFile(aside, bytes) && sys::cut(*h, static_cast<std::int64_t>(sound))
                        && sys::syncData(*h)) {
-                notice("The history of " + quoted(fullName_)
-                       + " was damaged; what could be read is kept and the rest was set aside in " + quoted(aside));
+                notice("The history of " + quotedFileName(fullName_)
+                       + " was damaged; what could be read is kept and the rest was set aside in "
+                       + quotedFileName(aside));
                 bytes.resize(sound);
             } else {
                 cannotRecord("its history is damaged and cannot be set aside (" + sys::lastError() + ")");

@@ -198,6 +198,26 @@ TEST_F(HistoryOf, ADamagedHistoryIsSetAsideOnceAndWhatCouldBeReadIsKept)
 }
 
 #ifndef _WIN32
+TEST(HistoryNotices, NameTheFileAsEveryMessageDoes)
+{
+    // A name that would clear a terminal, as other programs may leave one.
+    TempFolder folder;
+    const std::string path = folder.write("K\x1B[2J.AIR", samples::buildAircraft({}));
+    AircraftFile file;
+    file.open(path);
+    done(file, rowDones[0]);
+    const std::string history = file.history().fileName();
+    file.closeAll();
+    std::ofstream(history, std::ios::binary | std::ios::app) << "garbage";
+    file.open(path);
+    const auto told = takeNotices(file);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_TRUE(mentions(told[0], "K\\x1B[2J.AIR")) << told[0];
+    EXPECT_FALSE(mentions(told[0], "\x1B"));
+}
+#endif
+
+#ifndef _WIN32
 TEST_F(HistoryOf, IsKeptWhenItsFolderIsRemovedWhileTheFileIsOpen)
 {
     // A state folder of this test's own, removed under the open file.
