@@ -142,7 +142,7 @@ std::optional<unsigned> hexDigits(std::u32string_view s, std::size_t at, std::si
     unsigned v = 0;
     for (std::size_t k = at; k < at + count; ++k) {
         const char32_t h = s[k];
-        const int digit = h >= '0' && h <= '9' ? int(h - '0')
+        const int digit = h >= '0' && h <= '9'   ? int(h - '0')
                           : h >= 'A' && h <= 'F' ? int(h - 'A' + 10)
                           : h >= 'a' && h <= 'f' ? int(h - 'a' + 10)
                                                  : -1;
@@ -283,7 +283,10 @@ std::optional<CsvField> csvField(std::string_view s)
     return std::nullopt;
 }
 
-bool startsAsFormula(std::string_view s) { return !s.empty() && std::string_view("=+-@\t\r").find(s[0]) != std::string_view::npos; }
+bool startsAsFormula(std::string_view s)
+{
+    return !s.empty() && std::string_view("=+-@\t\r").find(s[0]) != std::string_view::npos;
+}
 
 // A decimal number as a spreadsheet reads one, nothing before or after.
 bool isNumber(const std::string& s)
