@@ -40,8 +40,8 @@ constexpr JsonLayout oneLine = {"", ", ", "", "", ", ", ""};
 void appendInteger(std::string& out, std::int64_t v)
 {
     char buf[24];
-    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-    out.append(buf, end);
+    const char* const end = std::to_chars(buf, buf + sizeof buf, v).ptr;
+    out.append(buf, static_cast<std::size_t>(end - buf));
 }
 
 void appendIntegers(std::string& out, std::span<const std::int64_t> values, std::string_view between)
@@ -98,7 +98,27 @@ void appendKey(std::string& out, std::string_view name)
     out += "\": ";
 }
 
-void appendJsonObject(std::string& out, const Report& r, const JsonLayout& l)
+// A layout's text before each field's value, from what opens or separates
+// it to the colon (`,\n      "mainFuel": `), in the order of a report's
+// rows: the same in every object, so made once.
+std::vector<std::string> fieldKeys(const JsonLayout& l)
+{
+    std::vector<std::string> keys;
+    auto add = [&](std::string_view name) {
+        std::string key(keys.empty() ? l.innerOpen : l.innerBetween);
+        appendKey(key, name);
+        keys.push_back(std::move(key));
+    };
+    for (const aircraft::FieldLayout& f : aircraft::fieldTable)
+        add(f.name);
+    add(nameRow);
+    return keys;
+}
+
+const std::vector<std::string> indentedKeys = fieldKeys(indented);
+const std::vector<std::string> oneLineKeys = fieldKeys(oneLine);
+
+void appendJsonObject(std::string& out, const Report& r, const JsonLayout& l, const std::vector<std::string>& keys)
 {
     out += '{';
     out += l.open;
@@ -130,11 +150,8 @@ void appendJsonObject(std::string& out, const Report& r, const JsonLayout& l)
     out += '}';
     out += l.between;
     out += "\"fields\": {";
-    out += l.innerOpen;
     for (std::size_t i = 0; i < r.rows.size(); ++i) {
-        if (i > 0)
-            out += l.innerBetween;
-        appendKey(out, r.rows[i].name);
+        out += keys[i];
         appendJsonField(out, r.rows[i]);
     }
     out += l.innerClose;
@@ -255,7 +272,9 @@ constexpr std::size_t errorRow = 1;
 // A file's column: its name, then a cell for each of rowNames.
 std::vector<std::string> tableColumn(const Report& r)
 {
-    std::vector<std::string> column = {asText(r.file)};
+    std::vector<std::string> column;
+    column.reserve(rowNames.size());
+    column.push_back(asText(r.file));
     if (!r.error.empty()) {
         column.push_back(asText(r.error));
         column.resize(rowNames.size());
@@ -365,10 +384,10 @@ void Listing::add(const Report& r)
     switch (form_) {
     case Form::json:
         buffer_ += first_ ? "[\n  " : ",\n  ";
-        appendJsonObject(buffer_, r, indented);
+        appendJsonObject(buffer_, r, indented, indentedKeys);
         break;
     case Form::jsonLines:
-        appendJsonObject(buffer_, r, oneLine);
+        appendJsonObject(buffer_, r, oneLine, oneLineKeys);
         buffer_ += '\n';
         break;
     case Form::csv: appendCsvLine(buffer_, r); break;
@@ -378,6 +397,7 @@ void Listing::add(const Report& r)
         if (!columns_.empty() && nameWidth + groupWidth_ + columnGap + width > lineWidth)
             printGroup();
         columns_.push_back(std::move(column));
+        columnWidths_.push_back(width);
         groupWidth_ += columnGap + width;
         break;
     }
@@ -405,8 +425,7 @@ void Listing::printGroup()
     for (std::size_t k = 0; k < rowNames.size(); ++k)
         if (printed(k))
             widths[0] = std::max(widths[0], characters(rowNames[k]));
-    for (const auto& column : columns_)
-        widths.push_back(std::min(widestOf(column), mostColumn));
+    widths.insert(widths.end(), columnWidths_.begin(), columnWidths_.end());
     // Groups after the first are set apart by an empty line.
     buffer_.clear();
     if (groupPrinted_)
@@ -424,6 +443,7 @@ void Listing::printGroup()
     buffer_.clear();
     groupPrinted_ = true;
     columns_.clear();
+    columnWidths_.clear();
     groupWidth_ = 0;
 }
 

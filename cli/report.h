@@ -74,9 +74,10 @@ private:
     std::ostream& out_;
     bool first_ = true;
     std::string buffer_; // a file's part, kept to be filled again
-    // The table's columns not yet printed, each a file's cells, and the
-    // width they take.
+    // The table's columns not yet printed, each a file's cells, the width
+    // of each and the width they take together.
     std::vector<std::vector<std::string>> columns_;
+    std::vector<std::size_t> columnWidths_;
     std::size_t groupWidth_ = 0;
     bool groupPrinted_ = false;
 };

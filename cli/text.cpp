@@ -96,7 +96,8 @@ bool isNumber(std::string_view s)
 
 bool runsAsFormula(std::string_view text)
 {
-    return !text.empty() && std::string_view("=+-@\t\r").find(text[0]) != std::string_view::npos && !isNumber(text);
+    constexpr std::string_view starts = "=+-@\t\r";
+    return !text.empty() && std::find(starts.begin(), starts.end(), text[0]) != starts.end() && !isNumber(text);
 }
 
 } // namespace
@@ -126,7 +127,8 @@ std::string jsonString(std::string_view text)
 
 void appendCsvField(std::string& out, std::string_view text)
 {
-    const bool quoted = text.find_first_of(",\"") != std::string_view::npos;
+    // Plain loops here: find_first_of and find call the library once a character.
+    const bool quoted = std::any_of(text.begin(), text.end(), [](char c) { return c == ',' || c == '"'; });
     if (quoted)
         out += '"';
     if (runsAsFormula(text))
