@@ -80,10 +80,4 @@ Patch planName(const AircraftFile& file, const NameField& field, std::string_vie
     return {NameField::start, {bytes.begin(), bytes.end()}};
 }
 
-void writeName(AircraftFile& file, const NameField& field, std::string_view utf8)
-{
-    const Patch patch = planName(file, field, utf8);
-    file.write({&patch, 1});
-}
-
 } // namespace aircraft

@@ -33,6 +33,5 @@ struct NameField {
 // spaces up to nameEnd. Refused when no name field was found, the name holds
 // a character the field cannot hold, or it is longer than the capacity.
 [[nodiscard]] Patch planName(const AircraftFile& file, const NameField& field, std::string_view utf8);
-void writeName(AircraftFile& file, const NameField& field, std::string_view utf8);
 
 } // namespace aircraft

@@ -1,8 +1,6 @@
 #include "commands.h"
 
-#include "error.h"
 #include "history_commands.h"
-#include "numbers.h"
 #include "report.h"
 #include "set.h"
 #include "table.h"
@@ -18,7 +16,6 @@
 namespace cli {
 namespace {
 
-using aircraft::AircraftError;
 using Args = std::span<const std::string>;
 
 constexpr std::string_view help = R"(Usage: vantorel4-cli COMMAND [OPTION]... [--] [ARGUMENT]...

@@ -12,10 +12,7 @@
 #include "name_field.h"
 
 #include <algorithm>
-#include <array>
-#include <optional>
 #include <span>
-#include <string_view>
 #include <vector>
 
 using namespace aircraft;

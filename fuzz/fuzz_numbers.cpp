@@ -90,16 +90,6 @@ std::optional<double> parsed(std::string_view text)
     }
 }
 
-template <typename F> bool throwsAircraftError(F f)
-{
-    try {
-        f();
-    } catch (const AircraftError&) {
-        return true;
-    }
-    return false;
-}
-
 void checkEntry(std::string_view text)
 {
     std::optional<double> want = expectedEntry(text);

@@ -1,5 +1,6 @@
 // fuzz_seeds FOLDER: writes the starting corpus of each fuzz target into
-// FOLDER/numbers, FOLDER/layout, FOLDER/writes and FOLDER/history. The files
+// FOLDER/numbers, FOLDER/layout, FOLDER/writes, FOLDER/history and
+// FOLDER/text. The files
 // are made here, from the sample aircraft and the tables below, so the
 // corpus is the project's own and needs no binary files in the repository.
 
@@ -18,6 +19,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 namespace fs = std::filesystem;
+using namespace std::string_view_literals;
 
 // Entry texts around each rule.
 // clang-format off
@@ -36,6 +38,28 @@ constexpr std::string_view entryTexts[] = {
     "99999999999999999999999",
     // exponents at the ends of the 64-bit range
     "10e9223372036854775807", "0.01e-9223372036854775808",
+};
+// clang-format on
+
+// Outside text around each rule of its printed forms.
+// clang-format off
+constexpr std::string_view outsideTexts[] = {
+    // plain, and characters from past ASCII that every form keeps
+    "", "Piper Cub.AIR", "Caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x9B\xA9", "\xC2\xA0\xE2\x80\x8B\xE2\x80\x8D",
+    // controls: C0 (the NUL among them), DEL, C1, terminal sequences
+    "a\nb\tc\rd"sv, "nul\0byte"sv, "\x7F", "\xC2\x85" "next line", "\xC2\x9B" "31m",
+    "\x1B[2J\x1B[31mred\x1B[0m", "\x1B]8;;https://example.org\x07link\x1B]8;;\x07", "\x1B]0;title\x1B\\",
+    // bidirectional controls, separators, the byte order mark
+    "invoice\u202Efdp.exe", "\u202A\u202B\u202C\u202D", "\u2066\u2067\u2068\u2069", "\u200E\u200F\u061C",
+    "one\u2028two\u2029three", "\uFEFFname",
+    // malformed UTF-8: cut short, stray, overlong, surrogates, past U+10FFFF
+    "\xC3", "\xC3(", "\xE2\x82", "\xE2\x82(", "\xF0\x9F\x98", "\x80\xBF", "\xFE\xFF", "\xC0\xAF", "\xE0\x80\xAF",
+    "\xED\xA0\x80\xED\xB0\x80", "\xF4\x90\x80\x80", "\xF8\x88\x80\x80\x80", "\xEF\xBF\xBD" "kept",
+    // what JSON escapes, and what the escapes would be mistaken for
+    "say \"hi\"", "back\\slash", "\\n\\x1B\\u202E", "/\\u0000",
+    // CSV: commas and quotes, formulas, numbers
+    "fleet, old", "\"quoted\"", "=1+1", "=HYPERLINK(\"https://example.org\",\"x\")", "+cmd|' /C calc'!A0", "@SUM(A1)",
+    "-2+3", "\t=1", "\r=1", "=1,\"2\"", "-1", "+1.5", "-.5", "-5.", "1e5", "-1e+5", "-1e", "-", "+.", "-1,5",
 };
 // clang-format on
 
@@ -153,12 +177,16 @@ int main(int argc, char** argv)
     }
     try {
         fs::path out = argv[1];
-        for (const char* target : {"numbers", "layout", "writes", "history"})
+        for (const char* target : {"numbers", "layout", "writes", "history", "text"})
             fs::create_directories(out / target);
 
         int n = 0;
         for (std::string_view text : entryTexts)
             samples::writeAircraft(out / "numbers" / ("entry" + std::to_string(n++)), bytesOf(text));
+
+        n = 0;
+        for (std::string_view text : outsideTexts)
+            samples::writeAircraft(out / "text" / ("text" + std::to_string(n++)), bytesOf(text));
 
         auto files = layoutSeeds();
         for (const auto& [name, bytes] : files)

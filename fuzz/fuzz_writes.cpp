@@ -139,10 +139,12 @@ std::optional<std::vector<std::uint8_t>> expectedAfter(std::vector<std::uint8_t>
 bool apply(AircraftFile& file, const NameField& name, const Landmarks& at, const Write& w)
 {
     try {
-        if (w.row == fieldTable.size())
-            writeName(file, name, w.text);
-        else
+        if (w.row == fieldTable.size()) {
+            const Patch patch = planName(file, name, w.text);
+            file.write({&patch, 1});
+        } else {
             writeEntry(file, at, fieldTable[w.row], w.text);
+        }
         return true;
     } catch (const AircraftError&) {
         return false;

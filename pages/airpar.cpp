@@ -1,6 +1,7 @@
 #include "airpar.h"
 
 #include "numbers.h"
+#include "twips.h"
 
 #include <QLabel>
 

@@ -1,5 +1,7 @@
 #include "airpar2.h"
 
+#include "twips.h"
+
 namespace {
 
 using aircraft::FieldId;

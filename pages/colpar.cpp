@@ -1,9 +1,9 @@
 #include "colpar.h"
 
+#include "twips.h"
+
 #include <QLabel>
-#include <QLineEdit>
 #include <QPainter>
-#include <QPushButton>
 
 #include <iterator>
 #include <utility>

@@ -2,6 +2,7 @@
 
 #include "file_list.h"
 #include "picture.h"
+#include "twips.h"
 #include "wrapping_button.h"
 
 #include <QHash>

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "fonts.h"
-#include "twips.h"
 
 #include <QColor>
 #include <QRect>

@@ -3,6 +3,7 @@
 #include "file_list.h"
 #include "messages.h"
 #include "picture.h"
+#include "twips.h"
 
 #include <QDir>
 #include <QFontMetricsF>

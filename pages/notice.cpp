@@ -1,5 +1,7 @@
 #include "notice.h"
 
+#include "twips.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QPushButton>

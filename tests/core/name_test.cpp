@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 using namespace aircraft;
 using namespace testfiles;
@@ -32,6 +33,12 @@ protected:
     {
         file.closeAll();
         return samples::readWholeFile(folder.path("N.AIR"));
+    }
+    // The name's one patch, planned and written as a DONE writes it.
+    void writeName(std::string_view typed)
+    {
+        const Patch patch = planName(file, field, typed);
+        file.write({&patch, 1});
     }
 
     TempFolder folder;
@@ -87,7 +94,7 @@ TEST_P(WriteName, StoresTheNameAndSpacesUpToTheEnd)
     openWith(std::string(static_cast<std::size_t>(c.capacity), 'x'), c.capacity);
     Bytes wanted = before;
     putText(wanted, 9, c.stored);
-    writeName(file, field, c.typed);
+    writeName(c.typed);
     EXPECT_TRUE(sameBytes(afterClosing(), wanted));
 }
 
@@ -103,7 +110,7 @@ TEST_F(Name, ANameLongerThanTheFieldIsRefused)
 {
     for (auto [capacity, typed] : {std::pair{24, std::string(25, 'L')}, std::pair{5, std::string("Cr\u00E8mes")}}) {
         openWith("Kept", capacity);
-        EXPECT_THROW(writeName(file, field, typed), AircraftError) << typed;
+        EXPECT_THROW(writeName(typed), AircraftError) << typed;
         EXPECT_TRUE(sameBytes(afterClosing(), before)) << typed;
     }
 }
@@ -121,7 +128,7 @@ TEST_P(UnstorableName, IsRefusedNamingItsCharactersAndNothingIsWritten)
 {
     openWith("Kept", 24);
     try {
-        writeName(file, field, GetParam().typed);
+        writeName(GetParam().typed);
         ADD_FAILURE() << "written";
     } catch (const AircraftError& e) {
         EXPECT_NE(std::string(e.what()).find(GetParam().named), std::string::npos) << e.what();
@@ -155,7 +162,7 @@ TEST_F(Name, NoNameIsWrittenWithoutATerminator)
     ASSERT_EQ(field.nameEnd, 0);
     EXPECT_EQ(field.capacity(), -8);
     EXPECT_EQ(readName(file, field), "");
-    EXPECT_THROW(writeName(file, field, "New"), AircraftError);
+    EXPECT_THROW(writeName("New"), AircraftError);
     EXPECT_TRUE(sameBytes(afterClosing(), before));
 }
 

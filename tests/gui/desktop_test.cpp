@@ -14,7 +14,6 @@
 #include <QTextBrowser>
 #include <QWindow>
 
-#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>

@@ -39,7 +39,6 @@
 #include <ostream>
 #include <stdexcept>
 #include <string>
-#include <string_view>
 #include <vector>
 
 // Failures print texts as texts. Found by argument lookup, so not in a namespace.

@@ -6,8 +6,6 @@
 #include "gui_fixture.h"
 
 #include <cstddef>
-#include <cstdint>
-#include <map>
 #include <optional>
 #include <ostream>
 #include <string>

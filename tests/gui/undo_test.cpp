@@ -14,7 +14,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
