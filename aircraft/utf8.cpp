@@ -25,23 +25,27 @@ char32_t nextCodePoint(std::string_view s, std::size_t& i)
     return c;
 }
 
+Utf8Bytes utf8Bytes(char32_t c)
+{
+    auto byte = [](char32_t b) { return static_cast<char>(b); };
+    if (c < 0x80)
+        return {{byte(c)}, 1};
+    if (c < 0x800)
+        return {{byte(0xC0 | (c >> 6)), byte(0x80 | (c & 0x3F))}, 2};
+    if (c < 0x10000)
+        return {{byte(0xE0 | (c >> 12)), byte(0x80 | ((c >> 6) & 0x3F)), byte(0x80 | (c & 0x3F))}, 3};
+    return {{byte(0xF0 | (c >> 18)), byte(0x80 | ((c >> 12) & 0x3F)), byte(0x80 | ((c >> 6) & 0x3F)),
+             byte(0x80 | (c & 0x3F))},
+            4};
+}
+
 void appendUtf8(std::string& out, char32_t c)
 {
-    if (c < 0x80) {
+    // ASCII, most text, without the copy.
+    if (c < 0x80)
         out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
+    else
+        out += utf8Bytes(c).view();
 }
 
 } // namespace aircraft

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <ostream>
 #include <span>
 #include <string_view>
@@ -37,24 +38,53 @@ struct JsonLayout {
 constexpr JsonLayout indented = {"\n    ", ",\n    ", "\n  ", "\n      ", ",\n      ", "\n    "};
 constexpr JsonLayout oneLine = {"", ", ", "", "", ", ", ""};
 
-void appendInteger(std::string& out, std::int64_t v)
+// The texts of 0 to 999, which most integers printed are (a name's stored
+// bytes among them), to be copied rather than formatted.
+struct SmallInteger {
+    char digits[3];
+    unsigned char size;
+};
+constexpr auto smallIntegers = [] {
+    std::array<SmallInteger, 1000> texts{};
+    for (int v = 0; v < 1000; ++v) {
+        SmallInteger& t = texts[static_cast<std::size_t>(v)];
+        t.size = v < 10 ? 1 : v < 100 ? 2 : 3;
+        for (int k = t.size - 1, rest = v; k >= 0; --k, rest /= 10)
+            t.digits[k] = static_cast<char>('0' + rest % 10);
+    }
+    return texts;
+}();
+
+void appendLargeInteger(OutputText& out, std::int64_t v)
 {
-    char buf[24];
-    const char* const end = std::to_chars(buf, buf + sizeof buf, v).ptr;
-    out.append(buf, static_cast<std::size_t>(end - buf));
+    constexpr std::size_t most = 20; // the digits and sign of any 64-bit integer
+    char* const at = out.room(most);
+    out.keep(std::to_chars(at, at + most, v).ptr);
 }
 
-void appendIntegers(std::string& out, std::span<const std::int64_t> values, std::string_view between)
+void appendInteger(OutputText& out, std::int64_t v)
+{
+    if (v < 0 || v >= 1000) {
+        appendLargeInteger(out, v);
+        return;
+    }
+    const SmallInteger& t = smallIntegers[static_cast<std::size_t>(v)];
+    char* const at = out.room(sizeof t.digits);
+    std::memcpy(at, t.digits, sizeof t.digits);
+    out.keep(at + t.size);
+}
+
+void appendIntegers(OutputText& out, std::span<const std::int64_t> values, std::string_view between)
 {
     for (std::size_t i = 0; i < values.size(); ++i) {
         if (i > 0)
-            out += between;
+            out.append(between);
         appendInteger(out, values[i]);
     }
 }
 
 // A number as JSON and CSV give it: to the 15 digits a double display shows.
-void appendNumber(std::string& out, double v)
+void appendNumber(OutputText& out, double v)
 {
     // Whole numbers, most values, the quick way.
     if (v == std::trunc(v) && std::fabs(v) < 1e15) {
@@ -63,39 +93,39 @@ void appendNumber(std::string& out, double v)
     }
     char buf[64];
     const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
-    out.append(buf, end);
+    out.append({buf, end});
 }
 
 // A field's value as a script takes it, when it has one: a number, the
 // gear's word, the name.
 bool hasValue(const FieldRow& row) { return row.value || (row.isText && (row.name == nameRow || !row.shown.empty())); }
 
-void appendJsonField(std::string& out, const FieldRow& row)
+void appendJsonField(OutputText& out, const FieldRow& row)
 {
     if (!row.present) {
-        out += "null";
+        out.append("null");
         return;
     }
-    out += "{\"shown\": ";
+    out.append("{\"shown\": ");
     appendJsonString(out, row.shown);
-    out += ", \"value\": ";
+    out.append(", \"value\": ");
     if (row.value)
         appendNumber(out, *row.value);
     else if (hasValue(row))
         appendJsonString(out, row.shown);
     else
-        out += "null";
-    out += ", \"stored\": [";
+        out.append("null");
+    out.append(", \"stored\": [");
     appendIntegers(out, row.stored, ", ");
-    out += "]}";
+    out.append("]}");
 }
 
 // One of our own names as a member's key, which needs no escapes.
-void appendKey(std::string& out, std::string_view name)
+void appendKey(OutputText& out, std::string_view name)
 {
-    out += '"';
-    out += name;
-    out += "\": ";
+    out.push('"');
+    out.append(name);
+    out.append("\": ");
 }
 
 // A layout's text before each field's value, from what opens or separates
@@ -105,9 +135,10 @@ std::vector<std::string> fieldKeys(const JsonLayout& l)
 {
     std::vector<std::string> keys;
     auto add = [&](std::string_view name) {
-        std::string key(keys.empty() ? l.innerOpen : l.innerBetween);
+        OutputText key;
+        key.append(keys.empty() ? l.innerOpen : l.innerBetween);
         appendKey(key, name);
-        keys.push_back(std::move(key));
+        keys.emplace_back(key.view());
     };
     for (const aircraft::FieldLayout& f : aircraft::fieldTable)
         add(f.name);
@@ -118,46 +149,46 @@ std::vector<std::string> fieldKeys(const JsonLayout& l)
 const std::vector<std::string> indentedKeys = fieldKeys(indented);
 const std::vector<std::string> oneLineKeys = fieldKeys(oneLine);
 
-void appendJsonObject(std::string& out, const Report& r, const JsonLayout& l, const std::vector<std::string>& keys)
+void appendJsonObject(OutputText& out, const Report& r, const JsonLayout& l, const std::vector<std::string>& keys)
 {
-    out += '{';
-    out += l.open;
-    out += "\"file\": ";
+    out.push('{');
+    out.append(l.open);
+    out.append("\"file\": ");
     appendJsonString(out, r.file);
-    out += l.between;
+    out.append(l.between);
     if (!r.error.empty()) {
-        out += "\"error\": ";
+        out.append("\"error\": ");
         appendJsonString(out, r.error);
-        out += l.close;
-        out += '}';
+        out.append(l.close);
+        out.push('}');
         return;
     }
-    out += "\"capacity\": ";
+    out.append("\"capacity\": ");
     appendInteger(out, r.capacity);
-    out += l.between;
-    out += "\"landmarks\": {";
-    out += l.innerOpen;
+    out.append(l.between);
+    out.append("\"landmarks\": {");
+    out.append(l.innerOpen);
     for (std::size_t i = 0; i < allLandmarks.size(); ++i) {
         const Landmark m = allLandmarks[i];
         if (i > 0)
-            out += l.innerBetween;
+            out.append(l.innerBetween);
         appendKey(out, aircraft::landmarkName(m));
-        out += "{\"value\": ";
+        out.append("{\"value\": ");
         appendInteger(out, r.landmarks[m]);
-        out += r.landmarks.wasFound(m) ? ", \"found\": true}" : ", \"found\": false}";
+        out.append(r.landmarks.wasFound(m) ? ", \"found\": true}" : ", \"found\": false}");
     }
-    out += l.innerClose;
-    out += '}';
-    out += l.between;
-    out += "\"fields\": {";
+    out.append(l.innerClose);
+    out.push('}');
+    out.append(l.between);
+    out.append("\"fields\": {");
     for (std::size_t i = 0; i < r.rows.size(); ++i) {
-        out += keys[i];
+        out.append(keys[i]);
         appendJsonField(out, r.rows[i]);
     }
-    out += l.innerClose;
-    out += '}';
-    out += l.close;
-    out += '}';
+    out.append(l.innerClose);
+    out.push('}');
+    out.append(l.close);
+    out.push('}');
 }
 
 // --- CSV ---
@@ -183,49 +214,50 @@ std::vector<std::string> csvHeader()
 
 const std::size_t csvColumns = csvHeader().size();
 
-void appendCsvHeader(std::string& out)
+void appendCsvHeader(OutputText& out)
 {
     const std::vector<std::string> header = csvHeader();
     for (std::size_t c = 0; c < header.size(); ++c) {
         if (c > 0)
-            out += ',';
+            out.push(',');
         appendCsvField(out, header[c]);
     }
-    out += '\n';
+    out.push('\n');
 }
 
-void appendCsvLine(std::string& out, const Report& r)
+void appendCsvLine(OutputText& out, const Report& r)
 {
     appendCsvField(out, r.file);
     if (!r.error.empty()) {
-        out.append(csvColumns - 1, ',');
+        for (std::size_t c = 1; c < csvColumns; ++c)
+            out.push(',');
         appendCsvField(out, r.error);
-        out += '\n';
+        out.push('\n');
         return;
     }
-    out += ',';
+    out.push(',');
     appendInteger(out, r.capacity);
     for (Landmark l : allLandmarks) {
-        out += ',';
+        out.push(',');
         appendInteger(out, r.landmarks[l]);
-        out += r.landmarks.wasFound(l) ? ",true" : ",false";
+        out.append(r.landmarks.wasFound(l) ? ",true" : ",false");
     }
-    std::string stored;
+    OutputText stored;
     for (const FieldRow& row : r.rows) {
         stored.clear();
         appendIntegers(stored, row.stored, " ");
-        out += ',';
+        out.push(',');
         if (row.present)
-            appendCsvField(out, row.notShown ? stored : row.shown);
-        out += ',';
+            appendCsvField(out, row.notShown ? stored.view() : row.shown);
+        out.push(',');
         if (row.value)
             appendNumber(out, *row.value);
         else if (hasValue(row))
             appendCsvField(out, row.shown);
-        out += ',';
-        appendCsvField(out, stored);
+        out.push(',');
+        appendCsvField(out, stored.view());
     }
-    out += ",\n";
+    out.append(",\n");
 }
 
 // --- The table for people ---
@@ -363,9 +395,9 @@ Report readReport(const std::string& file)
 
 std::string integers(std::span<const std::int64_t> values, std::string_view between)
 {
-    std::string out;
+    OutputText out;
     appendIntegers(out, values, between);
-    return out;
+    return std::string(out.view());
 }
 
 Listing::Listing(Form form, std::ostream& out)
@@ -374,7 +406,7 @@ Listing::Listing(Form form, std::ostream& out)
 {
     if (form_ == Form::csv) {
         appendCsvHeader(buffer_);
-        out_ << buffer_;
+        out_ << buffer_.view();
     }
 }
 
@@ -383,12 +415,12 @@ void Listing::add(const Report& r)
     buffer_.clear();
     switch (form_) {
     case Form::json:
-        buffer_ += first_ ? "[\n  " : ",\n  ";
+        buffer_.append(first_ ? "[\n  " : ",\n  ");
         appendJsonObject(buffer_, r, indented, indentedKeys);
         break;
     case Form::jsonLines:
         appendJsonObject(buffer_, r, oneLine, oneLineKeys);
-        buffer_ += '\n';
+        buffer_.push('\n');
         break;
     case Form::csv: appendCsvLine(buffer_, r); break;
     case Form::table: {
@@ -402,7 +434,7 @@ void Listing::add(const Report& r)
         break;
     }
     }
-    out_ << buffer_;
+    out_ << buffer_.view();
     first_ = false;
 }
 
@@ -429,7 +461,7 @@ void Listing::printGroup()
     // Groups after the first are set apart by an empty line.
     buffer_.clear();
     if (groupPrinted_)
-        buffer_ += '\n';
+        buffer_.push('\n');
     std::vector<std::string_view> row;
     for (std::size_t k = 0; k < rowNames.size(); ++k) {
         if (!printed(k))
@@ -439,7 +471,7 @@ void Listing::printGroup()
             row.emplace_back(column[k]);
         appendRow(buffer_, row, widths);
     }
-    out_ << buffer_;
+    out_ << buffer_.view();
     buffer_.clear();
     groupPrinted_ = true;
     columns_.clear();

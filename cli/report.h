@@ -5,6 +5,7 @@
 
 #include "field_table.h"
 #include "history.h"
+#include "output_text.h"
 
 #include <array>
 #include <cstdint>
@@ -73,7 +74,7 @@ private:
     Form form_;
     std::ostream& out_;
     bool first_ = true;
-    std::string buffer_; // a file's part, kept to be filled again
+    OutputText buffer_; // a file's part, kept to be filled again
     // The table's columns not yet printed, each a file's cells, the width
     // of each and the width they take together.
     std::vector<std::vector<std::string>> columns_;

@@ -49,27 +49,27 @@ namespace {
 // One line of the table, each part padded to its column's width; false,
 // with nothing appended, when a part is wider than its column.
 template <typename Part>
-bool appendLine(std::string& out, const std::vector<Part>& parts, const std::vector<std::size_t>& widths)
+bool appendLine(OutputText& out, const std::vector<Part>& parts, const std::vector<std::size_t>& widths)
 {
     const std::size_t start = out.size();
     for (std::size_t c = 0; c < parts.size(); ++c) {
         const std::size_t n = characters(parts[c]);
         if (n > widths[c]) {
-            out.resize(start);
+            out.cut(start);
             return false;
         }
-        out += parts[c];
+        out.append(parts[c]);
         if (c + 1 < parts.size())
             out.append(widths[c] - n + columnGap, ' ');
     }
-    out.erase(out.find_last_not_of(' ') + 1);
-    out += '\n';
+    out.cut(out.view().find_last_not_of(' ') + 1);
+    out.push('\n');
     return true;
 }
 
 } // namespace
 
-void appendRow(std::string& out, const std::vector<std::string_view>& cells, const std::vector<std::size_t>& widths)
+void appendRow(OutputText& out, const std::vector<std::string_view>& cells, const std::vector<std::size_t>& widths)
 {
     if (appendLine(out, cells, widths))
         return;
@@ -97,13 +97,13 @@ std::string alignedTable(const std::vector<Cells>& rows, const std::vector<std::
     }
     for (std::size_t c = 0; c < widths.size() && c < widest.size(); ++c)
         widths[c] = std::min(widths[c], widest[c]);
-    std::string out;
+    OutputText out;
     std::vector<std::string_view> cells;
     for (const Cells& row : rows) {
         cells.assign(row.begin(), row.end());
         appendRow(out, cells, widths);
     }
-    return out;
+    return std::string(out.view());
 }
 
 } // namespace cli

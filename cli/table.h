@@ -2,6 +2,8 @@
 
 // Aligned columns for people, within a terminal's 80 columns.
 
+#include "output_text.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -23,7 +25,7 @@ using Cells = std::vector<std::string>;
 // One row of aligned columns onto `out`: each cell padded to its column's
 // width, columnGap blanks apart; a cell wider than its column goes on over
 // further lines. No trailing blanks; a line feed after each line.
-void appendRow(std::string& out, const std::vector<std::string_view>& cells, const std::vector<std::size_t>& widths);
+void appendRow(OutputText& out, const std::vector<std::string_view>& cells, const std::vector<std::size_t>& widths);
 
 // Aligned columns, columnGap blanks apart, each line ended by a line feed
 // and without trailing blanks. Column c is as wide as its widest cell, but

@@ -4,6 +4,7 @@
 #include "utf8.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <ostream>
@@ -11,59 +12,67 @@
 namespace cli {
 namespace {
 
-using aircraft::appendUtf8;
 using aircraft::nextCodePoint;
+using aircraft::utf8Bytes;
 constexpr char32_t replacement = aircraft::replacementCharacter;
 
 // Characters that break a line or act without showing themselves: the
 // rule the lists and messages of the editor escape by.
 bool isUnsafe(char32_t c) { return aircraft::isEscapedInFileNames(c); }
 
-// Printable ASCII, which every form prints as it is but for `special`.
-bool isPlain(char c, std::string_view special)
-{
-    if (c < 0x20 || c >= 0x7F)
-        return false;
-    for (char s : special)
-        if (c == s)
-            return false;
-    return true;
-}
+// The bytes a form prints as they are: printable ASCII but its `special`
+// characters. A table, since every byte of every text is looked up.
+class PlainBytes {
+public:
+    constexpr explicit PlainBytes(std::string_view special)
+    {
+        for (int c = 0x20; c < 0x7F; ++c)
+            plain_[static_cast<std::size_t>(c)] = special.find(static_cast<char>(c)) == std::string_view::npos;
+    }
+    constexpr bool operator()(char c) const { return plain_[static_cast<std::uint8_t>(c)]; }
 
-// Every character of the text into `out`: printable ASCII but `special` as
-// it is (each run of it at once), the rest by `put`, malformed bytes as
-// U+FFFD.
-template <typename Put> void each(std::string& out, std::string_view text, std::string_view special, Put put)
+private:
+    std::array<bool, 256> plain_{};
+};
+
+constexpr PlainBytes plainInText(""), plainInJson("\"\\"), plainInCsv("\""), unquotedInCsv("\",");
+
+// Every character of the text into `out`: the plain bytes as they are
+// (each run of them at once), the rest by `put`, malformed bytes as U+FFFD.
+template <typename Put> void each(OutputText& out, std::string_view text, const PlainBytes& isPlain, Put put)
 {
     for (std::size_t i = 0; i < text.size();) {
         std::size_t plain = i;
-        while (plain < text.size() && isPlain(text[plain], special))
+        while (plain < text.size() && isPlain(text[plain]))
             ++plain;
-        out.append(text, i, plain - i);
+        out.append(text.substr(i, plain - i));
         i = plain;
         if (i < text.size())
             put(out, nextCodePoint(text, i));
     }
 }
 
-void putJson(std::string& out, char32_t c)
+void putJson(OutputText& out, char32_t c)
 {
     switch (c) {
-    case '"': out += "\\\""; return;
-    case '\\': out += "\\\\"; return;
-    case '\n': out += "\\n"; return;
-    case '\r': out += "\\r"; return;
-    case '\t': out += "\\t"; return;
+    case '"': out.append("\\\""); return;
+    case '\\': out.append("\\\\"); return;
+    case '\n': out.append("\\n"); return;
+    case '\r': out.append("\\r"); return;
+    case '\t': out.append("\\t"); return;
     default: break;
     }
     if (isUnsafe(c)) {
         char escaped[16];
         std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
-        out += escaped;
+        out.append(escaped);
     } else {
-        appendUtf8(out, c);
+        out.append(utf8Bytes(c).view());
     }
 }
+
+// A character as plain text gives it.
+void putPlain(OutputText& out, char32_t c) { out.append(utf8Bytes(isUnsafe(c) ? replacement : c).view()); }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -104,43 +113,52 @@ bool runsAsFormula(std::string_view text)
 
 std::string plainText(std::string_view text)
 {
-    if (std::all_of(text.begin(), text.end(), [](char c) { return isPlain(c, {}); }))
+    if (std::all_of(text.begin(), text.end(), [](char c) { return plainInText(c); }))
         return std::string(text);
-    std::string out;
-    each(out, text, {}, [](std::string& to, char32_t c) { appendUtf8(to, isUnsafe(c) ? replacement : c); });
-    return out;
+    OutputText out;
+    each(out, text, plainInText, putPlain);
+    return std::string(out.view());
 }
 
-void appendJsonString(std::string& out, std::string_view text)
+void appendJsonString(OutputText& out, std::string_view text)
 {
-    out += '"';
-    each(out, text, "\"\\", putJson);
-    out += '"';
+    out.push('"');
+    // Most texts, the numbers among them, as they are.
+    if (std::all_of(text.begin(), text.end(), [](char c) { return plainInJson(c); }))
+        out.append(text);
+    else
+        each(out, text, plainInJson, putJson);
+    out.push('"');
 }
 
 std::string jsonString(std::string_view text)
 {
-    std::string out;
+    OutputText out;
     appendJsonString(out, text);
-    return out;
+    return std::string(out.view());
 }
 
-void appendCsvField(std::string& out, std::string_view text)
+void appendCsvField(OutputText& out, std::string_view text)
 {
+    // Most fields, the numbers among them, are printed as they are.
+    if (std::all_of(text.begin(), text.end(), [](char c) { return unquotedInCsv(c); }) && !runsAsFormula(text)) {
+        out.append(text);
+        return;
+    }
     // Plain loops here: find_first_of and find call the library once a character.
     const bool quoted = std::any_of(text.begin(), text.end(), [](char c) { return c == ',' || c == '"'; });
     if (quoted)
-        out += '"';
+        out.push('"');
     if (runsAsFormula(text))
-        out += '\'';
-    each(out, text, "\"", [](std::string& to, char32_t c) {
+        out.push('\'');
+    each(out, text, plainInCsv, [](OutputText& to, char32_t c) {
         if (c == '"')
-            to += "\"\"";
+            to.append("\"\"");
         else
-            appendUtf8(to, isUnsafe(c) ? replacement : c);
+            putPlain(to, c);
     });
     if (quoted)
-        out += '"';
+        out.push('"');
 }
 
 std::size_t characters(std::string_view utf8)

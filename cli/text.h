@@ -4,6 +4,8 @@
 // UTF-8; text from outside (file names, names read from files, typed
 // entries) may hold any bytes, so it passes through one of these first.
 
+#include "output_text.h"
+
 #include <cstddef>
 #include <iosfwd>
 #include <string>
@@ -22,12 +24,12 @@ namespace cli {
 // malformed bytes become U+FFFD.
 [[nodiscard]] std::string jsonString(std::string_view text);
 // The same, appended.
-void appendJsonString(std::string& out, std::string_view text);
+void appendJsonString(OutputText& out, std::string_view text);
 // Appends a CSV field: the text as plainText gives it; a text a spreadsheet
 // would run as a formula (one that starts with =, +, -, @, a tab or a
 // carriage return and is not a number) after an apostrophe; quoted, with
 // its quotes doubled, when it holds a comma or a quote.
-void appendCsvField(std::string& out, std::string_view text);
+void appendCsvField(OutputText& out, std::string_view text);
 // How many characters (code points) the UTF-8 text holds.
 [[nodiscard]] std::size_t characters(std::string_view utf8);
 

@@ -320,17 +320,19 @@ void checkJson(std::string_view text)
     FUZZ_CHECK(matches(expectedPieces(text, Form::json), *value));
     if (auto points = codePoints(text))
         FUZZ_CHECK(*value == *points);
-    std::string appended = "{\"a\": ";
+    cli::OutputText appended;
+    appended.append("{\"a\": ");
     cli::appendJsonString(appended, text);
-    FUZZ_CHECK(appended == "{\"a\": " + json);
+    FUZZ_CHECK(appended.view() == "{\"a\": " + json);
 }
 
 void checkCsv(std::string_view text, const std::string& plain)
 {
-    std::string row = "a,";
+    cli::OutputText row;
+    row.append("a,");
     cli::appendCsvField(row, text);
-    FUZZ_CHECK(row.starts_with("a,"));
-    const std::string_view field = std::string_view(row).substr(2);
+    FUZZ_CHECK(row.view().starts_with("a,"));
+    const std::string_view field = row.view().substr(2);
     validResult(field);
     auto read = csvField(field);
     FUZZ_CHECK(read.has_value());
