@@ -456,7 +456,7 @@ void Listing::printGroup()
     std::vector<std::size_t> widths(1, 0);
     for (std::size_t k = 0; k < rowNames.size(); ++k)
         if (printed(k))
-            widths[0] = std::max(widths[0], characters(rowNames[k]));
+            widths[0] = std::max(widths[0], rowNames[k].size()); // our names, in ASCII
     widths.insert(widths.end(), columnWidths_.begin(), columnWidths_.end());
     // Groups after the first are set apart by an empty line.
     buffer_.clear();
