@@ -22,7 +22,6 @@
 #include "sample_aircraft.h"
 
 #include <algorithm>
-#include <cfenv>
 #include <cmath>
 #include <map>
 #include <optional>
