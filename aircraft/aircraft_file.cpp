@@ -436,24 +436,4 @@ void AircraftFile::write(std::span<const Patch> patches)
     put(places, size());
 }
 
-void AircraftFile::writeInt16(Position p, std::int16_t v)
-{
-    Patch patch{p, std::vector<std::uint8_t>(2)};
-    putLittleEndian(patch.bytes, v);
-    write({&patch, 1});
-}
-
-void AircraftFile::writeInt32(Position p, std::int32_t v)
-{
-    Patch patch{p, std::vector<std::uint8_t>(4)};
-    putLittleEndian(patch.bytes, v);
-    write({&patch, 1});
-}
-
-void AircraftFile::writeBytes(Position p, std::span<const std::uint8_t> bytes)
-{
-    const Patch patch{p, {bytes.begin(), bytes.end()}};
-    write({&patch, 1});
-}
-
 } // namespace aircraft

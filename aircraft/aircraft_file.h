@@ -141,9 +141,6 @@ public:
     // the rest gets its before-bytes back. The error says what the file holds
     // then.
     void put(std::span<const Place> places, std::int64_t end);
-    void writeInt16(Position p, std::int16_t v);
-    void writeInt32(Position p, std::int32_t v);
-    void writeBytes(Position p, std::span<const std::uint8_t> bytes);
 
 private:
     static constexpr sys::Handle noHandle = -1;

@@ -159,8 +159,8 @@ std::string landmarkWords(Landmark l)
     return std::string(landmarkName(l));
 }
 
-} // namespace
-
+// Throws AircraftError, with nothing written, when a landmark `used` found
+// (or fell back to) lies elsewhere in the file as it is now.
 void requireLandmarks(const AircraftFile& file, const Landmarks& used)
 {
     using enum Landmark;
@@ -172,6 +172,8 @@ void requireLandmarks(const AircraftFile& file, const Landmarks& used)
                                 + " is no longer where it was, so nothing was written; return and choose it again "
                                   "to see its current values");
 }
+
+} // namespace
 
 Outcome commit(AircraftFile& file, const Landmarks& used, std::span<const Row> rows, std::span<const Patch> plan)
 {

@@ -52,10 +52,6 @@ Outcome revert(AircraftFile& file);
 // The notices of the file's history not yet given, each once.
 [[nodiscard]] std::vector<std::string> takeNotices(AircraftFile& file);
 
-// Throws AircraftError, with nothing written, when a landmark `used` found
-// (or fell back to) lies elsewhere in the file as it is now.
-void requireLandmarks(const AircraftFile& file, const Landmarks& used);
-
 // Why the file should be written only with the user's word: a listed name
 // that is a link leading out of its folder (naming where it leads), or a
 // file where neither the name's end nor the flight marker is found. None for

@@ -183,9 +183,4 @@ std::vector<Patch> planText(const FieldLayout& field, const Landmarks& at, std::
     throw AircraftError("\"" + std::string(text) + "\" is no gear type (" + gearTypeList() + "), so nothing was written");
 }
 
-void writeEntry(AircraftFile& file, const Landmarks& at, const FieldLayout& field, std::string_view text)
-{
-    file.write(planEntry(field, at, text));
-}
-
 } // namespace aircraft

@@ -97,7 +97,5 @@ extern const std::span<const FieldLayout> fieldTable;
 // gear takes a type's word or its stored value, as its buttons write it;
 // every other field reads the text as its entry does.
 [[nodiscard]] std::vector<Patch> planText(const FieldLayout& field, const Landmarks& at, std::string_view text);
-// Writes them all or nothing; see AircraftFile::write.
-void writeEntry(AircraftFile& file, const Landmarks& at, const FieldLayout& field, std::string_view text);
 
 } // namespace aircraft

@@ -83,7 +83,6 @@ bool close(Handle handle);
 [[nodiscard]] std::optional<Handle> openOrCreate(const std::string& name);
 // Puts `from` in place of `to` in one step.
 [[nodiscard]] bool replace(const std::string& from, const std::string& to);
-bool remove(const std::string& name);
 
 [[nodiscard]] std::string lastError();
 

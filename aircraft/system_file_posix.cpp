@@ -300,15 +300,6 @@ bool replace(const std::string& from, const std::string& to)
     return true;
 }
 
-bool remove(const std::string& name)
-{
-    if (::unlink(name.c_str()) != 0) {
-        remember();
-        return false;
-    }
-    return true;
-}
-
 std::string lastError() { return lastReason; }
 
 } // namespace aircraft::sys

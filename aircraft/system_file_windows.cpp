@@ -351,18 +351,6 @@ bool replace(const std::string& from, const std::string& to)
     return true;
 }
 
-bool remove(const std::string& name)
-{
-    std::wstring wide;
-    if (!wideName(name, wide))
-        return false;
-    if (!DeleteFileW(wide.c_str())) {
-        remember();
-        return false;
-    }
-    return true;
-}
-
 std::string lastError() { return lastReason; }
 
 } // namespace aircraft::sys

@@ -7,7 +7,6 @@
 // that cache fills over thousands of trips and looks like growth, so
 // bench/run turns it off for this program.
 
-#include "controls.h"
 #include "navigator.h"
 #include "sample_aircraft.h"
 

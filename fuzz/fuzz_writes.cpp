@@ -22,7 +22,6 @@
 #include "sample_aircraft.h"
 
 #include <algorithm>
-#include <cfenv>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -143,7 +142,7 @@ bool apply(AircraftFile& file, const NameField& name, const Landmarks& at, const
             const Patch patch = planName(file, name, w.text);
             file.write({&patch, 1});
         } else {
-            writeEntry(file, at, fieldTable[w.row], w.text);
+            file.write(planEntry(fieldTable[w.row], at, w.text));
         }
         return true;
     } catch (const AircraftError&) {

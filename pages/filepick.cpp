@@ -130,17 +130,16 @@ QString longestName(const QStringList& names)
     return longest;
 }
 
-// The names of the folder's visible aircraft files (regular files or links
-// to one), as the system holds them, in the folder's order, in one pass.
-// Qt's listing leaves out names that are not UTF-8. When the folder cannot
-// be read, what the system says of it goes to `unreadable`.
+// The names of the current folder's visible aircraft files (regular files
+// or links to one), as the system holds them, in the folder's order, in one
+// pass. Qt's listing leaves out names that are not UTF-8. When the folder
+// cannot be read, what the system says of it goes to `unreadable`.
 #ifdef _WIN32
-std::vector<std::string> aircraftNames(const std::string& folder, std::string& unreadable)
+std::vector<std::string> aircraftNames(std::string& unreadable)
 {
     std::vector<std::string> names;
     std::error_code failed;
-    const std::filesystem::path path(std::u8string(folder.begin(), folder.end()));
-    for (const auto& entry : std::filesystem::directory_iterator(path, failed)) {
+    for (const auto& entry : std::filesystem::directory_iterator(".", failed)) {
         const std::u8string bytes = entry.path().filename().u8string(); // the core opens UTF-8 names
         std::string name(bytes.begin(), bytes.end());
         std::error_code vanished;
@@ -152,10 +151,10 @@ std::vector<std::string> aircraftNames(const std::string& folder, std::string& u
     return names;
 }
 #else
-std::vector<std::string> aircraftNames(const std::string& folder, std::string& unreadable)
+std::vector<std::string> aircraftNames(std::string& unreadable)
 {
     std::vector<std::string> names;
-    DIR* dir = ::opendir(folder.c_str());
+    DIR* dir = ::opendir(".");
     if (!dir) {
         unreadable = std::strerror(errno);
         return names;
@@ -205,7 +204,7 @@ FilePick::FilePick(const PageLinks& links)
     folder_.watch(QStringLiteral("."));
     connect(&folder_, &ChangeWatch::changed, this, &FilePick::relist);
     std::string unreadable;
-    files_ = aircraftFiles(".", &unreadable);
+    files_ = aircraftFiles(&unreadable);
     showNames(unreadable);
     // What looks highlighted is what Enter opens.
     list_->setCurrentIndex(list_->model()->index(0, 0));
@@ -240,7 +239,7 @@ void FilePick::showNames(const std::string& unreadable)
 void FilePick::relist()
 {
     std::string unreadable;
-    std::vector<Listed> files = aircraftFiles(".", &unreadable);
+    std::vector<Listed> files = aircraftFiles(&unreadable);
     const auto sameName = [](const Listed& a, const Listed& b) { return a.name == b.name; };
     if (std::equal(files.begin(), files.end(), files_.begin(), files_.end(), sameName))
         return;
@@ -280,12 +279,12 @@ void FilePick::measureRowsOnce(const QStringList& names)
     list_->setUniformItemSizes(true);
 }
 
-std::vector<FilePick::Listed> FilePick::aircraftFiles(const std::string& folder, std::string* unreadable)
+std::vector<FilePick::Listed> FilePick::aircraftFiles(std::string* unreadable)
 {
     std::vector<Listed> found;
     std::vector<QString> keys; // the shown names in lower case
     std::string ignored;
-    for (std::string& name : aircraftNames(folder, unreadable ? *unreadable : ignored)) {
+    for (std::string& name : aircraftNames(unreadable ? *unreadable : ignored)) {
         QString shown = QString::fromUtf8(name);
         keys.push_back(lowerCase(shown));
         found.push_back({std::move(shown), std::move(name)});

@@ -22,10 +22,10 @@ public:
         QString shown; // with replacement characters where the name is not UTF-8
         std::string name; // the name's own bytes, to open it by
     };
-    // Regular, visible files of the folder named *.AIR in any letter case,
-    // sorted by name without regard to case. What the system says of a
-    // folder it cannot read goes to `unreadable`, if given.
-    static std::vector<Listed> aircraftFiles(const std::string& folder, std::string* unreadable = nullptr);
+    // Regular, visible files of the current folder named *.AIR in any letter
+    // case, sorted by name without regard to case. What the system says of
+    // a folder it cannot read goes to `unreadable`, if given.
+    static std::vector<Listed> aircraftFiles(std::string* unreadable = nullptr);
     // Lists the folder again, as another program left it: the highlighted
     // name stays highlighted where it is still listed.
     void relist();

@@ -1,5 +1,5 @@
 #include "command_line.h"
-#include "controls.h"
+#include "fonts.h"
 #include "navigator.h"
 #include "version.h"
 

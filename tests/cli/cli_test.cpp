@@ -4,7 +4,6 @@
 // plans, independently of the core.
 
 #include "cli_run.h"
-#include "commands.h"
 #include "test_files.h"
 #include "version.h"
 

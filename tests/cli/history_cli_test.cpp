@@ -5,7 +5,6 @@
 
 #include "aircraft_file.h"
 #include "cli_run.h"
-#include "commands.h"
 #include "history.h"
 #include "test_files.h"
 

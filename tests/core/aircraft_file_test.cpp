@@ -1,5 +1,6 @@
 #include "aircraft_file.h"
 #include "error.h"
+#include "little_endian.h"
 #include "test_files.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,24 @@ using namespace aircraft;
 using namespace testfiles;
 
 namespace {
+
+// One patch, as the program makes every write: a value of `width` bytes,
+// low byte first, or bytes as they are.
+void writeValue(AircraftFile& file, Position p, std::int64_t v, std::size_t width)
+{
+    Patch patch{p, Bytes(width)};
+    putLittleEndian(patch.bytes, v);
+    file.write({&patch, 1});
+}
+
+void writeInt16(AircraftFile& file, Position p, std::int16_t v) { writeValue(file, p, v, 2); }
+void writeInt32(AircraftFile& file, Position p, std::int32_t v) { writeValue(file, p, v, 4); }
+
+void writeBytes(AircraftFile& file, Position p, const Bytes& bytes)
+{
+    const Patch patch{p, bytes};
+    file.write({&patch, 1});
+}
 
 #ifdef _WIN32
 bool underWine() { return GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr; }
@@ -127,7 +146,7 @@ TEST(AircraftFileOpen, ForReadingOnlyRefusesEveryWrite)
     EXPECT_EQ(file.readBytes(2, 2), (Bytes{8, 15}));
     const Patch patch{1, {9}};
     EXPECT_THROW(file.write({&patch, 1}), AircraftError);
-    EXPECT_THROW(file.writeInt16(3, 5), AircraftError);
+    EXPECT_THROW(writeInt16(file, 3, 5), AircraftError);
     file.closeAll();
     EXPECT_TRUE(sameBytes(samples::readWholeFile(path), numbered(64)));
 }
@@ -192,7 +211,7 @@ TEST(AircraftFileReads, FirstBytesAreWhatTheReadsGive)
     ASSERT_EQ(held.size(), AircraftFile::cachedBytes);
     EXPECT_EQ(Bytes(held.begin(), held.begin() + 64), b);
     EXPECT_EQ(held[64], 0);
-    file.writeInt16(3, -2);
+    writeInt16(file, 3, -2);
     EXPECT_EQ(held[2], 0xFE);
     // Cut short by another program: what lay past the new end reads as zeros.
     std::filesystem::resize_file(path, 10);
@@ -213,7 +232,7 @@ TEST(AircraftFileReads, ReachTheWholeOfALongFile)
     EXPECT_EQ(file.readBytes(straddling, 8), Bytes(b.begin() + straddling - 1, b.begin() + straddling + 7));
     EXPECT_EQ(file.readBytes(n - 5, 10),
               (Bytes{b[n - 6], b[n - 5], b[n - 4], b[n - 3], b[n - 2], b[n - 1], 0, 0, 0, 0}));
-    file.writeInt16(n - 1, -2);
+    writeInt16(file, n - 1, -2);
     EXPECT_EQ(file.readInt16(n - 1), -2);
 }
 
@@ -224,10 +243,10 @@ TEST(AircraftFileWrites, ChangeOnlyTheirBytesAndTheLaterWins)
     std::string path = folder.write("W.AIR", b);
     AircraftFile file;
     file.open(path);
-    file.writeInt32(20, 0x11223344);
-    file.writeInt16(22, -2);
-    file.writeBytes(19, Bytes{0xAA, 0xBB});
-    file.writeInt16(64 - 1, 0x0102);
+    writeInt32(file, 20, 0x11223344);
+    writeInt16(file, 22, -2);
+    writeBytes(file, 19, Bytes{0xAA, 0xBB});
+    writeInt16(file, 64 - 1, 0x0102);
     putText(b, 19, "\xAA\xBB\x33\xFE\xFF");
     put16(b, 63, 0x0102);
     EXPECT_EQ(file.readInt32(20), static_cast<std::int32_t>(0xFFFE33BB));
@@ -248,11 +267,11 @@ TEST(AircraftFileWrites, PastTheEndAreRefusedWhole)
     std::string path = folder.write("END.AIR", b);
     AircraftFile file;
     file.open(path);
-    EXPECT_THROW(file.writeInt16(64, 1), AircraftError);
-    EXPECT_THROW(file.writeInt32(62, 1), AircraftError);
-    EXPECT_THROW(file.writeBytes(60, Bytes(6, 0xEE)), AircraftError);
-    EXPECT_THROW(file.writeInt16(65, 1), AircraftError);
-    EXPECT_THROW(file.writeInt16(0, 1), AircraftError);
+    EXPECT_THROW(writeInt16(file, 64, 1), AircraftError);
+    EXPECT_THROW(writeInt32(file, 62, 1), AircraftError);
+    EXPECT_THROW(writeBytes(file, 60, Bytes(6, 0xEE)), AircraftError);
+    EXPECT_THROW(writeInt16(file, 65, 1), AircraftError);
+    EXPECT_THROW(writeInt16(file, 0, 1), AircraftError);
     EXPECT_EQ(file.readBytes(60, 5), (Bytes{b[59], b[60], b[61], b[62], b[63]}));
     file.closeAll();
     EXPECT_TRUE(sameBytes(samples::readWholeFile(path), b));
@@ -292,7 +311,7 @@ TEST_P(AircraftFileMoved, WritesAreRefusedWhole)
         GTEST_SKIP() << "this system lets no other program do that to an open file: " << e.what();
     }
     const auto before = folderContents(folder);
-    EXPECT_THROW(file.writeInt16(10, 7), AircraftError);
+    EXPECT_THROW(writeInt16(file, 10, 7), AircraftError);
     file.closeAll();
     EXPECT_EQ(folderContents(folder), before);
 }
@@ -314,7 +333,7 @@ TEST(AircraftFileReopen, FollowsANewFileAtTheName)
     TempFolder folder;
     AircraftFile file;
     file.open(folder.write("A.AIR", numbered(64)));
-    file.writeInt16(3, 0x1111);
+    writeInt16(file, 3, 0x1111);
     try {
         std::filesystem::create_hard_link(folder.path("A.AIR"), folder.path("KEPT.AIR"));
         folder.write("NEW.AIR", Bytes(64, 0x42));
@@ -325,7 +344,7 @@ TEST(AircraftFileReopen, FollowsANewFileAtTheName)
     const Bytes kept = samples::readWholeFile(folder.path("KEPT.AIR"));
     file.reopen();
     EXPECT_EQ(file.readInt16(10), 0x4242);
-    file.writeInt16(10, 7);
+    writeInt16(file, 10, 7);
     file.closeAll();
     Bytes expected(64, 0x42);
     expected[9] = 7;
@@ -366,7 +385,7 @@ TEST_P(AircraftFileReopenRefused, KeepsTheFileReplacedAndWritesNothing)
     }
     EXPECT_TRUE(file.isOpen());
     EXPECT_EQ(file.readBytes(1, 64), opened);
-    EXPECT_THROW(file.writeInt16(10, 7), AircraftError);
+    EXPECT_THROW(writeInt16(file, 10, 7), AircraftError);
     file.closeAll();
     EXPECT_EQ(folderContents(folder), before);
 }
@@ -394,7 +413,7 @@ TEST(AircraftFileWrites, TheRefusalSaysWhy)
     AircraftFile file;
     file.open(path);
     try {
-        file.writeInt32(62, 1);
+        writeInt32(file, 62, 1);
         FAIL() << "a write past the end was taken";
     } catch (const AircraftError& e) {
         EXPECT_NE(std::string(e.what()).find("END.AIR"), std::string::npos) << e.what();

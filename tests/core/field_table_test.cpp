@@ -206,7 +206,7 @@ TEST_P(WrittenRule, ChangesExactlyTheBytesOfItsFields)
         putField(wanted, s.field, sampleAt, s.place, s.value);
     }
     open(before);
-    writeEntry(file, at, byName(c.field), c.entry);
+    file.write(planEntry(byName(c.field), at, c.entry));
     EXPECT_TRUE(sameBytes(afterClosing(), wanted));
 }
 
@@ -256,7 +256,7 @@ TEST_P(Overflow, IsRefusedInItsRulesWordsAndLeavesTheFileAsItWas)
 {
     open(before);
     try {
-        writeEntry(file, at, byName(GetParam().field), GetParam().entry);
+        file.write(planEntry(byName(GetParam().field), at, GetParam().entry));
         ADD_FAILURE() << "no refusal";
     } catch (const AircraftError& e) {
         EXPECT_EQ(std::string(e.what()), GetParam().says);
@@ -357,7 +357,7 @@ TEST_P(ShortFile, AWriteReachingPastTheEndIsRefusedWhole)
 {
     before.resize(static_cast<std::size_t>(sampleAt[Landmark::flightBase] + GetParam().lengthFromBase - 1));
     open(before);
-    EXPECT_THROW(writeEntry(file, at, byName(GetParam().field), GetParam().entry), AircraftError);
+    EXPECT_THROW(file.write(planEntry(byName(GetParam().field), at, GetParam().entry)), AircraftError);
     EXPECT_TRUE(sameBytes(afterClosing(), before));
 }
 
@@ -383,9 +383,9 @@ TEST_F(SampleFile, FixedGearAfterAnUnknownGearType)
 TEST_F(SampleFile, AReadAfterAWriteShowsTheWrittenValue)
 {
     open(before);
-    writeEntry(file, at, byName("mainFuel"), "21");
+    file.write(planEntry(byName("mainFuel"), at, "21"));
     EXPECT_EQ(showField(file, at, byName("mainFuel")), " 20");
-    writeEntry(file, at, byName("overspeedMach"), ".8");
+    file.write(planEntry(byName("overspeedMach"), at, ".8"));
     EXPECT_EQ(showField(file, at, byName("overspeedMach")), " .8");
 }
 
@@ -407,7 +407,7 @@ TEST_P(HorsepowerOffset, HorsepowerIsReadAndWrittenAtTheProbedOffset)
     EXPECT_EQ(showField(file, at, byName("horsepower")), " 160");
     Bytes wanted = before;
     put16(wanted, 257 + GetParam().offset, 185);
-    writeEntry(file, at, byName("horsepower"), "185");
+    file.write(planEntry(byName("horsepower"), at, "185"));
     EXPECT_TRUE(sameBytes(afterClosing(), wanted));
 }
 
@@ -426,7 +426,7 @@ TEST_F(SampleFile, AFlightMarkerAtPosition1PutsTheEngineCountAt205)
     put16(wanted, 205, 2);
     put16(wanted, 611, 0);
     put16(wanted, 617, 0);
-    writeEntry(file, at, byName("engineCount"), "2");
+    file.write(planEntry(byName("engineCount"), at, "2"));
     EXPECT_TRUE(sameBytes(afterClosing(), wanted));
 }
 
@@ -439,7 +439,7 @@ TEST_F(SampleFile, TheFirstOfTwoFlightMarkersPlacesTheFields)
     putField(wanted, "engineCount", first, 0, 2);
     putField(wanted, "clearedWithEngines1", first, 0, 0);
     putField(wanted, "clearedWithEngines2", first, 0, 0);
-    writeEntry(file, at, byName("engineCount"), "2");
+    file.write(planEntry(byName("engineCount"), at, "2"));
     EXPECT_TRUE(sameBytes(afterClosing(), wanted));
 }
 
@@ -452,7 +452,7 @@ TEST_F(SampleFile, WithoutAFlightMarkerFieldsLieFrom2049)
     put16(wanted, 2049 + 204, 2);
     put16(wanted, 2049 + 610, 0);
     put16(wanted, 2049 + 616, 0);
-    writeEntry(file, at, byName("engineCount"), "2");
+    file.write(planEntry(byName("engineCount"), at, "2"));
     EXPECT_TRUE(sameBytes(afterClosing(), wanted));
 }
 
@@ -463,7 +463,7 @@ TEST_F(SampleFile, WithoutAColourMarkerSlotsLieFrom2008)
     ASSERT_EQ(at[Landmark::colourBase], 2008);
     Bytes wanted = before;
     put16(wanted, 2008 + 6, -4096 + 5);
-    writeEntry(file, at, byName("colourSlotD"), "5");
+    file.write(planEntry(byName("colourSlotD"), at, "5"));
     EXPECT_TRUE(sameBytes(afterClosing(), wanted));
 }
 

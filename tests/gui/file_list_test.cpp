@@ -64,7 +64,7 @@ TEST(FileList, listsWhatQDirListsInItsOrder)
     ASSERT_EQ(::symlink("Folder.AIR", "folderlink.AIR"), 0);
     ASSERT_EQ(::symlink("gone", "dangling.AIR"), 0);
 
-    std::vector<FilePick::Listed> files = FilePick::aircraftFiles(".");
+    std::vector<FilePick::Listed> files = FilePick::aircraftFiles();
     // Listed by its own bytes, to be opened by them.
     const auto byBytes = std::find_if(files.begin(), files.end(), [&](const auto& f) { return f.name == notUtf8; });
     ASSERT_NE(byBytes, files.end());
@@ -91,7 +91,7 @@ TEST(FileList, listsManyNamesInQDirsOrder)
             name += letters[random() % letters.size()];
         touch(name + std::to_string(i) + suffixes[random() % suffixes.size()]);
     }
-    const QStringList listed = shownNames(FilePick::aircraftFiles("."));
+    const QStringList listed = shownNames(FilePick::aircraftFiles());
     EXPECT_EQ(listed, listedByQDir(QDir::currentPath()));
     EXPECT_GT(listed.size(), 250);
 }

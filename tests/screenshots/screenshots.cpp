@@ -1,6 +1,6 @@
 // Writes a picture of each page, as a user sees it on the sample aircraft,
 // into the folder given: screenshots OUTPUT_FOLDER
-#include "controls.h"
+#include "fonts.h"
 #include "navigator.h"
 #include "page_walk.h"
 
