@@ -35,7 +35,9 @@ private:
     std::array<bool, 256> plain_{};
 };
 
-constexpr PlainBytes plainInText(""), plainInJson("\"\\"), plainInCsv("\""), unquotedInCsv("\",");
+constexpr PlainBytes plainInText(""), plainInJson("\"\\"), plainInCsv("\"");
+// Those of a CSV field that needs no quotes.
+constexpr PlainBytes unquotedInCsv("\",");
 
 // Every character of the text into `out`: the plain bytes as they are
 // (each run of them at once), the rest by `put`, malformed bytes as U+FFFD.
