@@ -22,7 +22,8 @@ public:
     void append(std::string_view s)
     {
         makeRoom(s.size());
-        std::memcpy(end_, s.data(), s.size());
+        if (!s.empty()) // an empty view may point nowhere, which memcpy is not to be given
+            std::memcpy(end_, s.data(), s.size());
         end_ += s.size();
     }
     void push(char c)
