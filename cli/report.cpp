@@ -425,10 +425,15 @@ void Listing::add(const Report& r)
     case Form::csv: appendCsvLine(buffer_, r); break;
     case Form::table: {
         std::vector<std::string> column = tableColumn(r);
-        const std::size_t width = std::min(widestOf(column), mostColumn);
+        std::vector<std::size_t> cellWidths;
+        cellWidths.reserve(column.size());
+        for (const std::string& cell : column)
+            cellWidths.push_back(characters(cell));
+        const std::size_t width = std::min(*std::max_element(cellWidths.begin(), cellWidths.end()), mostColumn);
         if (!columns_.empty() && nameWidth + groupWidth_ + columnGap + width > lineWidth)
             printGroup();
         columns_.push_back(std::move(column));
+        cellWidths_.push_back(std::move(cellWidths));
         columnWidths_.push_back(width);
         groupWidth_ += columnGap + width;
         break;
@@ -462,19 +467,20 @@ void Listing::printGroup()
     buffer_.clear();
     if (groupPrinted_)
         buffer_.push('\n');
-    std::vector<std::string_view> row;
+    std::vector<Cell> row;
     for (std::size_t k = 0; k < rowNames.size(); ++k) {
         if (!printed(k))
             continue;
-        row.assign(1, rowNames[k]);
-        for (const auto& column : columns_)
-            row.emplace_back(column[k]);
+        row.assign(1, {rowNames[k], rowNames[k].size()}); // our names, in ASCII
+        for (std::size_t c = 0; c < columns_.size(); ++c)
+            row.push_back({columns_[c][k], cellWidths_[c][k]});
         appendRow(buffer_, row, widths);
     }
     out_ << buffer_.view();
     buffer_.clear();
     groupPrinted_ = true;
     columns_.clear();
+    cellWidths_.clear();
     columnWidths_.clear();
     groupWidth_ = 0;
 }

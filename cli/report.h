@@ -75,9 +75,10 @@ private:
     std::ostream& out_;
     bool first_ = true;
     OutputText buffer_; // a file's part, kept to be filled again
-    // The table's columns not yet printed, each a file's cells, the width
-    // of each and the width they take together.
+    // The table's columns not yet printed, each a file's cells and their
+    // widths, the width of each column and the width they take together.
     std::vector<std::vector<std::string>> columns_;
+    std::vector<std::vector<std::size_t>> cellWidths_;
     std::vector<std::size_t> columnWidths_;
     std::size_t groupWidth_ = 0;
     bool groupPrinted_ = false;

@@ -46,21 +46,19 @@ std::vector<std::string> wrapped(const std::string& text, std::size_t width)
 
 namespace {
 
-// One line of the table, each part padded to its column's width; false,
-// with nothing appended, when a part is wider than its column.
-template <typename Part>
-bool appendLine(OutputText& out, const std::vector<Part>& parts, const std::vector<std::size_t>& widths)
+// One line of the table, each cell padded to its column's width; false,
+// with nothing appended, when a cell is wider than its column.
+bool appendLine(OutputText& out, const std::vector<Cell>& cells, const std::vector<std::size_t>& widths)
 {
     const std::size_t start = out.size();
-    for (std::size_t c = 0; c < parts.size(); ++c) {
-        const std::size_t n = characters(parts[c]);
-        if (n > widths[c]) {
+    for (std::size_t c = 0; c < cells.size(); ++c) {
+        if (cells[c].width > widths[c]) {
             out.cut(start);
             return false;
         }
-        out.append(parts[c]);
-        if (c + 1 < parts.size())
-            out.append(widths[c] - n + columnGap, ' ');
+        out.append(cells[c].text);
+        if (c + 1 < cells.size())
+            out.append(widths[c] - cells[c].width + columnGap, ' ');
     }
     out.cut(out.view().find_last_not_of(' ') + 1);
     out.push('\n');
@@ -69,20 +67,23 @@ bool appendLine(OutputText& out, const std::vector<Part>& parts, const std::vect
 
 } // namespace
 
-void appendRow(OutputText& out, const std::vector<std::string_view>& cells, const std::vector<std::size_t>& widths)
+void appendRow(OutputText& out, const std::vector<Cell>& cells, const std::vector<std::size_t>& widths)
 {
     if (appendLine(out, cells, widths))
         return;
     std::vector<std::vector<std::string>> parts;
     std::size_t height = 1;
     for (std::size_t c = 0; c < cells.size(); ++c) {
-        parts.push_back(wrapped(std::string(cells[c]), widths[c]));
+        parts.push_back(wrapped(std::string(cells[c].text), widths[c]));
         height = std::max(height, parts.back().size());
     }
+    std::vector<Cell> line;
     for (std::size_t k = 0; k < height; ++k) {
-        std::vector<std::string_view> line;
-        for (const auto& part : parts)
-            line.push_back(k < part.size() ? std::string_view(part[k]) : std::string_view());
+        line.clear();
+        for (const auto& part : parts) {
+            const std::string_view text = k < part.size() ? std::string_view(part[k]) : std::string_view();
+            line.push_back({text, characters(text)});
+        }
         appendLine(out, line, widths);
     }
 }
@@ -98,9 +99,11 @@ std::string alignedTable(const std::vector<Cells>& rows, const std::vector<std::
     for (std::size_t c = 0; c < widths.size() && c < widest.size(); ++c)
         widths[c] = std::min(widths[c], widest[c]);
     OutputText out;
-    std::vector<std::string_view> cells;
+    std::vector<Cell> cells;
     for (const Cells& row : rows) {
-        cells.assign(row.begin(), row.end());
+        cells.clear();
+        for (const std::string& text : row)
+            cells.push_back({text, characters(text)});
         appendRow(out, cells, widths);
     }
     return std::string(out.view());

@@ -22,10 +22,16 @@ using Cells = std::vector<std::string>;
 // characters wide: at a blank where one is near enough, else anywhere.
 [[nodiscard]] std::vector<std::string> wrapped(const std::string& text, std::size_t width);
 
+// A cell of plain UTF-8 and how many characters it is, counted once.
+struct Cell {
+    std::string_view text;
+    std::size_t width;
+};
+
 // One row of aligned columns onto `out`: each cell padded to its column's
 // width, columnGap blanks apart; a cell wider than its column goes on over
 // further lines. No trailing blanks; a line feed after each line.
-void appendRow(OutputText& out, const std::vector<std::string_view>& cells, const std::vector<std::size_t>& widths);
+void appendRow(OutputText& out, const std::vector<Cell>& cells, const std::vector<std::size_t>& widths);
 
 // Aligned columns, columnGap blanks apart, each line ended by a line feed
 // and without trailing blanks. Column c is as wide as its widest cell, but
