@@ -12,8 +12,9 @@ one, in turn, RUNS (9) times after one unmeasured run of each; every output
 goes to /dev/null. Each run's peak resident memory is the system's account
 of the finished process, as GNU time gives it (a process of its own
 starts each, so that this script's memory is not counted); its time is the
-wall time from start to exit, and its processor time (user and system) as
-GNU time gives it, steadier on a busy machine. Medians are printed, with the two goals: peak memory over
+wall time from start to exit, and its processor time (user and system),
+steadier on a busy machine, the system's account of GNU time and the
+program together, to the microsecond. Medians are printed, with the two goals: peak memory over
 FILES files at most 1.5 times that over 7, time at most 2 times head's.
 """
 
@@ -27,17 +28,18 @@ import time
 
 
 def run(args, folder, account):
-    """Wall seconds and peak resident KiB of one run."""
+    """Wall seconds, peak resident KiB and processor seconds of one run."""
     start = time.perf_counter()
     with open(os.devnull, "wb") as sink:
-        subprocess.run(["/usr/bin/time", "-f", "%x %M %U %S", "-o", account] + args, cwd=folder, stdout=sink,
-                       check=True)
+        timer = subprocess.Popen(["/usr/bin/time", "-f", "%x %M", "-o", account] + args, cwd=folder, stdout=sink)
+        # The timer's account includes the program's, to the microsecond.
+        _, _, usage = os.wait4(timer.pid, 0)
     wall = time.perf_counter() - start
     with open(account) as f:
-        status, peak, user, system = f.read().split()
+        status, peak = f.read().split()
     if status != "0":
         sys.exit(f"{args[0]} exited with {status}")
-    return wall, int(peak), float(user) + float(system)
+    return wall, int(peak), usage.ru_utime + usage.ru_stime
 
 
 def main():
