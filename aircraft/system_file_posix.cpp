@@ -71,10 +71,13 @@ bool status(Handle handle, FileStatus& out)
     return true;
 }
 
-bool statusOf(const std::string& name, FileStatus& out)
+namespace {
+
+// The status by stat or by lstat.
+bool statusBy(int (*look)(const char*, struct stat*), const std::string& name, FileStatus& out)
 {
     struct stat st { };
-    if (::stat(name.c_str(), &st) != 0) {
+    if (look(name.c_str(), &st) != 0) {
         remember();
         return false;
     }
@@ -82,16 +85,11 @@ bool statusOf(const std::string& name, FileStatus& out)
     return true;
 }
 
-bool linkStatusOf(const std::string& name, FileStatus& out)
-{
-    struct stat st { };
-    if (::lstat(name.c_str(), &st) != 0) {
-        remember();
-        return false;
-    }
-    out = statusFrom(st);
-    return true;
-}
+} // namespace
+
+bool statusOf(const std::string& name, FileStatus& out) { return statusBy(::stat, name, out); }
+
+bool linkStatusOf(const std::string& name, FileStatus& out) { return statusBy(::lstat, name, out); }
 
 std::int64_t readAt(Handle handle, std::uint8_t* out, std::size_t n, std::int64_t offset)
 {
