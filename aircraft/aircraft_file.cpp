@@ -148,6 +148,19 @@ AircraftFile::AtName AircraftFile::atName() const
     return now.sameFile(opened_) ? AtName::opened : AtName::another;
 }
 
+std::vector<std::uint8_t> bytesOnceWritten(const AircraftFile& file, std::span<const Patch> patches, Position p,
+                                           std::size_t n)
+{
+    auto bytes = file.readBytes(p, n);
+    for (const Patch& patch : patches)
+        for (std::size_t i = 0; i < patch.bytes.size(); ++i) {
+            const Position q = patch.at + static_cast<Position>(i);
+            if (q >= p && q < p + static_cast<Position>(n))
+                bytes[static_cast<std::size_t>(q - p)] = patch.bytes[i];
+        }
+    return bytes;
+}
+
 void AircraftFile::loadHead(std::int64_t size)
 {
     const auto n = static_cast<std::size_t>(std::min<std::int64_t>(size, cachedBytes));

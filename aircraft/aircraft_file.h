@@ -163,4 +163,9 @@ private:
     std::unique_ptr<History> history_;
 };
 
+// The n bytes at p as the file will hold them once the patches are written,
+// later patches winning where they overlap; nothing is written.
+[[nodiscard]] std::vector<std::uint8_t> bytesOnceWritten(const AircraftFile& file, std::span<const Patch> patches,
+                                                         Position p, std::size_t n);
+
 } // namespace aircraft

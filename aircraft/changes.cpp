@@ -1,7 +1,6 @@
 #include "changes.h"
 
 #include "error.h"
-#include "little_endian.h"
 #include "name_field.h"
 #include "shown_file_name.h"
 #include "system_file.h"
@@ -29,29 +28,12 @@ std::vector<const FieldLayout*> tableRows(FieldId id)
     return out;
 }
 
-// The n bytes at p as the file holds them, or will once the places hold
-// their after-bytes.
-std::vector<std::uint8_t> bytesAt(const AircraftFile& file, std::span<const Place> places, Position p, std::size_t n)
-{
-    auto bytes = file.readBytes(p, n);
-    for (const Place& place : places)
-        for (std::size_t i = 0; i < place.after.size(); ++i) {
-            const Position q = place.at + static_cast<Position>(i);
-            if (q >= p && q < p + static_cast<Position>(n))
-                bytes[static_cast<std::size_t>(q - p)] = place.after[i];
-        }
-    return bytes;
-}
-
-// What the row's display shows, with the places written or not; a row no
+// What the row's display shows, with the patches written or not; a row no
 // page shows, by its stored values.
 std::string shownText(const AircraftFile& file, const Landmarks& at, const FieldLayout& row,
-                      std::span<const Place> places)
+                      std::span<const Patch> written)
 {
-    StoredPlaces stored{};
-    for (int place = 0; place < row.places; ++place)
-        stored[static_cast<std::size_t>(place)] = readLittleEndian(
-            bytesAt(file, places, fieldPosition(row, at, place), static_cast<std::size_t>(widthBytes(row.width))));
+    const StoredPlaces stored = storedValues(file, at, row, written);
     if (row.shown != Shown::notShown)
         return shownText(row, stored);
     std::string out;
@@ -67,16 +49,19 @@ std::string shownText(const AircraftFile& file, const Landmarks& at, const Field
 std::vector<FieldChange> fieldChanges(const AircraftFile& file, const Landmarks& at, std::span<const Row> rows,
                                       std::span<const Place> places)
 {
+    std::vector<Patch> written;
+    for (const Place& p : places)
+        written.push_back({p.at, p.after});
     std::vector<FieldChange> out;
     for (const Row& row : rows) {
         if (!row) {
             const NameField name{at[Landmark::nameEnd]};
             out.push_back({"name", readName(file, name),
-                           shownAircraftName(bytesAt(file, places, NameField::start, name.shownBytes()))});
+                           shownAircraftName(bytesOnceWritten(file, written, NameField::start, name.shownBytes()))});
             continue;
         }
         for (const FieldLayout* f : tableRows(*row))
-            out.push_back({std::string(f->name), shownText(file, at, *f, {}), shownText(file, at, *f, places)});
+            out.push_back({std::string(f->name), shownText(file, at, *f, {}), shownText(file, at, *f, written)});
     }
     return out;
 }

@@ -122,12 +122,18 @@ bool liesWithin(const FieldLayout& field, const Landmarks& at, std::int64_t size
     return true;
 }
 
-StoredPlaces storedValues(const AircraftFile& file, const Landmarks& at, const FieldLayout& field)
+StoredPlaces storedValues(const AircraftFile& file, const Landmarks& at, const FieldLayout& field,
+                          std::span<const Patch> pending)
 {
     StoredPlaces out{};
     for (int place = 0; place < field.places; ++place) {
-        Position p = fieldPosition(field, at, place);
-        out[static_cast<std::size_t>(place)] = field.width == int16 ? file.readInt16(p) : file.readInt32(p);
+        const Position p = fieldPosition(field, at, place);
+        const auto k = static_cast<std::size_t>(place);
+        if (pending.empty())
+            out[k] = field.width == int16 ? file.readInt16(p) : file.readInt32(p);
+        else
+            out[k] = readLittleEndian(
+                bytesOnceWritten(file, pending, p, static_cast<std::size_t>(widthBytes(field.width))));
     }
     return out;
 }

@@ -76,8 +76,10 @@ extern const std::span<const FieldLayout> fieldTable;
 [[nodiscard]] Position fieldPosition(const FieldLayout& field, const Landmarks& at, int place = 0);
 // Whether every place of the field lies within a file of that length.
 [[nodiscard]] bool liesWithin(const FieldLayout& field, const Landmarks& at, std::int64_t size);
-// The field's places as stored, the second 0 for a field of one place.
-[[nodiscard]] StoredPlaces storedValues(const AircraftFile& file, const Landmarks& at, const FieldLayout& field);
+// The field's places as stored, the second 0 for a field of one place; or
+// as they will be once `pending` is written (see bytesOnceWritten).
+[[nodiscard]] StoredPlaces storedValues(const AircraftFile& file, const Landmarks& at, const FieldLayout& field,
+                                        std::span<const Patch> pending = {});
 // What a display shows for these stored places.
 [[nodiscard]] std::string shownText(const FieldLayout& field, const StoredPlaces& stored);
 // The value of these stored places in the units a user types; none for the

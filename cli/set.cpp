@@ -3,7 +3,6 @@
 #include "changes.h"
 #include "error.h"
 #include "field_table.h"
-#include "little_endian.h"
 #include "name_field.h"
 #include "numbers.h"
 #include "report.h"
@@ -131,19 +130,6 @@ void requireInside(std::span<const Patch> patches, std::int64_t size)
     }
 }
 
-// The n bytes at p once every patch is written, later ones winning.
-std::vector<std::uint8_t> bytesAfter(const AircraftFile& file, std::span<const Patch> all, Position p, std::size_t n)
-{
-    auto bytes = file.readBytes(p, n);
-    for (const Patch& patch : all)
-        for (std::size_t i = 0; i < patch.bytes.size(); ++i) {
-            const Position q = patch.at + static_cast<Position>(i);
-            if (q >= p && q < p + static_cast<Position>(n))
-                bytes[static_cast<std::size_t>(q - p)] = patch.bytes[i];
-        }
-    return bytes;
-}
-
 std::string hex(const std::vector<std::uint8_t>& bytes)
 {
     std::string out;
@@ -164,10 +150,7 @@ std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 std::string change(const AircraftFile& file, const Landmarks& at, const FieldLayout& row, std::span<const Patch> all)
 {
     const StoredPlaces before = storedValues(file, at, row);
-    StoredPlaces after{};
-    for (int place = 0; place < row.places; ++place)
-        after[static_cast<std::size_t>(place)] = readLittleEndian(
-            bytesAfter(file, all, fieldPosition(row, at, place), static_cast<std::size_t>(widthBytes(row.width))));
+    const StoredPlaces after = storedValues(file, at, row, all);
     const auto count = static_cast<std::size_t>(row.places);
     if (row.shown == Shown::notShown)
         return "stored " + integers(std::span(before).first(count), " ") + " -> "
@@ -179,7 +162,7 @@ std::string change(const AircraftFile& file, const Landmarks& at, const FieldLay
 std::string nameChange(const AircraftFile& file, const NameField& name, std::span<const Patch> all)
 {
     return "shown " + quoted(readName(file, name)) + " -> "
-           + quoted(shownAircraftName(bytesAfter(file, all, NameField::start, name.shownBytes())));
+           + quoted(shownAircraftName(bytesOnceWritten(file, all, NameField::start, name.shownBytes())));
 }
 
 // The row of the field table that an assignment's patch at p writes.
@@ -201,7 +184,7 @@ void printChanges(std::ostream& out, const std::string& name, const AircraftFile
     for (const Plan& plan : plans)
         for (const Patch& p : plan.patches) {
             const auto before = file.readBytes(p.at, p.bytes.size());
-            const auto after = bytesAfter(file, all, p.at, p.bytes.size());
+            const auto after = bytesOnceWritten(file, all, p.at, p.bytes.size());
             if (before == after)
                 continue;
             any = true;
