@@ -1,8 +1,6 @@
 #include "aircraft_file.h"
 
-#include "changes.h"
 #include "error.h"
-#include "history.h"
 #include "little_endian.h"
 #include "shown_file_name.h"
 
@@ -25,10 +23,7 @@ std::string range(Position first, Position last)
 
 } // namespace
 
-AircraftFile::AircraftFile()
-    : history_(std::make_unique<History>())
-{
-}
+AircraftFile::AircraftFile() = default;
 
 AircraftFile::~AircraftFile()
 {
@@ -36,7 +31,7 @@ AircraftFile::~AircraftFile()
         sys::close(handle_);
 }
 
-void AircraftFile::open(const std::string& name, Access access, std::string_view program, const HistoryIndex* histories)
+void AircraftFile::open(const std::string& name, Access access)
 {
     if (isOpen())
         throw AircraftError("Cannot open " + quotedFileName(name) + ": " + quotedFileName(name_) + " is still open");
@@ -90,13 +85,7 @@ void AircraftFile::open(const std::string& name, Access access, std::string_view
         name_.clear();
         throw;
     }
-    // The name led straight to this file, with no link at its last step.
-    const bool direct = seen && !link && atName.sameFile(st);
-    if (histories && !writable && !histories->mayHave(name, direct))
-        history_->attachNone(std::string(program));
-    else
-        history_->attach(sys::fullName(name), std::string(program));
-    recoverInterrupted(*this);
+    direct_ = seen && !link && atName.sameFile(st);
 }
 
 void AircraftFile::closeAll()
@@ -112,7 +101,9 @@ void AircraftFile::closeAll()
     std::string why = synced ? std::string() : sys::lastError();
     bool closed = sys::close(handle);
     if (!synced || !closed)
-        fail("Could not save everything to", name, synced ? sys::lastError() : why);
+        throw AircraftError("Could not save everything to " + quotedFileName(name) + ": "
+                                + (synced ? sys::lastError() : why),
+                            Wrote::all);
 }
 
 void AircraftFile::refresh()
@@ -121,22 +112,24 @@ void AircraftFile::refresh()
     loadHead(size());
 }
 
-void AircraftFile::reopen()
+std::optional<std::string> AircraftFile::reopen()
 {
     requireOpen();
     AircraftFile fresh;
-    fresh.open(name_, access_, history_->program());
+    fresh.open(name_, access_);
     // The file replaced may live on under another name.
+    std::optional<std::string> unsaved;
     if (written_ && !sys::sync(handle_))
-        fresh.history_->notice("Could not save everything to the file " + quotedFileName(name_)
-                               + " was before another program replaced it: " + sys::lastError());
+        unsaved = "Could not save everything to the file " + quotedFileName(name_)
+                  + " was before another program replaced it: " + sys::lastError();
     sys::close(handle_);
     handle_ = std::exchange(fresh.handle_, noHandle);
     opened_ = fresh.opened_;
     head_ = fresh.head_;
     held_ = fresh.held_;
+    direct_ = fresh.direct_;
     written_ = false;
-    history_.swap(fresh.history_);
+    return unsaved;
 }
 
 AircraftFile::AtName AircraftFile::atName() const
@@ -359,66 +352,59 @@ std::vector<Place> AircraftFile::prepare(std::span<const Patch> patches) const
     return places;
 }
 
+std::int64_t AircraftFile::lengthNow() const
+{
+    sys::FileStatus st;
+    return sys::status(handle_, st) ? st.size : -1;
+}
+
 void AircraftFile::put(std::span<const Place> places, std::int64_t end)
 {
     requireWritable();
     if (places.empty())
         return;
     const WritersHeldOff held(handle_);
+    const std::string cut = "Another program cut " + quotedFileName(name_) + " short while the value was written";
     for (std::size_t i = 0; i < places.size(); ++i) {
         const Place& p = places[i];
+        const auto wroteBefore = places.first(i);
+        const std::int64_t was = lengthNow();
+        if (was >= 0 && was < endOf(p))
+            putBack(wroteBefore, was, cut);
         const std::size_t done = putBytes(p.after, p.at);
+        const std::string why = done < p.after.size() ? sys::lastError() : std::string();
+        const std::int64_t now = lengthNow();
+        if (was >= 0 && now >= 0 && now < was && now <= endOf(p)) {
+            // Cut meanwhile, into this place or up to it: the write may have
+            // made the file longer again, with a hole before our bytes.
+            putBack(places.first(i + 1), now == endOf(p) ? p.at - 1 : now, cut);
+        }
         if (done < p.after.size()) {
-            const std::string why = sys::lastError();
             // What went out of this place is put back with the places before it.
-            std::vector<Place> wrote(places.begin(), places.begin() + static_cast<std::ptrdiff_t>(i));
+            std::vector<Place> wrote(wroteBefore.begin(), wroteBefore.end());
             if (done > 0)
                 wrote.push_back({p.at,
                                  {p.before.begin(), p.before.begin() + static_cast<std::ptrdiff_t>(done)},
                                  {p.after.begin(), p.after.begin() + static_cast<std::ptrdiff_t>(done)}});
-            putBack(wrote, wrote.size(), end, "Could not write to " + quotedFileName(name_) + ": " + why);
+            putBack(wrote, now >= 0 ? now : end, "Could not write to " + quotedFileName(name_) + ": " + why);
         }
     }
-    // Another program may have cut the file short meanwhile: a write past
-    // its new end made it longer again, with a hole before our bytes.
-    sys::FileStatus after;
-    if (!sys::status(handle_, after) || after.size >= end) {
-        for (const Place& p : places)
-            keepInHead(p.after, p.at);
-        return;
-    }
-    std::int64_t length = after.size;
-    for (bool again = true; again;) {
-        again = false;
-        for (const Place& p : places)
-            if (endOf(p) == length && p.at - 1 < length) {
-                length = p.at - 1;
-                again = true;
-            }
-    }
-    if (length < after.size && !sys::cut(handle_, length))
-        length = after.size;
-    const bool whole = std::all_of(places.begin(), places.end(), [&](const Place& p) { return endOf(p) <= length; });
-    if (whole) {
-        // Every place lies whole in what is left: the change stands.
-        loadHead(length);
-        return;
-    }
-    putBack(places, places.size(), length,
-            "Another program cut " + quotedFileName(name_) + " short to " + std::to_string(length)
-                + " bytes while the value was written");
+    for (const Place& p : places)
+        keepInHead(p.after, p.at);
 }
 
-// Gives the first `count` places their before-bytes again, as far as the
-// file reaches (`length`), and throws the error that says what it holds.
-void AircraftFile::putBack(std::span<const Place> places, std::size_t count, std::int64_t length,
-                           const std::string& what)
+// Gives the places their before-bytes again, as far as the file reaches
+// (`length`, which it is first cut back to where our writes made it
+// longer), and throws the error that says what it holds.
+void AircraftFile::putBack(std::span<const Place> places, std::int64_t length, const std::string& what)
 {
+    length = std::max<std::int64_t>(length, 0);
+    if (const std::int64_t now = lengthNow(); now > length && !sys::cut(handle_, length))
+        length = now;
     bool undone = true;
     Position first = 0;
     Position last = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        const Place& p = places[i];
+    for (const Place& p : places) {
         const auto reach = static_cast<std::size_t>(std::max<std::int64_t>(length - (p.at - 1), 0));
         const std::size_t n = std::min(reach, p.before.size());
         if (n == 0)
@@ -434,9 +420,12 @@ void AircraftFile::putBack(std::span<const Place> places, std::size_t count, std
     } catch (const AircraftError&) {
         // The message below is the one that matters.
     }
+    const std::int64_t holds = lengthNow();
+    const std::string size = holds >= 0 ? "; it is now " + std::to_string(holds) + " bytes long" : std::string();
     if (!undone)
-        throw AircraftError(what + "; " + range(first, last) + " may now hold part of the new value");
-    throw AircraftError(what + ", so nothing was written");
+        throw AircraftError(what + "; " + range(first, last) + " may now hold part of the new value" + size,
+                            Wrote::part);
+    throw AircraftError(what + size + ", so nothing was written");
 }
 
 void AircraftFile::write(std::span<const Patch> patches)

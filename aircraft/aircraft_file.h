@@ -5,16 +5,13 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace aircraft {
-
-class History;
-class HistoryIndex;
 
 // Position of a byte in an aircraft file; the first byte is position 1.
 using Position = std::int64_t;
@@ -31,10 +28,6 @@ struct Place {
     std::vector<std::uint8_t> before;
     std::vector<std::uint8_t> after;
 };
-
-// The programs that write aircraft files, as their histories name them.
-inline constexpr std::string_view editorProgram = "vantorel4";
-inline constexpr std::string_view cliProgram = "vantorel4-cli";
 
 // The one open aircraft file. Reads are served from a copy of the file's
 // first bytes (every landmark and field lies there), taken at the open and
@@ -53,14 +46,9 @@ public:
     enum class Access { readWrite, readOnly };
     // Opens an existing, non-empty regular file. Never creates or truncates
     // anything, and reads or writes nothing that is not a regular file.
-    // A file opened for reading only refuses every write. The file's
-    // history is found, and a change of it that was cut short is put back
-    // (see changes.h); `program` is who the history names for the changes
-    // made through this open. A file opened for reading only that
-    // `histories` knows no history of has none looked for. Throws
+    // A file opened for reading only refuses every write. Throws
     // AircraftError.
-    void open(const std::string& name, Access access = Access::readWrite, std::string_view program = editorProgram,
-              const HistoryIndex* histories = nullptr);
+    void open(const std::string& name, Access access = Access::readWrite);
     // Syncs what was written to disk and closes the file; does nothing when
     // none is open. The file is closed even when the sync fails, which then
     // throws.
@@ -69,12 +57,12 @@ public:
     // it is now. Throws AircraftError when the read fails.
     void refresh();
     // After another program put a new file at the name (a save by
-    // replacement): opens the file the name leads to now, with the checks,
-    // the history and the recovery of open(), and from then on reads and
-    // writes it. What was written to the file replaced is synced first
-    // (a failure is a notice). Throws AircraftError, with the file replaced
-    // still the open one, when the new file cannot be opened.
-    void reopen();
+    // replacement): opens the file the name leads to now, with the checks of
+    // open(), and from then on reads and writes it. What was written to the
+    // file replaced is synced first; returns why that failed, if it did.
+    // Throws AircraftError, with the file replaced still the open one, when
+    // the new file cannot be opened.
+    [[nodiscard]] std::optional<std::string> reopen();
     // What the name leads to now: the file opened, another one put in its
     // place, or nothing.
     enum class AtName { opened, another, nothing };
@@ -93,6 +81,10 @@ public:
     [[nodiscard]] std::int64_t size() const;
     // Its length when it was opened, which its first bytes were read at.
     [[nodiscard]] std::int64_t sizeWhenOpened() const { return opened_.size; }
+    // Which file it is on its file system (see sys::FileStatus::sameFile).
+    [[nodiscard]] const sys::FileStatus& identity() const { return opened_; }
+    // Whether the name led straight to the file, with no link at its last step.
+    [[nodiscard]] bool reachedDirectly() const { return direct_; }
 
     // Reads reaching past the end of the file yield zero bytes there; a read
     // the system refuses throws AircraftError.
@@ -104,12 +96,8 @@ public:
     // open (a refresh or a write changes them in place).
     [[nodiscard]] std::span<const std::uint8_t> firstBytes() const;
 
-    // The history of the open file.
-    [[nodiscard]] History& history() { return *history_; }
-    [[nodiscard]] const History& history() const { return *history_; }
-
-    // Writes every patch, or none, without recording it (commit() in
-    // changes.h records it): prepare() and put() under a ChangeLock.
+    // Writes every patch, or none, without recording it (a Session records
+    // it): prepare() and put() under a ChangeLock.
     void write(std::span<const Patch> patches);
 
     // While it lives, our other writers of the file (in this process or
@@ -135,11 +123,12 @@ public:
     [[nodiscard]] std::vector<Place> prepare(std::span<const Patch> patches) const;
     // Puts each place's after-bytes as a write of its own, and nothing
     // between them; the file is never made longer than `end`, its length
-    // when the change began. A write the system refuses part way, or a file
-    // cut short meanwhile so that a place no longer lies whole in it, is
-    // undone: what our writes added past the new end is taken off again and
-    // the rest gets its before-bytes back. The error says what the file holds
-    // then.
+    // when the change began, nor than another program left it. The length
+    // is asked just before each write and after it. A write the system
+    // refuses part way, or a file cut short meanwhile so that a place no
+    // longer lies whole in it, is undone: what our writes added past the new
+    // end is taken off again and the rest gets its before-bytes back. The
+    // error says what the file holds then, and its wrote() tells it too.
     void put(std::span<const Place> places, std::int64_t end);
 
 private:
@@ -150,7 +139,8 @@ private:
     void loadHead(std::int64_t size);
     void readInto(Position p, std::span<std::uint8_t> out) const;
     [[nodiscard]] std::size_t putBytes(std::span<const std::uint8_t> bytes, Position at);
-    void putBack(std::span<const Place> places, std::size_t count, std::int64_t length, const std::string& what);
+    [[noreturn]] void putBack(std::span<const Place> places, std::int64_t length, const std::string& what);
+    [[nodiscard]] std::int64_t lengthNow() const;
     void keepInHead(std::span<const std::uint8_t> bytes, Position at);
 
     sys::Handle handle_ = noHandle;
@@ -160,7 +150,7 @@ private:
     std::array<std::uint8_t, cachedBytes> head_; // the file's first bytes, then zeros; filled by each open
     std::size_t held_ = 0; // how many of head_'s bytes are the file's
     bool written_ = false; // since the open
-    std::unique_ptr<History> history_;
+    bool direct_ = false;
 };
 
 // The n bytes at p as the file will hold them once the patches are written,

@@ -89,6 +89,12 @@ Landmarks locate(const AircraftFile& file, std::initializer_list<Landmark> neede
     return out;
 }
 
+Landmarks locateAll(const AircraftFile& file)
+{
+    using enum Landmark;
+    return locate(file, {nameEnd, flightBase, horsepowerOffset, colourBase});
+}
+
 std::string_view landmarkName(Landmark l) { return landmarkNames[index(l)]; }
 
 } // namespace aircraft

@@ -18,10 +18,13 @@ struct Landmarks {
     std::array<bool, landmarkCount> found{}; // false: the search fell back to its default
     [[nodiscard]] Position operator[](Landmark l) const { return at[static_cast<std::size_t>(l)]; }
     [[nodiscard]] bool wasFound(Landmark l) const { return found[static_cast<std::size_t>(l)]; }
+    bool operator==(const Landmarks&) const = default;
 };
 
 // Runs the searches for the landmarks asked for; the others stay 0.
 [[nodiscard]] Landmarks locate(const AircraftFile& file, std::initializer_list<Landmark> needed);
+// Every landmark.
+[[nodiscard]] Landmarks locateAll(const AircraftFile& file);
 [[nodiscard]] std::string_view landmarkName(Landmark l);
 
 } // namespace aircraft

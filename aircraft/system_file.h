@@ -74,13 +74,26 @@ bool close(Handle handle);
 // its folder for state that outlives a run, which may not exist yet; empty
 // when there is none to be had.
 [[nodiscard]] std::string stateFolder();
-// Makes the folder, and every folder on the way to it that is missing.
-[[nodiscard]] bool makeFolders(const std::string& folder);
+// Makes the state folder (this user's alone) and every folder on the way to
+// it that is missing. False, with lastError(), when it cannot, or when what
+// stands at its name is a link, not a folder, or another user's.
+[[nodiscard]] bool makeOwnFolder(const std::string& folder);
 // The names of what the folder holds, without "." and ".."; none when it
 // cannot be listed.
 [[nodiscard]] std::vector<std::string> namesIn(const std::string& folder);
-// Opens the file, creating it empty (readable by this user only) if need be.
-[[nodiscard]] std::optional<Handle> openOrCreate(const std::string& name);
+
+// A file of the program's own state, opened only where it is a regular file
+// of this user's, never through a link at its last step.
+enum class OwnAccess {
+    read,
+    readWrite,
+    create, // made empty, this user's alone, when absent
+    createNew, // made empty, this user's alone; fails when anything is there
+};
+enum class Own { opened, absent, refused }; // refused: lastError() says why
+[[nodiscard]] Own openOwnFile(const std::string& name, OwnAccess access, Handle& out);
+// Takes the name away; a link is taken away itself, not its target.
+[[nodiscard]] bool remove(const std::string& name);
 // Puts `from` in place of `to` in one step.
 [[nodiscard]] bool replace(const std::string& from, const std::string& to);
 

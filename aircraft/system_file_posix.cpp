@@ -220,12 +220,33 @@ std::string fullName(const std::string& name)
     return out;
 }
 
-bool makeFolders(const std::string& path)
+namespace {
+
+// What stands at the name is this user's own, of the wanted kind.
+bool ownIs(const struct stat& st, bool folder)
 {
-    // One look when it is there already.
+    if (S_ISLNK(st.st_mode)) {
+        lastReason = "it is a link";
+        return false;
+    }
+    if (folder ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode)) {
+        lastReason = folder ? "it is not a folder" : "it is not a regular file";
+        return false;
+    }
+    if (st.st_uid != ::geteuid()) {
+        lastReason = "it belongs to another user";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool makeOwnFolder(const std::string& path)
+{
     struct stat st { };
-    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-        return true;
+    if (::lstat(path.c_str(), &st) == 0)
+        return ownIs(st, true);
     for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
         const std::string part = path.substr(0, slash);
         if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
@@ -233,8 +254,14 @@ bool makeFolders(const std::string& path)
             return false;
         }
         if (slash == std::string::npos)
-            return true;
+            break;
     }
+    // Made now, or by another of our programs meanwhile: it is checked all the same.
+    if (::lstat(path.c_str(), &st) != 0) {
+        remember();
+        return false;
+    }
+    return ownIs(st, true);
 }
 
 std::string stateFolder()
@@ -271,14 +298,45 @@ std::vector<std::string> namesIn(const std::string& folder)
     return names;
 }
 
-std::optional<Handle> openOrCreate(const std::string& name)
+Own openOwnFile(const std::string& name, OwnAccess access, Handle& out)
 {
-    int opened = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0600);
-    if (opened < 0) {
-        remember();
-        return std::nullopt;
+    int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW;
+    switch (access) {
+    case OwnAccess::read: flags |= O_RDONLY; break;
+    case OwnAccess::readWrite: flags |= O_RDWR; break;
+    case OwnAccess::create: flags |= O_RDWR | O_CREAT; break;
+    case OwnAccess::createNew: flags |= O_RDWR | O_CREAT | O_EXCL; break;
     }
-    return opened;
+    const int opened = ::open(name.c_str(), flags, 0600);
+    if (opened < 0) {
+        const bool absent = errno == ENOENT;
+        if (errno == ELOOP)
+            lastReason = "it is a link";
+        else
+            remember();
+        return absent ? Own::absent : Own::refused;
+    }
+    struct stat st { };
+    if (::fstat(opened, &st) != 0) {
+        remember();
+        ::close(opened);
+        return Own::refused;
+    }
+    if (!ownIs(st, false)) {
+        ::close(opened);
+        return Own::refused;
+    }
+    out = opened;
+    return Own::opened;
+}
+
+bool remove(const std::string& name)
+{
+    if (::unlink(name.c_str()) != 0) {
+        remember();
+        return false;
+    }
+    return true;
 }
 
 bool replace(const std::string& from, const std::string& to)

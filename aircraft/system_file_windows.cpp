@@ -286,12 +286,31 @@ std::string stateFolder()
     return utf8(std::wstring(local, n) + L"\\vantorel4");
 }
 
-bool makeFolders(const std::string& name)
+namespace {
+
+// What stands at the name, not followed if it is a link (a reparse point).
+bool ownIs(DWORD attributes, bool folder)
+{
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+        lastReason = "it is a link";
+        return false;
+    }
+    if (((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) != folder) {
+        lastReason = folder ? "it is not a folder" : "it is not a regular file";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool makeOwnFolder(const std::string& name)
 {
     std::wstring folder;
     if (!wideName(name, folder))
         return false;
-    // Each folder on the way, as far as it is missing.
+    // Each folder on the way, as far as it is missing. The folder under the
+    // user's local application data is theirs alone already.
     for (std::size_t at = folder.find_first_of(L"\\/", 3);; at = folder.find_first_of(L"\\/", at + 1)) {
         const std::wstring part = folder.substr(0, at);
         if (!CreateDirectoryW(part.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
@@ -299,8 +318,14 @@ bool makeFolders(const std::string& name)
             return false;
         }
         if (at == std::wstring::npos)
-            return true;
+            break;
     }
+    const DWORD attributes = GetFileAttributesW(folder.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        remember();
+        return false;
+    }
+    return ownIs(attributes, true);
 }
 
 std::vector<std::string> namesIn(const std::string& folder)
@@ -324,18 +349,49 @@ std::vector<std::string> namesIn(const std::string& folder)
     return names;
 }
 
-std::optional<Handle> openOrCreate(const std::string& name)
+Own openOwnFile(const std::string& name, OwnAccess access, Handle& out)
 {
     std::wstring wide;
     if (!wideName(name, wide))
-        return std::nullopt;
-    HANDLE h = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, shareAll, nullptr, OPEN_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
+        return Own::refused;
+    const DWORD rights = access == OwnAccess::read ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
+    const DWORD how = access == OwnAccess::create      ? OPEN_ALWAYS
+                      : access == OwnAccess::createNew ? CREATE_NEW
+                                                       : OPEN_EXISTING;
+    // A link is opened as itself, and then refused.
+    HANDLE h = CreateFileW(wide.c_str(), rights, shareAll, nullptr, how,
+                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
+        const DWORD code = GetLastError();
         remember();
-        return std::nullopt;
+        return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ? Own::absent : Own::refused;
     }
-    return reinterpret_cast<Handle>(h);
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(h, &info)) {
+        remember();
+        CloseHandle(h);
+        return Own::refused;
+    }
+    if (!ownIs(info.dwFileAttributes, false) || GetFileType(h) != FILE_TYPE_DISK) {
+        if (GetFileType(h) != FILE_TYPE_DISK)
+            lastReason = "it is not a regular file";
+        CloseHandle(h);
+        return Own::refused;
+    }
+    out = reinterpret_cast<Handle>(h);
+    return Own::opened;
+}
+
+bool remove(const std::string& name)
+{
+    std::wstring wide;
+    if (!wideName(name, wide))
+        return false;
+    if (!DeleteFileW(wide.c_str())) {
+        remember();
+        return false;
+    }
+    return true;
 }
 
 bool replace(const std::string& from, const std::string& to)

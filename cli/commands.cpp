@@ -33,10 +33,12 @@ of the vantorel4 editor's pages.
       folder; the change is recorded in the file's history
   history [--json] [--] FILE
       the changes recorded in the file's history, newest first
-  undo [--] FILE, redo [--] FILE
+  undo [--force] [--] FILE, redo [--force] [--] FILE
       take back the newest change still recorded, or bring it back
-  revert [--] FILE
-      put back every byte the history saw changed, as it first was
+  revert [--force] [--] FILE
+      put back every byte the history saw changed, as it first was; each
+      writes only into the file the newest change left, unless --force
+      (then place by place, where the bytes are what the change left)
   diff [--] A B
       the fields whose shown text differs
   fields [--settable]
@@ -211,7 +213,7 @@ int fields(Args args, std::ostream& out)
 
 int changes(const std::string& command, Args args, std::ostream& out, std::ostream& err)
 {
-    const Arguments a = command == "history" ? split(args, {"--json"}) : split(args, {});
+    const Arguments a = command == "history" ? split(args, {"--json"}) : split(args, {"--force"});
     if (a.operands.size() != 1)
         throw UsageError(command + " needs one FILE");
     if (command == "history")
@@ -219,7 +221,8 @@ int changes(const std::string& command, Args args, std::ostream& out, std::ostre
     const HistoryStep step = command == "undo"   ? HistoryStep::undo
                              : command == "redo" ? HistoryStep::redo
                                                  : HistoryStep::revert;
-    return takeStep(step, std::string(a.operands[0]), out, err);
+    return takeStep(step, std::string(a.operands[0]), a.has("--force") ? aircraft::Force::yes : aircraft::Force::no,
+                    out, err);
 }
 
 int dispatch(Args args, std::ostream& out, std::ostream& err)

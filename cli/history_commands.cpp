@@ -1,6 +1,5 @@
 #include "history_commands.h"
 
-#include "changes.h"
 #include "error.h"
 #include "text.h"
 
@@ -44,9 +43,8 @@ std::string peopleText(const std::string& name, const std::vector<Change>& done)
         out += plainText(name) + ": " + when(it->when) + "  " + plainText(it->program) + "  " + stepName(it->step)
                + "\n";
         for (const FieldChange& f : it->fields)
-            if (it->step != Step::revert)
-                out += "  " + plainText(f.field) + ": " + plainText(quoted(f.before)) + " -> "
-                       + plainText(quoted(f.after)) + "\n";
+            out += "  " + plainText(f.field) + ": " + plainText(quoted(f.before)) + " -> " + plainText(quoted(f.after))
+                   + "\n";
     }
     return out;
 }
@@ -60,8 +58,6 @@ std::string jsonText(const std::string& name, const std::vector<Change>& done)
                + ", \"fields\": [";
         bool first = true;
         for (const FieldChange& f : it->fields) {
-            if (it->step == Step::revert)
-                continue;
             out += std::string(first ? "" : ", ") + "{\"field\": " + jsonString(f.field)
                    + ", \"before\": " + jsonString(f.before) + ", \"after\": " + jsonString(f.after) + "}";
             first = false;
@@ -75,40 +71,39 @@ std::string jsonText(const std::string& name, const std::vector<Change>& done)
 
 int listHistory(const std::string& name, bool json, std::ostream& out, std::ostream& err)
 {
-    AircraftFile file;
+    Session session;
     try {
-        file.open(name, AircraftFile::Access::readOnly, cliProgram);
+        session.open(name, AircraftFile::Access::readOnly, cliProgram);
+        tellNotices(err, name, session.takeNotices());
+        const std::vector<Change>& done = session.changes().done();
+        out << (json ? jsonText(name, done) : peopleText(name, done));
     } catch (const AircraftError& e) {
-        tell(err, e.what());
+        tellNotices(err, name, session.takeNotices());
+        tell(err, name + ": " + e.what());
         return 1;
     }
-    tellNotices(err, name, takeNotices(file));
-    const std::vector<Change>& done = file.history().load(false).done();
-    out << (json ? jsonText(name, done) : peopleText(name, done));
     return 0;
 }
 
-int takeStep(HistoryStep step, const std::string& name, std::ostream& out, std::ostream& err)
+int takeStep(HistoryStep step, const std::string& name, Force force, std::ostream& out, std::ostream& err)
 {
-    AircraftFile file;
+    Session session;
     try {
-        file.open(name, AircraftFile::Access::readWrite, cliProgram);
-        tellNotices(err, name, takeNotices(file));
-        const Outcome done = step == HistoryStep::undo   ? undo(file)
-                             : step == HistoryStep::redo ? redo(file)
-                                                         : revert(file);
-        tellNotices(err, name, takeNotices(file));
-        file.closeAll();
+        session.open(name, AircraftFile::Access::readWrite, cliProgram);
+        tellNotices(err, name, session.takeNotices());
+        const Outcome done = step == HistoryStep::undo   ? session.undo(force)
+                             : step == HistoryStep::redo ? session.redo(force)
+                                                         : session.revert(force);
+        tellNotices(err, name, session.takeNotices());
+        session.close();
         const char* what = step == HistoryStep::undo ? "undone" : step == HistoryStep::redo ? "redone" : "reverted";
-        if (step == HistoryStep::revert)
-            out << plainText(name) << ": " << what << "\n";
         for (const FieldChange& f : done.fields)
-            if (step != HistoryStep::revert)
-                out << plainText(name) << ": " << what << " " << plainText(f.field) << ": "
-                    << plainText(quoted(f.before)) << " -> " << plainText(quoted(f.after)) << "\n";
+            out << plainText(name) << ": " << what << " " << plainText(f.field) << ": " << plainText(quoted(f.before))
+                << " -> " << plainText(quoted(f.after)) << "\n";
     } catch (const AircraftError& e) {
-        tellNotices(err, name, takeNotices(file));
-        tell(err, name + ": " + e.what());
+        tellNotices(err, name, session.takeNotices());
+        const bool forceable = e.cause() == Cause::notRecordedFile && force == Force::no;
+        tell(err, name + ": " + e.what() + (forceable ? " (--force goes on all the same)" : ""));
         return 1;
     }
     return 0;

@@ -1,6 +1,6 @@
 #include "report.h"
 
-#include "changes.h"
+#include "session.h"
 #include "error.h"
 #include "name_field.h"
 #include "numbers.h"
@@ -343,11 +343,12 @@ void readReport(const std::string& file, Report& r, const aircraft::HistoryIndex
     r.notices.clear();
     r.rows.resize(aircraft::fieldTable.size() + 1);
     try {
-        aircraft::AircraftFile opened;
-        opened.open(file, aircraft::AircraftFile::Access::readOnly, aircraft::cliProgram, histories);
-        r.notices = aircraft::takeNotices(opened);
+        aircraft::Session session;
+        session.open(file, aircraft::AircraftFile::Access::readOnly, aircraft::cliProgram, histories);
+        r.notices = session.takeNotices();
+        const aircraft::AircraftFile& opened = session.file();
         const std::int64_t size = opened.sizeWhenOpened();
-        r.landmarks = aircraft::locate(opened, {nameEnd, flightBase, horsepowerOffset, colourBase});
+        r.landmarks = aircraft::locateAll(opened);
         const aircraft::NameField name{r.landmarks[nameEnd]};
         r.capacity = name.capacity();
         for (std::size_t k = 0; k < aircraft::fieldTable.size(); ++k) {
@@ -379,7 +380,7 @@ void readReport(const std::string& file, Report& r, const aircraft::HistoryIndex
         row.value.reset();
         row.notShown = false;
         row.isText = true;
-        opened.closeAll();
+        session.close();
     } catch (const aircraft::AircraftError& e) {
         r.error = e.what();
         r.rows.clear();

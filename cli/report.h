@@ -4,7 +4,7 @@
 // print it in.
 
 #include "field_table.h"
-#include "history.h"
+#include "history_index.h"
 #include "output_text.h"
 
 #include <array>
@@ -48,7 +48,7 @@ struct Report {
 // closes it; a file that cannot be read gives a report with its error.
 [[nodiscard]] Report readReport(const std::string& file);
 // The same into `r`, whose room is used again; `histories` as
-// AircraftFile::open takes it.
+// Session::open takes it.
 void readReport(const std::string& file, Report& r, const aircraft::HistoryIndex* histories = nullptr);
 
 // The integers with `between` between them.

@@ -1,6 +1,7 @@
 #include "set.h"
 
-#include "changes.h"
+#include "session.h"
+#include "suspicion.h"
 #include "error.h"
 #include "field_table.h"
 #include "name_field.h"
@@ -229,18 +230,19 @@ int setFields(const std::string& name, const std::vector<Assignment>& typed, con
         assignments.push_back({std::string(*known), a.text});
     }
 
-    AircraftFile file;
+    Session session;
+    const AircraftFile& file = session.file();
     Landmarks at;
     std::int64_t size = 0;
     try {
-        using enum Landmark;
-        file.open(name, options.dryRun ? AircraftFile::Access::readOnly : AircraftFile::Access::readWrite, cliProgram);
-        at = locate(file, {nameEnd, flightBase, horsepowerOffset, colourBase});
+        session.open(name, options.dryRun ? AircraftFile::Access::readOnly : AircraftFile::Access::readWrite,
+                     cliProgram);
+        at = locateAll(file);
         size = file.size();
     } catch (const AircraftError& e) {
         return refuse(fields, e.what());
     }
-    tellNotices(err, name, takeNotices(file));
+    tellNotices(err, name, session.takeNotices());
     if (!options.force && !options.dryRun)
         if (const auto why = suspicion(file)) {
             tell(err, name + ": " + *why + ", so nothing was written (--force writes it all the same)");
@@ -272,10 +274,10 @@ int setFields(const std::string& name, const std::vector<Assignment>& typed, con
             std::vector<Row> rows;
             for (const Plan& plan : plans)
                 rows.push_back(plan.assignment.field == nameRow ? Row{} : Row{findField(plan.assignment.field)->id});
-            commit(file, at, rows, all);
-            tellNotices(err, name, takeNotices(file));
+            session.commit(at, rows, all);
+            tellNotices(err, name, session.takeNotices());
         }
-        file.closeAll();
+        session.close();
     } catch (const AircraftError& e) {
         return refuse(fields, e.what());
     }

@@ -1,6 +1,6 @@
 #include "edit_row.h"
 
-#include "changes.h"
+#include "session.h"
 #include "error.h"
 #include "fonts.h"
 #include "messages.h"
@@ -41,7 +41,7 @@ QString gearDescription(const QString& shown)
 void tellNotices(const PageLinks& links)
 {
     QStringList told;
-    for (const std::string& notice : aircraft::takeNotices(links.file))
+    for (const std::string& notice : links.session.takeNotices())
         told << sentence(fromCore(notice));
     if (!told.isEmpty())
         links.tell(told.join(QLatin1Char('\n')));
@@ -94,7 +94,7 @@ void EditRow::located()
 void EditRow::fill(std::int64_t fileSize)
 {
     try {
-        const aircraft::AircraftFile& file = links_.file;
+        const aircraft::AircraftFile& file = links_.session.file();
         if (!field_) {
             showText(fromCore(aircraft::readName(file, nameField())));
             return;
@@ -122,7 +122,7 @@ std::vector<aircraft::Patch> EditRow::plan(std::optional<double> value) const
     if (!field_) {
         // Composed, so that an accent typed as a letter and a mark is one character.
         const QString name = entry_ ? entry_->text().normalized(QString::NormalizationForm_C) : QString();
-        return {aircraft::planName(links_.file, nameField(), name.toStdString())};
+        return {aircraft::planName(links_.session.file(), nameField(), name.toStdString())};
     }
     const aircraft::FieldLayout& field = aircraft::fieldLayout(*field_);
     return value ? aircraft::planField(field, at_, *value, aircraft::ValueText(*value))
@@ -136,12 +136,12 @@ void EditRow::write(std::optional<double> value)
     aircraft::Outcome outcome;
     try {
         const aircraft::Row rows[] = {field_};
-        outcome = aircraft::commit(links_.file, at_, rows, plan(value));
+        outcome = links_.session.commit(at_, rows, plan(value));
     } catch (const aircraft::AircraftError& e) {
         links_.tell(sentence(what_ + QStringLiteral(": ") + fromCore(e.what())));
         // A refused value is not left in red as if it were in the file.
         try {
-            fill(links_.file.size());
+            fill(links_.session.file().size());
         } catch (const aircraft::AircraftError&) {
         }
         tellNotices(links_);
@@ -154,7 +154,7 @@ void EditRow::write(std::optional<double> value)
     }
     // The red displays show what the file now holds, not what was typed.
     try {
-        fill(links_.file.size());
+        fill(links_.session.file().size());
     } catch (const aircraft::AircraftError&) {
     }
     links_.written(outcome);
@@ -182,9 +182,9 @@ EditRows::EditRows(QWidget* page, const PageLinks& links, std::initializer_list<
     : links_(links)
     , needed_(needed)
 {
-    links_.file.refresh(); // as the file is now, not as it was opened
+    links_.session.file().refresh(); // as the file is now, not as it was opened
     locate();
-    const std::int64_t size = links_.file.size();
+    const std::int64_t size = links_.session.file().size();
     for (const RowDescription& description : rows) {
         rows_.push_back(std::make_unique<EditRow>(page, description, links_, landmarks_));
         rows_.back()->fill(size);
@@ -198,7 +198,7 @@ EditRows::EditRows(QWidget* page, const PageLinks& links, std::initializer_list<
 void EditRows::locate()
 {
     for (aircraft::Landmark l : needed_) {
-        const aircraft::Landmarks one = aircraft::locate(links_.file, {l});
+        const aircraft::Landmarks one = aircraft::locate(links_.session.file(), {l});
         const auto i = static_cast<std::size_t>(l);
         landmarks_.at[i] = one.at[i];
         landmarks_.found[i] = one.found[i];
@@ -212,7 +212,7 @@ void EditRows::locate()
 std::int64_t EditRows::fileSize() const
 {
     try {
-        return links_.file.size();
+        return links_.session.file().size();
     } catch (const aircraft::AircraftError&) {
         return 0;
     }
@@ -369,9 +369,24 @@ void EditPage::step(Way way)
         return;
     if (!links_->mayWrite())
         return;
+    const auto take = [&](aircraft::Force force) {
+        return way == Way::back ? links_->session.undo(force) : links_->session.redo(force);
+    };
     aircraft::Outcome outcome;
     try {
-        outcome = way == Way::back ? aircraft::undo(links_->file) : aircraft::redo(links_->file);
+        try {
+            outcome = take(aircraft::Force::no);
+        } catch (const aircraft::AircraftError& e) {
+            const QString allTheSame = way == Way::back ? QStringLiteral(" Undo it all the same, where the file "
+                                                                         "still holds what that change left?")
+                                                        : QStringLiteral(" Redo it all the same, where the file "
+                                                                         "still holds what that change left?");
+            if (e.cause() != aircraft::Cause::notRecordedFile)
+                throw;
+            if (!links_->mayForce(sentence(fromCore(e.what())) + allTheSame))
+                return; // the question told it all
+            outcome = take(aircraft::Force::yes);
+        }
     } catch (const aircraft::AircraftError& e) {
         links_->tell(sentence(fromCore(e.what())));
         // Another program may have changed what it refused to touch.
@@ -410,6 +425,6 @@ void EditPage::step(Way way)
 
 void EditPage::showFile()
 {
-    links_->file.refresh();
+    links_->session.file().refresh();
     rows_->fillAll();
 }

@@ -1,6 +1,6 @@
 #include "file_watch.h"
 
-#include "aircraft_file.h"
+#include "session.h"
 #include "error.h"
 #include "messages.h"
 #include "shown_file_name.h"
@@ -14,9 +14,10 @@ QString fromCore(const std::string& text) { return QString::fromStdString(text);
 
 } // namespace
 
-FileWatch::FileWatch(aircraft::AircraftFile& file, QObject* parent)
+FileWatch::FileWatch(aircraft::Session& session, QObject* parent)
     : QObject(parent)
-    , file_(file)
+    , session_(session)
+    , file_(session.file())
 {
     connect(&watch_, &ChangeWatch::changed, this, &FileWatch::check);
 }
@@ -82,7 +83,7 @@ void FileWatch::look()
 void FileWatch::followReplacement()
 {
     try {
-        file_.reopen();
+        session_.reopen();
     } catch (const aircraft::AircraftError& e) {
         tellLost(QStringLiteral("Another program replaced %1 with a file that cannot be used (%2): until it can, "
                                 "DONE writes nothing. Return leads back to the list.")

@@ -9,6 +9,7 @@
 
 namespace aircraft {
 class AircraftFile;
+class Session;
 }
 
 // Follows the open aircraft file for another program's changes: a write in
@@ -19,7 +20,7 @@ class AircraftFile;
 class FileWatch : public QObject {
     Q_OBJECT
 public:
-    explicit FileWatch(aircraft::AircraftFile& file, QObject* parent = nullptr);
+    explicit FileWatch(aircraft::Session& session, QObject* parent = nullptr);
 
     // From now on, the file just opened.
     void follow();
@@ -43,7 +44,8 @@ private:
     [[nodiscard]] QString quotedName() const;
     void tellLost(const QString& message);
 
-    aircraft::AircraftFile& file_;
+    aircraft::Session& session_;
+    aircraft::AircraftFile& file_; // the session's
     ChangeWatch watch_;
     QString path_; // the file's name as Qt spells it
     QString own_; // the open file's own name, watched; empty without one

@@ -1,6 +1,7 @@
 #include "navigator.h"
 
-#include "changes.h"
+#include "session.h"
+#include "suspicion.h"
 #include "edit_row.h"
 #include "error.h"
 #include "notice.h"
@@ -29,7 +30,7 @@ Navigator::~Navigator()
     // Pages closed earlier wait for deletion; do it before Qt goes away.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     try {
-        file_.closeAll();
+        session_.close();
     } catch (const aircraft::AircraftError&) {
         // Nothing is left to tell it to at this point.
     }
@@ -46,11 +47,12 @@ void Navigator::chooseFile(const std::string& name)
 PageLinks Navigator::linksFor(PageId id)
 {
     return {
-        file_,
+        session_,
         [this, id](Trigger trigger) { fire(id, trigger); },
         [this](const std::string& name) { chooseFile(name); },
         [this, id](const QString& message) { seams_.showMessage(page(id), message); },
         [this, id] { return mayWrite(id); },
+        [this, id](const QString& question) { return mayForce(id, question); },
         [this](const aircraft::Outcome& outcome) { showChanges(outcome); },
     };
 }
@@ -69,7 +71,7 @@ void Navigator::fire(PageId page, Trigger trigger)
         // A file whose flight page could not be prepared is not kept open.
         if (trigger == Trigger::fileChosen) {
             watch_.stop();
-            file_.closeAll();
+            session_.close();
         }
         seams_.showMessage(this->page(page), sentence(QString::fromStdString(e.what())));
     }
@@ -78,9 +80,9 @@ void Navigator::fire(PageId page, Trigger trigger)
 void Navigator::tellOpened(PageId over)
 {
     QStringList told;
-    for (const std::string& notice : aircraft::takeNotices(file_))
+    for (const std::string& notice : session_.takeNotices())
         told << sentence(QString::fromStdString(notice));
-    const auto why = aircraft::suspicion(file_);
+    const auto why = aircraft::suspicion(session_.file());
     suspicion_ = why ? sentence(QString::fromStdString(*why)) : QString();
     if (!suspicion_.isEmpty())
         told << suspicion_ + QStringLiteral(" You will be asked before it is first written.");
@@ -98,6 +100,13 @@ bool Navigator::mayWrite(PageId from)
     return true;
 }
 
+bool Navigator::mayForce(PageId from, const QString& question)
+{
+    if (!forced_)
+        forced_ = seams_.ask(page(from), question);
+    return forced_;
+}
+
 void Navigator::showChanges(const aircraft::Outcome& outcome)
 {
     for (const Page& p : pages_)
@@ -110,7 +119,8 @@ void Navigator::run(const Step& step, PageId from)
     switch (step.action) {
     case Action::openChosenFile:
         suspicion_.clear();
-        file_.open(chosen_);
+        forced_ = false;
+        session_.open(chosen_);
         watch_.follow();
         break;
     case Action::tellOpened: tellOpened(step.page); break;
@@ -198,7 +208,7 @@ void Navigator::closeFiles()
     // The file is closed whatever happens; a failed sync is still told.
     watch_.stop();
     try {
-        file_.closeAll();
+        session_.close();
     } catch (const aircraft::AircraftError& e) {
         seams_.showMessage(nullptr, sentence(QString::fromStdString(e.what())));
     }
@@ -209,7 +219,7 @@ void Navigator::exitProgram()
     QString problem;
     watch_.stop();
     try {
-        file_.closeAll();
+        session_.close();
     } catch (const aircraft::AircraftError& e) {
         problem = sentence(QString::fromStdString(e.what()));
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "aircraft_file.h"
+#include "session.h"
 #include "file_watch.h"
 #include "help.h"
 #include "messages.h"
@@ -41,7 +41,8 @@ public:
 
     [[nodiscard]] PageState state(PageId id) const { return pages_[index(id)].state; }
     [[nodiscard]] QWidget* page(PageId id) const { return pages_[index(id)].window.get(); }
-    [[nodiscard]] aircraft::AircraftFile& file() { return file_; }
+    [[nodiscard]] aircraft::AircraftFile& file() { return session_.file(); }
+    [[nodiscard]] aircraft::Session& session() { return session_; }
 
     Help help;
 
@@ -66,6 +67,7 @@ private:
     void exitProgram();
     void tellOpened(PageId over);
     [[nodiscard]] bool mayWrite(PageId from);
+    [[nodiscard]] bool mayForce(PageId from, const QString& question);
     void showChanges(const aircraft::Outcome& outcome);
     // Another program changed the open file: every page shows it again.
     void showOutsideChange(bool replaced);
@@ -74,10 +76,13 @@ private:
 
     NavigatorSeams seams_;
     std::array<Page, 5> pages_;
-    aircraft::AircraftFile file_;
-    FileWatch watch_{file_, this}; // found by tests as the navigator's child
+    aircraft::Session session_;
+    FileWatch watch_{session_, this}; // found by tests as the navigator's child
     std::string chosen_;
     // Why the open file should be written only with the user's word, until
     // they give it; empty for an ordinary aircraft file.
     QString suspicion_;
+    // The user said to undo or redo in a file the history cannot prove is
+    // the one its newest change left; until the next open.
+    bool forced_ = false;
 };

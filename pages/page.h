@@ -13,7 +13,7 @@
 #include <string>
 
 namespace aircraft {
-class AircraftFile;
+class Session;
 struct Outcome;
 } // namespace aircraft
 
@@ -23,7 +23,7 @@ enum class Trigger { fileChosen, more, colors, returnButton, exitButton, ok, wri
 
 // Handed to a page when it is made.
 struct PageLinks {
-    aircraft::AircraftFile& file;
+    aircraft::Session& session; // the open aircraft file and its history
     // Asks the shell for the page's transition on that trigger.
     std::function<void(Trigger)> fire;
     // The file-choice transition, for a file's own name (its bytes).
@@ -34,6 +34,10 @@ struct PageLinks {
     // file that may be no aircraft, or that lies outside its folder, asks
     // them once.
     std::function<bool()> mayWrite;
+    // Before an undo, redo or revert into a file that is not the one the
+    // history's newest change left: whether the user wants it all the same.
+    // Asked once for each open.
+    std::function<bool(const QString& question)> mayForce;
     // After each write: every open page shows what it changed.
     std::function<void(const aircraft::Outcome& outcome)> written;
 };

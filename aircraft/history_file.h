@@ -1,0 +1,85 @@
+#pragma once
+
+// The history file of one aircraft file, kept in the state folder outside
+// every aircraft folder, and the notices it owes the user. A change's record
+// goes to disk before the aircraft file is touched and is marked done after,
+// so that a change cut short by a crash is found at the next open.
+//
+// The state folder and its files are the user's own: the folder is made for
+// this user alone, and nothing is read or written there through a link or
+// in a file that is not a regular one of this user's.
+
+#include "fingerprint.h"
+#include "history_log.h"
+#include "system_file.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace aircraft {
+
+class History {
+public:
+    // At most this many bytes per aircraft file.
+    static constexpr std::size_t limit = 1 << 20;
+    // A history this far past its bound was not written by us: it is set
+    // aside unread.
+    static constexpr std::size_t farPast = 4 * limit;
+
+    // Finds the history of the file (its full name and identity) in the
+    // state folder; reads nothing yet.
+    void attach(HistoryOwner owner, std::string program);
+    // For a file opened only to be read that has no history: none is looked for.
+    void attachNone(std::string program);
+    [[nodiscard]] const std::string& program() const { return program_; }
+    // The history file's name; empty when there is none to be had.
+    [[nodiscard]] const std::string& fileName() const { return fileName_; }
+
+    // Reads the history again (another program may have added to it). With
+    // `mayRepair`, what is damaged is set aside beside it; either way it is
+    // reported once. A history that cannot be read is empty, and says why.
+    const HistoryLog& load(bool mayRepair);
+    [[nodiscard]] const HistoryLog& log() const { return log_; }
+    // Why the history could not be read at the last load; none when it could
+    // be, or when there is none.
+    [[nodiscard]] const std::optional<std::string>& unreadable() const { return unreadable_; }
+
+    // When the file has no history under its name: takes over the one kept
+    // under a name it had before, if it is this file's (same identity, and
+    // the file holds what its newest change left). With `mayMove` the history
+    // goes with the file's name; otherwise it is read where it is.
+    void adoptMoved(const Fingerprint& now, bool mayMove);
+
+    // Appends records and, with `sync`, brings them to disk before it
+    // returns; false, with a notice, when that cannot be done. Grows no
+    // longer than the limit: the oldest changes go first.
+    bool append(const std::vector<std::uint8_t>& records, bool sync = true);
+
+    // The notices not yet given, each once.
+    [[nodiscard]] std::vector<std::string> takeNotices();
+    void notice(std::string text);
+    // Once for each reason: the same failure on every DONE is told once.
+    void cannotRecord(const std::string& why);
+
+private:
+    [[nodiscard]] std::string inFolder(const std::string& name) const;
+    [[nodiscard]] std::string setAside(std::span<const std::uint8_t> bytes);
+
+    HistoryOwner owner_;
+    std::string program_;
+    std::string folder_;
+    int attempt_ = 0; // past names taken by other files' histories
+    std::string fileName_;
+    std::string unavailable_; // why there is no history file
+    std::optional<std::string> unreadable_;
+    std::string adoptedPath_; // the name the file had, whose history it took over
+    HistoryLog log_;
+    std::optional<sys::FileStatus> readAt_; // the history file as the log was read from it
+    std::vector<std::string> notices_;
+    std::string lastCannot_;
+    bool damageTold_ = false;
+};
+
+} // namespace aircraft

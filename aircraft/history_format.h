@@ -1,0 +1,110 @@
+#pragma once
+
+// The records of a history file, the one description of their format.
+//
+// A history file is a run of framed records, only ever appended to (or
+// written anew whole, when it is compacted). A frame is the body's length
+// and its CRC-32, four bytes each, then the body: one byte for the record's
+// kind, then that kind's fields. Integers are little endian; a `u64` is 8
+// bytes; bytes and texts are a u64 length, then the bytes. Places are a u64
+// count, then per place its u64 position, its bytes before and its bytes
+// after (as many as before). A fingerprint is its u64 size, then 32 bytes of
+// SHA-256. Landmarks are four times a u64 position and a u8 found (the name's
+// end, the flight model, the horsepower, the colour table).
+//
+// | kind | name    | fields                                                       |
+// |------|---------|--------------------------------------------------------------|
+// | 1    | path    | text path (format 1: the first record; read, never written)  |
+// | 2    | base    | places whose bytes are as the file held them before its first change |
+// | 3    | begin   | u64 id, u8 step, u64 of, u64 when, text program, places, u64 count, then per row text field, text before, text after (a change without proof) |
+// | 4    | done    | u64 id: that change was written whole                        |
+// | 5    | dropped | u64 id: that change was taken back, or never written          |
+// | 6    | file    | u32 format, text path, u64 device, u64 file: whose history this is; the first record of format 2, and again whenever the file is renamed or replaced |
+// | 7    | change  | as begin, then fingerprints before and after, then the landmarks the change was written in |
+//
+// A history of format 1 (before the file record and the proofs) is read as
+// it stands; what is written now is format 2.
+
+#include "aircraft_file.h"
+#include "fingerprint.h"
+#include "landmarks.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace aircraft {
+
+inline constexpr std::uint32_t historyFormat = 2;
+
+// A row a change wrote, as its display shows it.
+struct FieldChange {
+    std::string field;
+    std::string before;
+    std::string after;
+};
+
+enum class Step : std::uint8_t { change = 1, undo = 2, redo = 3, revert = 4 };
+
+// What proves a change's file: the file before and after it, and where its
+// landmarks were.
+struct Proof {
+    Fingerprint before;
+    Fingerprint after;
+    Landmarks landmarks;
+};
+
+struct Change {
+    std::uint64_t id = 0;
+    Step step = Step::change;
+    std::uint64_t of = 0; // an undo or redo: the change it takes back or brings again
+    std::int64_t when = 0; // seconds since 1970, UTC
+    std::string program;
+    std::vector<Place> places;
+    std::vector<FieldChange> fields;
+    std::optional<Proof> proof; // none in a history of format 1
+};
+
+// Whose history it is: the aircraft file's full name and its identity.
+struct HistoryOwner {
+    std::string path;
+    std::uint64_t device = 0;
+    std::uint64_t file = 0;
+    bool operator==(const HistoryOwner&) const = default;
+};
+
+namespace record {
+
+enum class Kind : std::uint8_t { path = 1, base = 2, begin = 3, done = 4, dropped = 5, file = 6, change = 7 };
+
+// One record's body: its kind, and the fields after the kind's byte.
+struct Body {
+    Kind kind;
+    std::span<const std::uint8_t> fields;
+};
+
+// The framed record that starts at `at`, which then moves past it; none
+// where what is there is no whole, sound frame.
+[[nodiscard]] std::optional<Body> next(std::span<const std::uint8_t> bytes, std::size_t& at);
+
+// The records, framed.
+[[nodiscard]] std::vector<std::uint8_t> file(const HistoryOwner& owner);
+[[nodiscard]] std::vector<std::uint8_t> base(std::span<const Place> runs);
+// A change with a proof as `change`, one without as `begin`.
+[[nodiscard]] std::vector<std::uint8_t> change(const Change& c);
+[[nodiscard]] std::vector<std::uint8_t> done(std::uint64_t id);
+[[nodiscard]] std::vector<std::uint8_t> dropped(std::uint64_t id);
+// Any body framed, as next() reads it back: for tests and the fuzzer.
+[[nodiscard]] std::vector<std::uint8_t> framed(Kind kind, std::span<const std::uint8_t> fields);
+
+// The fields of a body read back; false where they are not sound.
+[[nodiscard]] bool readPath(const Body& body, HistoryOwner& out);
+[[nodiscard]] bool readFile(const Body& body, HistoryOwner& out);
+[[nodiscard]] bool readBase(const Body& body, std::vector<Place>& out);
+[[nodiscard]] bool readChange(const Body& body, Change& out);
+[[nodiscard]] bool readId(const Body& body, std::uint64_t& out);
+
+} // namespace record
+} // namespace aircraft

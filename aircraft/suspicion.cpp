@@ -1,0 +1,35 @@
+#include "suspicion.h"
+
+#include "landmarks.h"
+#include "shown_file_name.h"
+#include "system_file.h"
+
+#include <algorithm>
+
+namespace aircraft {
+
+std::optional<std::string> suspicion(const AircraftFile& file)
+{
+    const std::string& name = file.name();
+    const std::string full = sys::fullName(name);
+#ifdef _WIN32
+    const std::size_t slash = name.find_last_of("/\\");
+    const std::size_t fullSlash = full.find_last_of("/\\");
+#else
+    const std::size_t slash = name.rfind('/');
+    const std::size_t fullSlash = full.rfind('/');
+#endif
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash);
+    const std::string fullFolder = sys::fullName(folder);
+    if (!full.empty() && fullSlash != std::string::npos && !fullFolder.empty()
+        && full.substr(0, std::max<std::size_t>(fullSlash, 1)) != fullFolder)
+        return quotedFileName(name) + " is a link to " + quotedFileName(full) + ", outside its folder";
+    using enum Landmark;
+    const Landmarks at = locate(file, {nameEnd, flightBase});
+    if (!at.wasFound(nameEnd) && !at.wasFound(flightBase))
+        return "Neither the end of the aircraft's name nor its flight model was found in " + quotedFileName(name)
+               + "; it may not be an aircraft file";
+    return std::nullopt;
+}
+
+} // namespace aircraft
