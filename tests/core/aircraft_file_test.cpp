@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -342,7 +343,9 @@ TEST(AircraftFileReopen, FollowsANewFileAtTheName)
         GTEST_SKIP() << "this system lets no other program do that to an open file: " << e.what();
     }
     const Bytes kept = samples::readWholeFile(folder.path("KEPT.AIR"));
-    file.reopen();
+    // What was written to the file replaced is synced without a word.
+    const std::optional<std::string> unsaved = file.reopen();
+    EXPECT_FALSE(unsaved) << *unsaved;
     EXPECT_EQ(file.readInt16(10), 0x4242);
     writeInt16(file, 10, 7);
     file.closeAll();
@@ -378,7 +381,7 @@ TEST_P(AircraftFileReopenRefused, KeepsTheFileReplacedAndWritesNothing)
     }
     const auto before = folderContents(folder);
     try {
-        file.reopen();
+        static_cast<void>(file.reopen());
         FAIL() << "a file no open takes was opened";
     } catch (const AircraftError& e) {
         EXPECT_NE(std::string(e.what()).find("A.AIR"), std::string::npos) << e.what();

@@ -138,11 +138,4 @@ inline aircraft::Landmarks landmarksAt(aircraft::Position flightBase, std::int64
     return at;
 }
 
-// Every landmark but the name's, as the pages between them find them.
-inline aircraft::Landmarks locateAll(const aircraft::AircraftFile& file)
-{
-    using enum aircraft::Landmark;
-    return aircraft::locate(file, {nameEnd, flightBase, horsepowerOffset, colourBase});
-}
-
 } // namespace testfiles
