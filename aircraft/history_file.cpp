@@ -11,8 +11,10 @@ namespace {
 
 #ifdef _WIN32
 constexpr char separator = '\\';
+constexpr const char* separators = "\\/";
 #else
 constexpr char separator = '/';
+constexpr const char* separators = "/";
 #endif
 
 // Closes the handle when it goes.
@@ -213,8 +215,8 @@ const HistoryLog& History::load(bool mayRepair)
             if (!mayRepair) {
                 if (!std::exchange(damageTold_, true))
                     notice("The history of " + quotedFileName(owner_.path) + " is damaged; what could be read is used");
-            } else if (const std::string aside = setAside(bytes); !aside.empty()
-                       && sys::cut(*h, static_cast<std::int64_t>(sound)) && sys::syncData(*h)) {
+            } else if (const std::string aside = setAside(bytes);
+                       !aside.empty() && sys::cut(*h, static_cast<std::int64_t>(sound)) && sys::syncData(*h)) {
                 notice("The history of " + quotedFileName(owner_.path)
                        + " was damaged; what could be read is kept and the rest was set aside in "
                        + quotedFileName(aside));
@@ -269,13 +271,20 @@ void History::adoptMoved(const Fingerprint& now, bool mayMove)
         const HistoryOwner& was = log.owner();
         const Change* newest = log.newest();
         const auto& pending = log.interrupted();
-        const bool holdsIt = (newest && newest->proof && newest->proof->after == now)
-                             || (pending && pending->proof
-                                 && (pending->proof->after == now || pending->proof->before == now));
+        const bool holdsIt
+            = (newest && newest->proof && newest->proof->after == now)
+              || (pending && pending->proof && (pending->proof->after == now || pending->proof->before == now));
         if (was.device != owner_.device || was.file != owner_.file || was.path == owner_.path || !holdsIt)
             continue;
-        // A second name of the same file keeps its own.
-        if (sys::FileStatus old; sys::statusOf(was.path, old) && old.device == was.device && old.file == was.file)
+        // A second name of the same file keeps its own; and a file whose
+        // folder went with it was not moved but removed, its number free
+        // for a new file.
+        sys::FileStatus old;
+        const std::size_t slash = was.path.find_last_of(separators);
+        const bool folderStands = slash != std::string::npos
+                                  && sys::statusOf(was.path.substr(0, std::max<std::size_t>(slash, 1)), old)
+                                  && old.folder;
+        if (!folderStands || (sys::statusOf(was.path, old) && old.device == was.device && old.file == was.file))
             continue;
         adoptedPath_ = was.path;
         if (!mayMove) {

@@ -192,8 +192,8 @@ void Session::settleAtOpen()
         }
         writer.closeAll();
     } catch (const AircraftError& e) {
-        history_.notice("A change of " + quotedFileName(file_.name()) + " was cut short and cannot be put back now: "
-                        + e.what());
+        history_.notice("A change of " + quotedFileName(file_.name())
+                        + " was cut short and cannot be put back now: " + e.what());
     }
     file_.refresh();
     history_.load(false);
@@ -215,8 +215,8 @@ void Session::reopen()
 void Session::tellUnreadable()
 {
     if (history_.unreadable() && !std::exchange(unreadableTold_, true))
-        history_.notice("The history of " + quotedFileName(file_.name()) + " cannot be read ("
-                        + *history_.unreadable() + "); its changes cannot be undone");
+        history_.notice("The history of " + quotedFileName(file_.name()) + " cannot be read (" + *history_.unreadable()
+                        + "); its changes cannot be undone");
 }
 
 void Session::requireReadable() const
@@ -292,8 +292,8 @@ Outcome Session::commit(const Landmarks& used, std::span<const Row> rows, std::s
     const std::int64_t end = file_.size();
     change.fields = rowChanges(file_, used, rows, change.places);
     Outcome out{change.fields};
-    const bool same = std::all_of(change.places.begin(), change.places.end(),
-                                  [](const Place& p) { return p.before == p.after; });
+    const bool same
+        = std::all_of(change.places.begin(), change.places.end(), [](const Place& p) { return p.before == p.after; });
     if (same) {
         // Nothing changes: nothing for undo to take back.
         file_.put(change.places, end);
@@ -315,13 +315,13 @@ void Session::prove(std::span<const Change* const> targets, Force force, std::st
         return;
     const std::string name = quotedFileName(file_.name());
     if (force == Force::no)
-        throw AircraftError(proven ? "Another program changed or replaced " + name
-                                         + " since its last recorded change, so " + std::string(notDone)
-                                         + " and nothing was written"
-                                   : "The last recorded change of " + name
-                                         + " was recorded by an earlier version, which kept no proof of what the "
-                                           "file held, so "
-                                         + std::string(notDone) + " and nothing was written",
+        throw AircraftError(proven
+                                ? "Another program changed or replaced " + name + " since its last recorded change, so "
+                                      + std::string(notDone) + " and nothing was written"
+                                : "The last recorded change of " + name
+                                      + " was recorded by an earlier version, which kept no proof of what the "
+                                        "file held, so "
+                                      + std::string(notDone) + " and nothing was written",
                             Wrote::nothing, Cause::notRecordedFile);
     const Landmarks at = locateAll(file_);
     for (const Change* c : targets)

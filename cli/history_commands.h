@@ -16,7 +16,6 @@ int listHistory(const std::string& file, bool json, std::ostream& out, std::ostr
 enum class HistoryStep { undo, redo, revert };
 // Takes a step through the history, telling what changed; returns the exit
 // status: 0 done, 1 with one line on `err` naming the file and the reason.
-int takeStep(HistoryStep step, const std::string& file, aircraft::Force force, std::ostream& out,
-             std::ostream& err);
+int takeStep(HistoryStep step, const std::string& file, aircraft::Force force, std::ostream& out, std::ostream& err);
 
 } // namespace cli

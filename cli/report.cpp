@@ -1,9 +1,9 @@
 #include "report.h"
 
-#include "session.h"
 #include "error.h"
 #include "name_field.h"
 #include "numbers.h"
+#include "session.h"
 #include "table.h"
 #include "text.h"
 

@@ -1,12 +1,12 @@
 #include "set.h"
 
-#include "session.h"
-#include "suspicion.h"
 #include "error.h"
 #include "field_table.h"
 #include "name_field.h"
 #include "numbers.h"
 #include "report.h"
+#include "session.h"
+#include "suspicion.h"
 #include "text.h"
 
 #include <algorithm>

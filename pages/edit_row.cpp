@@ -1,10 +1,10 @@
 #include "edit_row.h"
 
-#include "session.h"
 #include "error.h"
 #include "fonts.h"
 #include "messages.h"
 #include "numbers.h"
+#include "session.h"
 #include "wrapping_button.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 #include "file_watch.h"
 
-#include "session.h"
 #include "error.h"
 #include "messages.h"
+#include "session.h"
 #include "shown_file_name.h"
 
 #include <QFile>

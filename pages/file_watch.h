@@ -10,7 +10,7 @@
 namespace aircraft {
 class AircraftFile;
 class Session;
-}
+} // namespace aircraft
 
 // Follows the open aircraft file for another program's changes: a write in
 // place or a truncation has the file read again; a new file put at its name

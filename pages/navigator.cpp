@@ -1,11 +1,11 @@
 #include "navigator.h"
 
-#include "session.h"
-#include "suspicion.h"
 #include "edit_row.h"
 #include "error.h"
 #include "notice.h"
 #include "page_table.h"
+#include "session.h"
+#include "suspicion.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "session.h"
 #include "file_watch.h"
 #include "help.h"
 #include "messages.h"
 #include "page.h"
+#include "session.h"
 
 #include <QApplication>
 #include <QObject>

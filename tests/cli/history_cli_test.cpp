@@ -3,9 +3,10 @@
 // their exit statuses, `set` refusing a file that may be no aircraft, and
 // `show` putting back a change cut short, whatever name it is given.
 
-#include "aircraft_file.h"
 #include "cli_run.h"
-#include "history.h"
+#include "fingerprint.h"
+#include "session.h"
+#include "system_file.h"
 #include "test_files.h"
 
 #include <gtest/gtest.h>
@@ -16,8 +17,6 @@
 #include <vector>
 
 using namespace testfiles;
-using aircraft::AircraftFile;
-using aircraft::HistoryLog;
 
 namespace {
 
@@ -135,22 +134,28 @@ TEST_F(HistoryCommands, SetRefusesAFileThatMayBeNoAircraftUnlessForced)
 }
 
 // A change begun and cut short, as a kill leaves it: its record in the
-// history, its new bytes in the file, no done mark.
+// history, the first of its two new bytes in the file, no done mark.
 void cutShortChange(const std::string& path)
 {
-    AircraftFile file;
-    file.open(path);
-    const std::string history = file.history().fileName();
-    file.closeAll();
+    aircraft::Session session;
+    session.open(path);
+    const std::string history = session.history().fileName();
+    const aircraft::AircraftFile& file = session.file();
     Bytes now = samples::readWholeFile(path);
     aircraft::Change begun;
     begun.id = 1;
     begun.places = {{300, {now[299], now[300]}, {0xAB, 0xCD}}};
+    begun.proof = aircraft::Proof{aircraft::fingerprintOf(file),
+                                  aircraft::fingerprintWith(file, begun.places, aircraft::Side::after),
+                                  aircraft::locateAll(file)};
+    const auto owner
+        = aircraft::HistoryOwner{aircraft::sys::fullName(path), file.identity().device, file.identity().file};
+    session.close();
+    std::filesystem::create_directories(std::filesystem::path(history).parent_path());
     std::ofstream out(history, std::ios::binary | std::ios::trunc);
-    for (const auto& record : {HistoryLog::pathRecord(aircraft::sys::fullName(path)), HistoryLog::beginRecord(begun)})
+    for (const auto& record : {aircraft::record::file(owner), aircraft::record::change(begun)})
         out.write(reinterpret_cast<const char*>(record.data()), static_cast<std::streamsize>(record.size()));
     now[299] = 0xAB;
-    now[300] = 0xCD;
     samples::writeAircraft(path, now);
 }
 

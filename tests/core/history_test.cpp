@@ -3,11 +3,12 @@
 // damaged or unwritable history, the bound on its size, and the checks each
 // recorded DONE makes (landmarks, permission, suspicious files).
 
-#include "changes.h"
 #include "error.h"
 #include "field_table.h"
-#include "history.h"
+#include "history_format.h"
 #include "name_field.h"
+#include "session.h"
+#include "suspicion.h"
 #include "system_file.h"
 #include "test_files.h"
 
@@ -36,9 +37,6 @@ testing::AssertionResult mentions(const std::string& text, const std::string& pa
     return testing::AssertionFailure() << "\"" << text << "\" does not mention \"" << part << "\"";
 }
 
-constexpr std::initializer_list<Landmark> all
-    = {Landmark::nameEnd, Landmark::flightBase, Landmark::horsepowerOffset, Landmark::colourBase};
-
 // One row's DONE as a page makes it: what to type, or a gear button's value.
 struct RowDone {
     const char* what;
@@ -54,15 +52,25 @@ const RowDone rowDones[] = {
 
 void PrintTo(const RowDone& d, std::ostream* os) { *os << d.what; }
 
-Outcome done(AircraftFile& file, const RowDone& d)
+Outcome done(Session& session, const RowDone& d)
 {
-    const Landmarks at = locate(file, all);
+    const Landmarks at = aircraft::locateAll(session.file());
     const Row rows[] = {d.row};
     if (!d.row) {
-        const Patch name = planName(file, NameField{at[Landmark::nameEnd]}, d.text);
-        return commit(file, at, rows, {&name, 1});
+        const Patch name = planName(session.file(), NameField{at[Landmark::nameEnd]}, d.text);
+        return session.commit(at, rows, {&name, 1});
     }
-    return commit(file, at, rows, planText(fieldLayout(*d.row), at, d.text));
+    return session.commit(at, rows, planText(fieldLayout(*d.row), at, d.text));
+}
+
+// A record of the history's first format, which names only the file's path.
+std::vector<std::uint8_t> firstFormatPath(const std::string& path)
+{
+    std::vector<std::uint8_t> fields;
+    for (int i = 0; i < 8; ++i)
+        fields.push_back(static_cast<std::uint8_t>(path.size() >> (8 * i)));
+    fields.insert(fields.end(), path.begin(), path.end());
+    return record::framed(record::Kind::path, fields);
 }
 
 class Rows : public testing::TestWithParam<RowDone> {
@@ -74,7 +82,7 @@ TEST_P(Rows, UndoRedoAndRevertPutBackTheBytesAndSayWhatChanged)
 {
     const Bytes before = samples::buildAircraft({});
     const std::string path = folder.write("T.AIR", before);
-    AircraftFile file;
+    Session file;
     file.open(path);
     const Outcome did = done(file, GetParam());
     const Bytes changed = samples::readWholeFile(path);
@@ -82,25 +90,25 @@ TEST_P(Rows, UndoRedoAndRevertPutBackTheBytesAndSayWhatChanged)
     ASSERT_FALSE(did.fields.empty());
     EXPECT_NE(did.fields[0].before, did.fields[0].after);
 
-    const Outcome undone = undo(file);
+    const Outcome undone = file.undo();
     EXPECT_TRUE(sameBytes(samples::readWholeFile(path), before));
     ASSERT_EQ(undone.fields.size(), did.fields.size());
     EXPECT_EQ(undone.fields[0].field, did.fields[0].field);
     EXPECT_EQ(undone.fields[0].before, did.fields[0].after);
     EXPECT_EQ(undone.fields[0].after, did.fields[0].before);
     // What the page shows after the undo is what the file holds.
-    EXPECT_EQ(file.readBytes(1, before.size()), before);
+    EXPECT_EQ(file.file().readBytes(1, before.size()), before);
 
-    redo(file);
+    file.redo();
     EXPECT_TRUE(sameBytes(samples::readWholeFile(path), changed));
-    EXPECT_THROW(redo(file), AircraftError);
+    EXPECT_THROW(file.redo(), AircraftError);
 
-    revert(file);
+    file.revert();
     EXPECT_TRUE(sameBytes(samples::readWholeFile(path), before));
     // The revert is a change of its own, which undo takes back.
-    undo(file);
+    file.undo();
     EXPECT_TRUE(sameBytes(samples::readWholeFile(path), changed));
-    file.closeAll();
+    file.close();
 }
 
 INSTANTIATE_TEST_SUITE_P(History, Rows, testing::ValuesIn(rowDones),
@@ -117,7 +125,7 @@ protected:
     std::string undoError()
     {
         try {
-            undo(file);
+            file.undo();
         } catch (const AircraftError& e) {
             return e.what();
         }
@@ -127,7 +135,7 @@ protected:
     TempFolder folder;
     const Bytes before = samples::buildAircraft({});
     std::string path;
-    AircraftFile file;
+    Session file;
 };
 
 TEST_F(HistoryOf, AFileUndoesNewestFirstAndThenHasNothingToUndo)
@@ -135,9 +143,9 @@ TEST_F(HistoryOf, AFileUndoesNewestFirstAndThenHasNothingToUndo)
     done(file, rowDones[0]);
     const Bytes first = bytes();
     done(file, rowDones[1]);
-    undo(file);
+    file.undo();
     EXPECT_TRUE(sameBytes(bytes(), first));
-    undo(file);
+    file.undo();
     EXPECT_TRUE(sameBytes(bytes(), before));
     EXPECT_TRUE(mentions(undoError(), "no change of \"" + path + "\" to undo"));
     EXPECT_TRUE(sameBytes(bytes(), before));
@@ -147,20 +155,20 @@ TEST_F(HistoryOf, AFileIsSharedByEveryOpenOfIt)
 {
     done(file, rowDones[1]);
     const Bytes changed = bytes();
-    file.closeAll();
+    file.close();
     // Another program's open (the command line's, say) sees the change.
-    AircraftFile other;
+    Session other;
     other.open(path, AircraftFile::Access::readWrite, cliProgram);
-    undo(other);
+    other.undo();
     EXPECT_TRUE(sameBytes(bytes(), before));
-    const auto& log = other.history().load(false);
+    const auto& log = other.changes();
     ASSERT_EQ(log.done().size(), 2u);
     EXPECT_EQ(log.done()[0].program, editorProgram);
     EXPECT_EQ(log.done()[1].program, cliProgram);
     EXPECT_EQ(log.done()[1].step, Step::undo);
-    other.closeAll();
+    other.close();
     file.open(path);
-    redo(file);
+    file.redo();
     EXPECT_TRUE(sameBytes(bytes(), changed));
 }
 
@@ -180,21 +188,21 @@ TEST_F(HistoryOf, ADamagedHistoryIsSetAsideOnceAndWhatCouldBeReadIsKept)
 {
     done(file, rowDones[0]);
     const std::string history = file.history().fileName();
-    file.closeAll();
+    file.close();
     {
         std::ofstream out(history, std::ios::binary | std::ios::app);
         out << "this is no record of ours, but garbage";
     }
     const Bytes changed = bytes();
     file.open(path);
-    const auto told = takeNotices(file);
+    const auto told = file.takeNotices();
     ASSERT_EQ(told.size(), 1u);
     EXPECT_TRUE(mentions(told[0], "damaged"));
     EXPECT_TRUE(std::filesystem::exists(history + ".damaged"));
     EXPECT_TRUE(sameBytes(bytes(), changed)) << "the aircraft file was written";
-    undo(file);
+    file.undo();
     EXPECT_TRUE(sameBytes(bytes(), before));
-    EXPECT_TRUE(takeNotices(file).empty());
+    EXPECT_TRUE(file.takeNotices().empty());
 }
 
 #ifndef _WIN32
@@ -203,14 +211,14 @@ TEST(HistoryNotices, NameTheFileAsEveryMessageDoes)
     // A name that would clear a terminal, as other programs may leave one.
     TempFolder folder;
     const std::string path = folder.write("K\x1B[2J.AIR", samples::buildAircraft({}));
-    AircraftFile file;
+    Session file;
     file.open(path);
     done(file, rowDones[0]);
     const std::string history = file.history().fileName();
-    file.closeAll();
+    file.close();
     std::ofstream(history, std::ios::binary | std::ios::app) << "garbage";
     file.open(path);
-    const auto told = takeNotices(file);
+    const auto told = file.takeNotices();
     ASSERT_EQ(told.size(), 1u);
     EXPECT_TRUE(mentions(told[0], "K\\x1B[2J.AIR")) << told[0];
     EXPECT_FALSE(mentions(told[0], "\x1B"));
@@ -221,17 +229,17 @@ TEST(HistoryNotices, NameTheFileAsEveryMessageDoes)
 TEST_F(HistoryOf, IsKeptWhenItsFolderIsRemovedWhileTheFileIsOpen)
 {
     // A state folder of this test's own, removed under the open file.
-    file.closeAll();
+    file.close();
     const std::string saved = std::getenv("XDG_STATE_HOME");
     ::setenv("XDG_STATE_HOME", folder.path("state").c_str(), 1);
     file.open(path);
     done(file, rowDones[0]);
     std::filesystem::remove_all(folder.path("state"));
     done(file, rowDones[1]);
-    EXPECT_TRUE(takeNotices(file).empty());
-    undo(file);
+    EXPECT_TRUE(file.takeNotices().empty());
+    file.undo();
     EXPECT_EQ(file.history().log().toUndo(), nullptr) << "the first change's record went with its folder";
-    EXPECT_THROW(undo(file), AircraftError);
+    EXPECT_THROW(file.undo(), AircraftError);
     ::setenv("XDG_STATE_HOME", saved.c_str(), 1);
 }
 #endif
@@ -239,18 +247,18 @@ TEST_F(HistoryOf, IsKeptWhenItsFolderIsRemovedWhileTheFileIsOpen)
 #ifndef _WIN32
 TEST_F(HistoryOf, IsMadeByTheFirstChangeAndNotByLookingAtTheFile)
 {
-    file.closeAll();
+    file.close();
     const std::string saved = std::getenv("XDG_STATE_HOME");
     const std::string state = folder.path("unmade/state");
     ::setenv("XDG_STATE_HOME", state.c_str(), 1);
     for (AircraftFile::Access access : {AircraftFile::Access::readOnly, AircraftFile::Access::readWrite}) {
         file.open(path, access);
-        file.closeAll();
+        file.close();
     }
     EXPECT_FALSE(std::filesystem::exists(folder.path("unmade"))) << "an open that writes nothing leaves no folder";
     file.open(path);
     done(file, rowDones[0]);
-    EXPECT_TRUE(takeNotices(file).empty());
+    EXPECT_TRUE(file.takeNotices().empty());
     EXPECT_TRUE(std::filesystem::is_regular_file(file.history().fileName()));
     ::setenv("XDG_STATE_HOME", saved.c_str(), 1);
 }
@@ -264,26 +272,26 @@ TEST_F(HistoryOf, AnInterruptedChangeOverBytesChangedSinceIsNotPutBack)
     begun.places = {{300, {1, 2}, {3, 4}}};
     {
         std::ofstream out(history, std::ios::binary | std::ios::trunc);
-        for (const auto& record : {HistoryLog::pathRecord(sys::fullName(path)), HistoryLog::beginRecord(begun)})
+        for (const auto& record : {firstFormatPath(sys::fullName(path)), record::change(begun)})
             out.write(reinterpret_cast<const char*>(record.data()), static_cast<std::streamsize>(record.size()));
     }
-    file.closeAll();
+    file.close();
     file.open(path);
-    const auto told = takeNotices(file);
+    const auto told = file.takeNotices();
     ASSERT_EQ(told.size(), 1u);
     EXPECT_TRUE(mentions(told[0], "nothing was put back"));
     EXPECT_TRUE(sameBytes(bytes(), before));
-    file.closeAll();
+    file.close();
     file.open(path);
-    EXPECT_TRUE(takeNotices(file).empty()) << "told twice";
+    EXPECT_TRUE(file.takeNotices().empty()) << "told twice";
 }
 
 TEST_F(HistoryOf, AHistoryStaysWithinItsBoundAndRevertStillReachesTheFirstBytes)
 {
     // Many changes of one field, as records written straight into the history.
     const std::string history = file.history().fileName();
-    file.closeAll();
-    std::vector<std::uint8_t> records = HistoryLog::pathRecord(sys::fullName(path));
+    file.close();
+    std::vector<std::uint8_t> records = firstFormatPath(sys::fullName(path));
     const Position at = 257 + 370;
     for (std::uint64_t id = 1; records.size() < History::limit - 200; ++id) {
         Change c;
@@ -293,7 +301,7 @@ TEST_F(HistoryOf, AHistoryStaysWithinItsBoundAndRevertStillReachesTheFirstBytes)
                                      : Bytes{static_cast<std::uint8_t>(id - 1), 0, 0, 0};
         c.places[0].after = {static_cast<std::uint8_t>(id), 0, 0, 0};
         c.fields = {{"dryWeight", "", ""}};
-        for (const auto& r : {HistoryLog::beginRecord(c), HistoryLog::doneRecord(id)})
+        for (const auto& r : {record::change(c), record::done(id)})
             records.insert(records.end(), r.begin(), r.end());
     }
     {
@@ -304,8 +312,8 @@ TEST_F(HistoryOf, AHistoryStaysWithinItsBoundAndRevertStillReachesTheFirstBytes)
     for (int i = 0; i < 3; ++i)
         done(file, rowDones[1]);
     EXPECT_LE(std::filesystem::file_size(history), History::limit);
-    EXPECT_TRUE(takeNotices(file).empty());
-    revert(file);
+    EXPECT_TRUE(file.takeNotices().empty());
+    file.revert();
     Bytes wanted = before;
     EXPECT_TRUE(sameBytes(bytes(), wanted));
 }
@@ -313,8 +321,8 @@ TEST_F(HistoryOf, AHistoryStaysWithinItsBoundAndRevertStillReachesTheFirstBytes)
 TEST_F(HistoryOf, AnotherFilesHistoryUnderTheSameNameIsLeftAlone)
 {
     const std::string history = file.history().fileName();
-    file.closeAll();
-    const auto other = HistoryLog::pathRecord("/somewhere/else/OTHER.AIR");
+    file.close();
+    const auto other = firstFormatPath("/somewhere/else/OTHER.AIR");
     {
         std::ofstream out(history, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(other.data()), static_cast<std::streamsize>(other.size()));
@@ -323,14 +331,14 @@ TEST_F(HistoryOf, AnotherFilesHistoryUnderTheSameNameIsLeftAlone)
     done(file, rowDones[0]);
     EXPECT_NE(file.history().fileName(), history);
     EXPECT_EQ(samples::readWholeFile(history), Bytes(other.begin(), other.end()));
-    undo(file);
+    file.undo();
     EXPECT_TRUE(sameBytes(bytes(), before));
 }
 
 #ifndef _WIN32
 TEST_F(HistoryOf, AChangeThatCannotBeRecordedIsWrittenAndToldOnce)
 {
-    file.closeAll();
+    file.close();
     // A state folder that cannot be made: its parent is a file.
     const std::string blocked = folder.write("NOT_A_FOLDER", {1});
     const std::string saved = std::getenv("XDG_STATE_HOME");
@@ -339,11 +347,11 @@ TEST_F(HistoryOf, AChangeThatCannotBeRecordedIsWrittenAndToldOnce)
     ::setenv("XDG_STATE_HOME", saved.c_str(), 1);
     done(file, rowDones[0]);
     done(file, rowDones[1]);
-    const auto told = takeNotices(file);
+    const auto told = file.takeNotices();
     ASSERT_EQ(told.size(), 1u);
     EXPECT_TRUE(mentions(told[0], "This change cannot be undone: "));
     EXPECT_FALSE(sameBytes(bytes(), before));
-    EXPECT_THROW(undo(file), AircraftError);
+    EXPECT_THROW(file.undo(), AircraftError);
 }
 
 TEST_F(HistoryOf, ADoneIsRefusedOnceTheFileIsMadeReadOnly)
