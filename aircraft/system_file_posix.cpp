@@ -309,7 +309,7 @@ Own openOwnFile(const std::string& name, OwnAccess access, Handle& out)
     }
     const int opened = ::open(name.c_str(), flags, 0600);
     if (opened < 0) {
-        const bool absent = errno == ENOENT;
+        const bool absent = errno == ENOENT || errno == ENOTDIR; // nothing there, nor a folder to hold it
         if (errno == ELOOP)
             lastReason = "it is a link";
         else

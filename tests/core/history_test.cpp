@@ -413,3 +413,66 @@ TEST(FileIdentity, TakesTheDeviceIntoAccount)
 }
 
 } // namespace
+
+namespace {
+
+// The history written straight, as many of our runs would leave it: whose
+// it is, then made-up changes of the dry weight up to exactly `size` bytes.
+void fillHistory(const std::string& history, const HistoryOwner& owner, std::size_t size)
+{
+    std::vector<std::uint8_t> records = record::file(owner);
+    const auto filler = [](std::uint64_t id, std::size_t extra) {
+        Change c;
+        c.id = id;
+        c.program = std::string(4 + extra, 'p');
+        c.places = {{257 + 370, {0, 0, 0, 0}, {static_cast<std::uint8_t>(id), 0, 0, 0}}};
+        auto r = record::change(c);
+        const auto mark = record::done(id);
+        r.insert(r.end(), mark.begin(), mark.end());
+        return r;
+    };
+    const std::size_t each = filler(1, 0).size();
+    std::uint64_t id = 1;
+    while (records.size() + 2 * each <= size) {
+        const auto r = filler(id++, 0);
+        records.insert(records.end(), r.begin(), r.end());
+    }
+    const auto last = filler(id, size - records.size() - each);
+    records.insert(records.end(), last.begin(), last.end());
+    ASSERT_EQ(records.size(), size);
+    std::filesystem::create_directories(std::filesystem::path(history).parent_path());
+    std::ofstream(history, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(records.data()), static_cast<std::streamsize>(records.size()));
+}
+
+} // namespace
+
+// Whichever record crosses the bound, the change just made is kept, and
+// undo takes it back first.
+TEST_F(HistoryOf, CompactionKeepsTheChangeJustWrittenWhicheverRecordCrossesTheBound)
+{
+    const RowDone wing{"Wing", FieldId::wingArea, "200"};
+    // How long the DONE's records are: measured on a history of its own.
+    done(file, wing);
+    const std::size_t fresh = std::filesystem::file_size(file.history().fileName());
+    const HistoryOwner owner{sys::fullName(path), file.file().identity().device, file.file().identity().file};
+    const std::size_t records = fresh - record::file(owner).size();
+    const std::size_t doneMark = record::done(1).size();
+    file.undo();
+    file.close();
+    // The change's record fits, its done mark does not; then both cross.
+    for (std::size_t over : {doneMark / 2, records / 2}) {
+        fillHistory(file.history().fileName(), owner, History::limit - records + over);
+        samples::writeAircraft(path, before);
+        file.open(path);
+        done(file, wing);
+        EXPECT_LE(std::filesystem::file_size(file.history().fileName()), History::limit);
+        const Change* newest = file.changes().newest();
+        ASSERT_NE(newest, nullptr);
+        ASSERT_FALSE(newest->fields.empty());
+        EXPECT_EQ(newest->fields[0].field, "wingArea") << over;
+        file.undo();
+        EXPECT_TRUE(sameBytes(bytes(), before)) << over;
+        file.close();
+    }
+}
