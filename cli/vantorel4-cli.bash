@@ -31,7 +31,7 @@ _vantorel4_cli()
         show) mapfile -t COMPREPLY < <(compgen -W '-- --json --jsonl --csv --help' -- "$cur") ;;
         set) mapfile -t COMPREPLY < <(compgen -W '-- --dry-run --as-typed --force --help' -- "$cur") ;;
         history) mapfile -t COMPREPLY < <(compgen -W '-- --json --help' -- "$cur") ;;
-        undo | redo | revert) mapfile -t COMPREPLY < <(compgen -W '-- --help' -- "$cur") ;;
+        undo | redo | revert) mapfile -t COMPREPLY < <(compgen -W '-- --force --help' -- "$cur") ;;
         diff) mapfile -t COMPREPLY < <(compgen -W '-- --help' -- "$cur") ;;
         fields) mapfile -t COMPREPLY < <(compgen -W '--settable --help' -- "$cur") ;;
         esac
