@@ -5,18 +5,20 @@
 // Afterwards, and at the latest once the file is opened again, it holds all
 // of the old bytes or all of the new ones, and what was said tells which.
 
-#include "changes.h"
 #include "commands.h"
 #include "error.h"
 #include "fault_injection.h"
 #include "field_table.h"
-#include "history.h"
+#include "history_format.h"
 #include "name_field.h"
+#include "session.h"
+#include "system_file.h"
 #include "test_files.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -42,68 +44,136 @@ namespace {
 struct Row {
     const char* field; // "name" for the name row
     const char* text;
+    int places; // the places its DONE writes
 };
 
-const Row rows[]
-    = {{"engineCount", "3"}, {"mainFuel", "30000"}, {"auxFuel", "101"}, {"overspeedMach", "1.25"}, {"name", "Osprey"}};
+const Row rows[] = {{"engineCount", "3", 3},
+                    {"mainFuel", "30000", 1},
+                    {"auxFuel", "101", 1},
+                    {"overspeedMach", "1.25", 2},
+                    {"name", "Osprey", 1}};
 
 enum class Outcome {
     allNew,
     allOld, // and the error says nothing was written
     torn, // the error names the bytes that may hold part of the value; the next open puts them back
-    killedOrDone, // killed: the next open puts back what was written and says so; else all new
+    killed, // when the DONE reaches the fault: the next open deals with what it left (see Plan::whole)
     notRecorded, // all new, and a notice says the change cannot be undone
+    markLost, // all new, without the mark that it is done: the next open finds it whole, and it stands
 };
 
 enum class Target { aircraft, history };
+
+// Every place of the row.
+constexpr int everyPlace = 1000;
 
 struct Plan {
     const char* what;
     std::vector<Fault> faults;
     Outcome outcome;
     Target target = Target::aircraft;
-    const char* toldAtOpen = "was cut short"; // after a kill
+    // Added to each fault's nth for every place of the row: a fault counted
+    // from the row's last place.
+    int perPlace = 0;
+    // A kill: the fewest places a row needs for its DONE to reach it; how
+    // many of them are written whole by then, and whether part of the next.
+    int reachedWith = 1;
+    int whole = 0;
+    bool partOfOne = false;
+    // What the next open says after a kill, where the change's record is not whole.
+    const char* toldAtOpen = nullptr;
+    // The error says how long the file is left.
+    bool saysLength = false;
 };
 
 // Where the sample's places lie is found by the core; the cuts below are
 // relative to the sample's flight block at 257 and name at 9. The engine
-// count writes three places, the Mach fields two, the others one.
+// count writes three places, the Mach fields two, the others one. A DONE
+// asks the file's length when it reads the file again, when it prepares the
+// places, for the change's end, twice for its proof, and then before and
+// after each place's write.
 const Plan plans[] = {
-    {"FirstWriteFails", {{Call::write, 1, Act::fail, ENOSPC}}, Outcome::allOld},
+    {.what = "FirstWriteFails",
+     .faults = {{Call::write, 1, Act::fail, ENOSPC}},
+     .outcome = Outcome::allOld,
+     .saysLength = true},
     {"FirstWriteShort", {{Call::write, 1, Act::shortWrite}}, Outcome::allNew},
-    {"ShortThenFails", {{Call::write, 1, Act::shortWrite}, {Call::write, 2, Act::fail, ENOSPC}}, Outcome::allOld},
-    {"ShortThenFailsAndSoDoesTheUndo",
-     {{Call::write, 1, Act::shortWrite}, {Call::write, 2, Act::fail, ENOSPC}, {Call::write, 3, Act::fail, EIO}},
-     Outcome::torn},
+    {.what = "ShortThenFails",
+     .faults = {{Call::write, 1, Act::shortWrite}, {Call::write, 2, Act::fail, ENOSPC}},
+     .outcome = Outcome::allOld,
+     .saysLength = true},
+    {.what = "ShortThenFailsAndSoDoesTheUndo",
+     .faults
+     = {{Call::write, 1, Act::shortWrite}, {Call::write, 2, Act::fail, ENOSPC}, {Call::write, 3, Act::fail, EIO}},
+     .outcome = Outcome::torn,
+     .saysLength = true},
     {"ReadingTheFileFails", {{Call::read, 1, Act::fail, EIO}}, Outcome::allOld},
     {"LengthUnknown", {{Call::status, 1, Act::fail, EIO}}, Outcome::allOld},
     // Another program cuts the file between the length check and the write,
     // to below the first place: the write lands past the new end.
-    {"CutShortJustBeforeTheWrite", {{Call::write, 1, Act::cutBefore, 0, 8}}, Outcome::allOld},
+    {.what = "CutShortJustBeforeTheWrite",
+     .faults = {{Call::write, 1, Act::cutBefore, 0, 8}},
+     .outcome = Outcome::allOld,
+     .saysLength = true},
     // ... or just before the places are read, inside them.
     {"CutShortBeforeThePlacesAreRead", {{Call::status, 2, Act::cutBefore, 0, 20}}, Outcome::allOld},
-    {"KilledAtTheFirstWrite", {{Call::write, 1, Act::killBefore}}, Outcome::killedOrDone},
-    {"KilledRightAfterTheFirstWrite", {{Call::write, 1, Act::killAfter}}, Outcome::killedOrDone},
-    {"KilledHalfWayThroughAPlace",
-     {{Call::write, 1, Act::shortWrite}, {Call::write, 2, Act::killBefore}},
-     Outcome::killedOrDone},
-    {"KilledAtTheSecondWrite", {{Call::write, 2, Act::killBefore}}, Outcome::killedOrDone},
-    {"KilledRightAfterTheSecondWrite", {{Call::write, 2, Act::killAfter}}, Outcome::killedOrDone},
-    {"KilledAtTheThirdWrite", {{Call::write, 3, Act::killBefore}}, Outcome::killedOrDone},
-    {"KilledRightAfterTheLastWrite", {{Call::write, 3, Act::killAfter}}, Outcome::killedOrDone},
-    {"KilledAtTheCheckAfterTheWrites", {{Call::status, 4, Act::killBefore}}, Outcome::killedOrDone},
+    {"KilledAtTheFirstWrite", {{Call::write, 1, Act::killBefore}}, Outcome::killed},
+    {.what = "KilledRightAfterTheFirstWrite",
+     .faults = {{Call::write, 1, Act::killAfter}},
+     .outcome = Outcome::killed,
+     .whole = 1},
+    {.what = "KilledHalfWayThroughAPlace",
+     .faults = {{Call::write, 1, Act::shortWrite}, {Call::write, 2, Act::killBefore}},
+     .outcome = Outcome::killed,
+     .partOfOne = true},
+    {.what = "KilledAtTheSecondWrite",
+     .faults = {{Call::write, 2, Act::killBefore}},
+     .outcome = Outcome::killed,
+     .reachedWith = 2,
+     .whole = 1},
+    {.what = "KilledRightAfterTheSecondWrite",
+     .faults = {{Call::write, 2, Act::killAfter}},
+     .outcome = Outcome::killed,
+     .reachedWith = 2,
+     .whole = 2},
+    {.what = "KilledAtTheThirdWrite",
+     .faults = {{Call::write, 3, Act::killBefore}},
+     .outcome = Outcome::killed,
+     .reachedWith = 3,
+     .whole = 2},
+    // After every place, before the change is marked done: it stands.
+    {.what = "KilledRightAfterTheLastWrite",
+     .faults = {{Call::write, 0, Act::killAfter}},
+     .outcome = Outcome::killed,
+     .perPlace = 1,
+     .whole = everyPlace},
+    {.what = "KilledAtTheCheckAfterTheWrites",
+     .faults = {{Call::status, 5, Act::killBefore}},
+     .outcome = Outcome::killed,
+     .perPlace = 2,
+     .whole = everyPlace},
     {"HistoryWriteFails", {{Call::write, 1, Act::fail, ENOSPC}}, Outcome::notRecorded, Target::history},
     {"HistorySyncFails", {{Call::sync, 1, Act::fail, EIO}}, Outcome::notRecorded, Target::history},
     {"HistoryWriteShort", {{Call::write, 1, Act::shortWrite}}, Outcome::allNew, Target::history},
-    {"KilledAfterTheRecord", {{Call::write, 1, Act::killAfter}}, Outcome::killedOrDone, Target::history},
-    {"KilledAtTheRecordsSync", {{Call::sync, 1, Act::killBefore}}, Outcome::killedOrDone, Target::history},
+    {"KilledAfterTheRecord", {{Call::write, 1, Act::killAfter}}, Outcome::killed, Target::history},
+    {"KilledAtTheRecordsSync", {{Call::sync, 1, Act::killBefore}}, Outcome::killed, Target::history},
     // Before the aircraft file is touched: only the history's torn end is left.
-    {"KilledHalfWayThroughTheRecord",
-     {{Call::write, 1, Act::shortWrite}, {Call::write, 2, Act::killBefore}},
-     Outcome::killedOrDone,
-     Target::history,
-     "damaged"},
-    {"KilledBeforeTheDoneMark", {{Call::write, 2, Act::killBefore}}, Outcome::killedOrDone, Target::history},
+    {.what = "KilledHalfWayThroughTheRecord",
+     .faults = {{Call::write, 1, Act::shortWrite}, {Call::write, 2, Act::killBefore}},
+     .outcome = Outcome::killed,
+     .target = Target::history,
+     .toldAtOpen = "damaged"},
+    {.what = "KilledBeforeTheDoneMark",
+     .faults = {{Call::write, 2, Act::killBefore}},
+     .outcome = Outcome::killed,
+     .target = Target::history,
+     .whole = everyPlace},
+    // The mark that the change is done is not written: it stays done.
+    {"DoneMarkFails", {{Call::write, 2, Act::fail, EIO}}, Outcome::markLost, Target::history},
+    {"DoneMarkShortThenFails",
+     {{Call::write, 2, Act::shortWrite}, {Call::write, 3, Act::fail, ENOSPC}},
+     Outcome::markLost,
+     Target::history},
 };
 
 // Which program opens the file next, after a kill.
@@ -117,13 +187,28 @@ struct Case {
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.plan.what << " on " << c.row.field; }
 
+// The plan's faults for the row.
+std::vector<Fault> faultsFor(const Plan& plan, const Row& row)
+{
+    std::vector<Fault> out = plan.faults;
+    for (Fault& f : out)
+        f.nth += plan.perPlace * row.places;
+    return out;
+}
+
+// The DONE of the row reaches the plan's kill.
+bool reaches(const Plan& plan, const Row& row)
+{
+    return plan.outcome == Outcome::killed && row.places >= plan.reachedWith;
+}
+
 std::vector<Case> allCases()
 {
     std::vector<Case> out;
     for (const Plan& p : plans)
         for (const Row& r : rows) {
             out.push_back({r, p});
-            if (p.outcome == Outcome::killedOrDone || p.outcome == Outcome::torn)
+            if (p.outcome == Outcome::killed || p.outcome == Outcome::torn || p.outcome == Outcome::markLost)
                 out.push_back({r, p, Next::cli});
         }
     return out;
@@ -139,15 +224,15 @@ constexpr std::initializer_list<Landmark> needed
     = {Landmark::nameEnd, Landmark::flightBase, Landmark::horsepowerOffset};
 
 // The DONE of the row, as a page makes it.
-void done(AircraftFile& file, const Landmarks& at, const Row& row)
+void done(Session& session, const Landmarks& at, const Row& row)
 {
     if (std::string_view(row.field) == "name") {
         const aircraft::Row rows[] = {std::nullopt};
-        const Patch name = planName(file, NameField{at[Landmark::nameEnd]}, row.text);
-        commit(file, at, rows, {&name, 1});
+        const Patch name = planName(session.file(), NameField{at[Landmark::nameEnd]}, row.text);
+        session.commit(at, rows, {&name, 1});
     } else {
         const aircraft::Row rows[] = {byName(row.field).id};
-        commit(file, at, rows, planEntry(byName(row.field), at, row.text));
+        session.commit(at, rows, planEntry(byName(row.field), at, row.text));
     }
 }
 
@@ -155,10 +240,16 @@ void done(AircraftFile& file, const Landmarks& at, const Row& row)
 Bytes afterDone(const TempFolder& folder, const Bytes& before, const Row& row)
 {
     const std::string path = folder.write("COPY.AIR", before);
-    AircraftFile copy;
+    Session copy;
     copy.open(path);
-    done(copy, locate(copy, needed), row);
-    copy.closeAll();
+    done(copy, locate(copy.file(), needed), row);
+    const Change* recorded = copy.changes().newest();
+    if (!recorded) {
+        ADD_FAILURE() << "the DONE was not recorded";
+    } else {
+        EXPECT_EQ(recorded->places.size(), static_cast<std::size_t>(row.places)) << "the places the DONE writes";
+    }
+    copy.close();
     return samples::readWholeFile(path);
 }
 
@@ -171,13 +262,28 @@ std::string openAgain(const std::string& path, Next next)
         EXPECT_EQ(cli::run({"history", path}, out, err), 0) << err.str();
         return err.str();
     }
-    AircraftFile file;
-    file.open(path);
+    Session session;
+    session.open(path);
     std::string said;
-    for (const std::string& n : takeNotices(file))
+    for (const std::string& n : session.takeNotices())
         said += n + "\n";
-    file.closeAll();
+    session.close();
     return said;
+}
+
+// Undoes the newest change recorded; returns why not, when it is refused.
+std::optional<AircraftError> undoNewest(const std::string& path)
+{
+    Session session;
+    session.open(path);
+    std::optional<AircraftError> refused;
+    try {
+        session.undo();
+    } catch (const AircraftError& e) {
+        refused = e;
+    }
+    session.close();
+    return refused;
 }
 
 class UnderFaults : public testing::TestWithParam<Case> {
@@ -187,27 +293,29 @@ protected:
     // Runs the DONE with the faults armed; returns the error it gave, if any.
     std::optional<std::string> run(const std::string& path)
     {
-        AircraftFile file;
-        file.open(path);
-        const Landmarks at = locate(file, needed);
-        const std::string& history = file.history().fileName();
+        Session session;
+        session.open(path);
+        const Landmarks at = locate(session.file(), needed);
+        const std::string& history = session.history().fileName();
         if (!std::filesystem::exists(history)) {
             // The history as the first change makes it, so that its faults can be armed.
+            const sys::FileStatus& id = session.file().identity();
             std::ofstream out(history, std::ios::binary);
-            const auto head = HistoryLog::pathRecord(std::filesystem::canonical(path).string());
+            const auto head = record::file({sys::fullName(path), id.device, id.file});
             out.write(reinterpret_cast<const char*>(head.data()), static_cast<std::streamsize>(head.size()));
         }
-        faults::arm(GetParam().plan.target == Target::history ? history : path, GetParam().plan.faults);
+        faults::arm(GetParam().plan.target == Target::history ? history : path,
+                    faultsFor(GetParam().plan, GetParam().row));
         std::optional<std::string> error;
         try {
-            done(file, at, GetParam().row);
+            done(session, at, GetParam().row);
         } catch (const AircraftError& e) {
             error = e.what();
         }
         faults::disarm();
-        for (const std::string& n : takeNotices(file))
+        for (const std::string& n : session.takeNotices())
             notices += n + "\n";
-        file.closeAll();
+        session.close();
         return error;
     }
 
@@ -228,6 +336,17 @@ protected:
     std::string notices;
 };
 
+// Every byte of the file is the old one or the new one.
+testing::AssertionResult eachOldOrNew(const Bytes& left, const Bytes& old, const Bytes& wanted)
+{
+    if (left.size() != old.size())
+        return testing::AssertionFailure() << "length " << left.size() << ", expected " << old.size();
+    for (std::size_t i = 0; i < left.size(); ++i)
+        if (left[i] != old[i] && left[i] != wanted[i])
+            return testing::AssertionFailure() << "byte " << i + 1 << " is neither old nor new";
+    return testing::AssertionSuccess();
+}
+
 TEST_P(UnderFaults, TheFileHoldsAllOfTheOldBytesOrAllOfTheNew)
 {
     const auto& [row, plan, next] = GetParam();
@@ -235,51 +354,97 @@ TEST_P(UnderFaults, TheFileHoldsAllOfTheOldBytesOrAllOfTheNew)
     const Bytes wanted = afterDone(folder, before, row);
     ASSERT_FALSE(sameBytes(wanted, before)) << "the DONE changes nothing";
     const std::string path = folder.write("T.AIR", before);
+    const Bytes& old = before;
 
     std::optional<std::string> error;
     bool killed = false;
-    if (plan.outcome == Outcome::killedOrDone)
+    if (plan.outcome == Outcome::killed)
         killed = runKilled(path);
     else
         error = run(path);
-    const bool putBackAtOpen = killed || plan.outcome == Outcome::torn;
     const Bytes leftByTheDone = samples::readWholeFile(path);
     const std::string said = openAgain(path, next);
-
-    Bytes after = samples::readWholeFile(path);
+    const Bytes after = samples::readWholeFile(path);
     // A cut file is compared up to where it ends; it never grows past its length.
     ASSERT_LE(after.size(), before.size());
     const bool cut = after.size() < before.size();
-    const Bytes& old = before;
-    if (putBackAtOpen) {
-        EXPECT_TRUE(sameBytes(after, old));
-        EXPECT_THAT(said, HasSubstr(plan.toldAtOpen));
-        if (plan.outcome == Outcome::torn) {
-            ASSERT_TRUE(error) << "no error was given";
-            EXPECT_THAT(*error, HasSubstr("may now hold part of the new value"));
-            for (std::size_t i = 0; i < leftByTheDone.size(); ++i)
-                if (leftByTheDone[i] != old[i] && leftByTheDone[i] != wanted[i])
-                    ADD_FAILURE() << "byte " << i + 1 << " is neither old nor new";
-        }
-        return;
-    }
-    EXPECT_THAT(said, Not(HasSubstr("cut short")));
+    const std::string length = "it is now " + std::to_string(after.size()) + " bytes long";
+    // Whether the change stands, recorded, once the file is opened again.
+    bool stands = false;
+
     switch (plan.outcome) {
+    case Outcome::killed: {
+        const bool reached = reaches(plan, row);
+        ASSERT_EQ(killed, reached) << (reached ? "not killed" : "killed");
+        if (!reached) {
+            EXPECT_TRUE(sameBytes(after, wanted));
+            EXPECT_THAT(said, Not(HasSubstr("cut short")));
+            stands = true;
+            break;
+        }
+        const int whole = std::min(plan.whole, row.places);
+        if (plan.toldAtOpen) {
+            // The record itself was cut short: the file was never touched.
+            EXPECT_TRUE(sameBytes(leftByTheDone, old));
+            EXPECT_TRUE(sameBytes(after, old));
+            EXPECT_THAT(said, HasSubstr(plan.toldAtOpen));
+            EXPECT_THAT(said, Not(HasSubstr("cut short")));
+        } else if (whole == row.places) {
+            // Every place written: the next open marks it done.
+            EXPECT_TRUE(sameBytes(leftByTheDone, wanted));
+            EXPECT_TRUE(sameBytes(after, wanted));
+            EXPECT_THAT(said, HasSubstr("was cut short after every byte of it was written; it stands"));
+            stands = true;
+        } else if (whole == 0 && !plan.partOfOne) {
+            EXPECT_TRUE(sameBytes(leftByTheDone, old));
+            EXPECT_TRUE(sameBytes(after, old));
+            EXPECT_THAT(said, HasSubstr("was cut short; the file is as it was before it"));
+        } else {
+            // Some of it: put back.
+            EXPECT_FALSE(sameBytes(leftByTheDone, old)) << "the kill left nothing of the change";
+            EXPECT_FALSE(sameBytes(leftByTheDone, wanted)) << "the kill left all of the change";
+            EXPECT_TRUE(eachOldOrNew(leftByTheDone, old, wanted));
+            EXPECT_TRUE(sameBytes(after, old));
+            EXPECT_THAT(said, HasSubstr("was cut short and was put back as it was before"));
+        }
+        break;
+    }
+    case Outcome::torn:
+        ASSERT_TRUE(error) << "no error was given";
+        EXPECT_THAT(*error, HasSubstr("may now hold part of the new value"));
+        EXPECT_THAT(*error, HasSubstr("; it is now " + std::to_string(leftByTheDone.size()) + " bytes long"));
+        EXPECT_TRUE(eachOldOrNew(leftByTheDone, old, wanted));
+        EXPECT_FALSE(sameBytes(leftByTheDone, old)) << "nothing of the value was left";
+        EXPECT_TRUE(sameBytes(after, old));
+        EXPECT_THAT(said, HasSubstr("was cut short and was put back as it was before"));
+        break;
     case Outcome::allNew:
-    case Outcome::killedOrDone:
     case Outcome::notRecorded:
+    case Outcome::markLost:
         EXPECT_FALSE(error) << *error;
+        EXPECT_TRUE(sameBytes(leftByTheDone, wanted));
         EXPECT_TRUE(sameBytes(after, wanted));
-        if (plan.outcome == Outcome::notRecorded)
+        if (plan.outcome == Outcome::notRecorded) {
             EXPECT_THAT(notices,
                         HasSubstr("This change cannot be undone: " + std::string(std::strerror(plan.faults[0].error))));
-        else
+        } else if (plan.outcome == Outcome::allNew) {
             EXPECT_THAT(notices, Not(HasSubstr("cannot be undone")));
+        }
+        if (plan.outcome == Outcome::markLost) {
+            EXPECT_THAT(said, HasSubstr("was cut short after every byte of it was written; it stands"));
+        } else {
+            EXPECT_THAT(said, Not(HasSubstr("cut short")));
+        }
+        stands = plan.outcome != Outcome::notRecorded;
         break;
     case Outcome::allOld:
         ASSERT_TRUE(error) << "no error was given";
         EXPECT_THAT(*error, HasSubstr("nothing was written"));
         EXPECT_THAT(*error, HasSubstr("\"" + path + "\""));
+        if (plan.saysLength) {
+            EXPECT_THAT(*error, HasSubstr("; " + length + ", so nothing was written"));
+        }
+        EXPECT_THAT(said, Not(HasSubstr("cut short")));
         if (cut) {
             // The bytes past the cut are the other program's doing; up to
             // it, and between the cut and the places, nothing of the value.
@@ -292,7 +457,18 @@ TEST_P(UnderFaults, TheFileHoldsAllOfTheOldBytesOrAllOfTheNew)
             EXPECT_TRUE(sameBytes(after, old));
         }
         break;
-    case Outcome::torn: break;
+    }
+
+    // A change that stands is in the history to be undone; one put back or
+    // never written, or not recorded, is not.
+    const std::optional<AircraftError> refused = undoNewest(path);
+    if (stands) {
+        EXPECT_FALSE(refused) << refused->what();
+        EXPECT_TRUE(sameBytes(samples::readWholeFile(path), old));
+    } else {
+        ASSERT_TRUE(refused) << "a change was undone";
+        EXPECT_EQ(refused->cause(), Cause::nothingToDo) << refused->what();
+        EXPECT_TRUE(sameBytes(samples::readWholeFile(path), after));
     }
 }
 
@@ -305,18 +481,18 @@ TEST(OtherPrograms, ACutWaitsUntilTheWriteIsWhole)
 {
     TempFolder folder;
     const Bytes before = samples::buildAircraft({});
-    const Row row{"engineCount", "3"};
+    const Row row{"engineCount", "3", 3};
     const Bytes wanted = afterDone(folder, before, row);
     const std::string path = folder.write("T.AIR", before);
-    AircraftFile file;
-    file.open(path);
-    const Landmarks at = locate(file, needed);
+    Session session;
+    session.open(path);
+    const Landmarks at = locate(session.file(), needed);
     constexpr std::int64_t cutTo = 300; // inside the engine count's span
     faults::arm(path, {{Call::write, 1, Act::otherCuts, 0, cutTo}});
-    done(file, at, row);
+    done(session, at, row);
     faults::disarm();
     ASSERT_TRUE(faults::otherProgramCut());
-    file.closeAll();
+    session.close();
     EXPECT_TRUE(sameBytes(samples::readWholeFile(path), Bytes(wanted.begin(), wanted.begin() + cutTo)));
 }
 
@@ -331,19 +507,19 @@ TEST(OtherPrograms, ACutJustBeforeThePlacesAreReadLeavesTheCutFileAsItWas)
     TempFolder folder;
     const Bytes before = samples::buildAircraft({});
     const std::string path = folder.write("T.AIR", before);
-    AircraftFile file;
-    file.open(path);
-    const Landmarks at = locate(file, needed);
+    Session session;
+    session.open(path);
+    const Landmarks at = locate(session.file(), needed);
     // The first read is the file's first bytes, read afresh; the second, the first place.
     faults::arm(path, {{Call::read, 2, Act::cutBefore, 0, 300}});
     try {
-        done(file, at, {"engineCount", "3"});
+        done(session, at, {"engineCount", "3", 3});
         ADD_FAILURE() << "written";
     } catch (const AircraftError& e) {
         EXPECT_THAT(e.what(), HasSubstr("nothing was written"));
     }
     faults::disarm();
-    file.closeAll();
+    session.close();
     EXPECT_TRUE(sameBytes(samples::readWholeFile(path), Bytes(before.begin(), before.begin() + 300)));
 }
 
@@ -353,17 +529,17 @@ TEST(OtherPrograms, ACutThatLeavesThePlacesWholeKeepsTheValue)
 {
     TempFolder folder;
     const Bytes before = samples::buildAircraft({});
-    const Row row{"engineCount", "3"};
+    const Row row{"engineCount", "3", 3};
     const Bytes wanted = afterDone(folder, before, row);
     const std::string path = folder.write("T.AIR", before);
-    AircraftFile file;
-    file.open(path);
-    const Landmarks at = locate(file, needed);
+    Session session;
+    session.open(path);
+    const Landmarks at = locate(session.file(), needed);
     constexpr std::int64_t cutTo = 1000; // past the engine count's three places
     faults::arm(path, {{Call::write, 2, Act::cutBefore, 0, cutTo}});
-    EXPECT_NO_THROW(done(file, at, row));
+    EXPECT_NO_THROW(done(session, at, row));
     faults::disarm();
-    file.closeAll();
+    session.close();
     EXPECT_TRUE(sameBytes(samples::readWholeFile(path), Bytes(wanted.begin(), wanted.begin() + cutTo)));
 }
 
