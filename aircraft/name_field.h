@@ -30,8 +30,9 @@ struct NameField {
 // The shown name as the file holds it.
 [[nodiscard]] std::string readName(const AircraftFile& file, const NameField& field);
 // The name (UTF-8, stored as Windows-1252) from position 9, padded with
-// spaces up to nameEnd. Refused when no name field was found, the name holds
-// a character the field cannot hold, or it is longer than the capacity.
+// spaces up to nameEnd, composed first (composedForCp1252). Refused when no
+// name field was found, the name holds a character the field cannot hold, or
+// it is longer than the capacity.
 [[nodiscard]] Patch planName(const AircraftFile& file, const NameField& field, std::string_view utf8);
 
 } // namespace aircraft

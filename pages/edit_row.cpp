@@ -120,9 +120,8 @@ bool EditRow::shows(std::string_view fieldName) const
 std::vector<aircraft::Patch> EditRow::plan(std::optional<double> value) const
 {
     if (!field_) {
-        // Composed, so that an accent typed as a letter and a mark is one character.
-        const QString name = entry_ ? entry_->text().normalized(QString::NormalizationForm_C) : QString();
-        return {aircraft::planName(links_.file, nameField(), name.toStdString())};
+        const std::string name = entry_ ? entry_->text().toStdString() : std::string();
+        return {aircraft::planName(links_.file, nameField(), name)};
     }
     const aircraft::FieldLayout& field = aircraft::fieldLayout(*field_);
     return value ? aircraft::planField(field, at_, *value, aircraft::ValueText(*value))

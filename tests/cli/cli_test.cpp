@@ -496,6 +496,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Set, testing::Values(
     SetCase{"colourSlotK", {"colourSlotK=13"}, [](auto& p) { p.colourSlots[10] = colour(13); }},
     SetCase{"nameThenBlanks", {"name=Hawk"}, [](auto& p) { p.name = padded("Hawk"); }},
     SetCase{"nameInWindows1252", {"name=Caf\xC3\xA9"}, [](auto& p) { p.name = padded("Caf\xE9"); }},
+    SetCase{"nameComposedAsTheEditorComposesIt", {"name=Cafe\u0301"}, [](auto& p) { p.name = padded("Caf\xE9"); }},
     SetCase{"nameEmptyIsAllBlanks", {"name="}, [](auto& p) { p.name = padded(""); }},
     SetCase{"nameOfTheWholeCapacity", {"name=ABCDEFGHIJKLMNOPQRSTUVWX"}, [](auto& p) { p.name = "ABCDEFGHIJKLMNOPQRSTUVWX"; }},
     SetCase{"severalAtOnce", {"engineCount=2", "name=Hawk", "colourSlotC=0"},
