@@ -82,8 +82,9 @@ extern const std::span<const FieldLayout> fieldTable;
                                         std::span<const Patch> pending = {});
 // What a display shows for these stored places.
 [[nodiscard]] std::string shownText(const FieldLayout& field, const StoredPlaces& stored);
-// The value of these stored places in the units a user types; none for the
-// gear and the rows no page shows.
+// The value of these stored places in the units a user types; none where
+// the display shows no number: the gear, a blank colour slot and the rows no
+// page shows.
 [[nodiscard]] std::optional<double> typedValue(const FieldLayout& field, const StoredPlaces& stored);
 // Reads the field and formats it for its display.
 [[nodiscard]] std::string showField(const AircraftFile& file, const Landmarks& at, const FieldLayout& field);

@@ -57,6 +57,12 @@ std::string readName(const AircraftFile& file, const NameField& field)
     return shownAircraftName(file.firstBytes().subspan(NameField::start - 1, field.shownBytes()));
 }
 
+std::string_view withoutPadding(std::string_view name)
+{
+    const std::size_t end = name.find_last_not_of(std::string_view(" \0", 2));
+    return name.substr(0, end == std::string_view::npos ? 0 : end + 1);
+}
+
 Patch planName(const AircraftFile& file, const NameField& field, std::string_view typed)
 {
     // Composed first, so that an accent typed as a letter and a mark is one

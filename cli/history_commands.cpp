@@ -2,6 +2,8 @@
 
 #include "changes.h"
 #include "error.h"
+#include "name_field.h"
+#include "report.h"
 #include "text.h"
 
 #include <ctime>
@@ -33,7 +35,13 @@ std::string stepName(Step step)
     return "";
 }
 
-std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+// A row's text as the history gives it: the name without its padding.
+std::string_view told(const FieldChange& f, const std::string& text)
+{
+    return f.field == nameRow ? withoutPadding(text) : std::string_view(text);
+}
 
 std::string peopleText(const std::string& name, const std::vector<Change>& done)
 {
@@ -45,8 +53,8 @@ std::string peopleText(const std::string& name, const std::vector<Change>& done)
                + "\n";
         for (const FieldChange& f : it->fields)
             if (it->step != Step::revert)
-                out += "  " + plainText(f.field) + ": " + plainText(quoted(f.before)) + " -> "
-                       + plainText(quoted(f.after)) + "\n";
+                out += "  " + plainText(f.field) + ": " + plainText(quoted(told(f, f.before))) + " -> "
+                       + plainText(quoted(told(f, f.after))) + "\n";
     }
     return out;
 }
@@ -62,8 +70,8 @@ std::string jsonText(const std::string& name, const std::vector<Change>& done)
         for (const FieldChange& f : it->fields) {
             if (it->step == Step::revert)
                 continue;
-            out += std::string(first ? "" : ", ") + "{\"field\": " + jsonString(f.field)
-                   + ", \"before\": " + jsonString(f.before) + ", \"after\": " + jsonString(f.after) + "}";
+            out += std::string(first ? "" : ", ") + "{\"field\": " + jsonString(f.field) + ", \"before\": "
+                   + jsonString(told(f, f.before)) + ", \"after\": " + jsonString(told(f, f.after)) + "}";
             first = false;
         }
         out += "]}";
@@ -105,7 +113,7 @@ int takeStep(HistoryStep step, const std::string& name, std::ostream& out, std::
         for (const FieldChange& f : done.fields)
             if (step != HistoryStep::revert)
                 out << plainText(name) << ": " << what << " " << plainText(f.field) << ": "
-                    << plainText(quoted(f.before)) << " -> " << plainText(quoted(f.after)) << "\n";
+                    << plainText(quoted(told(f, f.before))) << " -> " << plainText(quoted(told(f, f.after))) << "\n";
     } catch (const AircraftError& e) {
         tellNotices(err, name, takeNotices(file));
         tell(err, name + ": " + e.what());

@@ -100,6 +100,12 @@ void appendNumber(OutputText& out, double v)
 // gear's word, the name.
 bool hasValue(const FieldRow& row) { return row.value || (row.isText && (row.name == nameRow || !row.shown.empty())); }
 
+// A text field's value: the gear's word, the name without its padding.
+std::string_view textValue(const FieldRow& row)
+{
+    return row.name == nameRow ? aircraft::withoutPadding(row.shown) : std::string_view(row.shown);
+}
+
 void appendJsonField(OutputText& out, const FieldRow& row)
 {
     if (!row.present) {
@@ -112,7 +118,7 @@ void appendJsonField(OutputText& out, const FieldRow& row)
     if (row.value)
         appendNumber(out, *row.value);
     else if (hasValue(row))
-        appendJsonString(out, row.shown);
+        appendJsonString(out, textValue(row));
     else
         out.append("null");
     out.append(", \"stored\": [");
@@ -253,7 +259,7 @@ void appendCsvLine(OutputText& out, const Report& r)
         if (row.value)
             appendNumber(out, *row.value);
         else if (hasValue(row))
-            appendCsvField(out, row.shown);
+            appendCsvField(out, textValue(row));
         out.push(',');
         appendCsvField(out, stored.view());
     }
@@ -277,7 +283,7 @@ std::string cellText(const FieldRow& row)
     if (!row.present)
         return "";
     if (row.isText)
-        return asText(row.shown);
+        return asText(textValue(row));
     if (!row.notShown)
         return plainText(row.shown);
     std::string out;

@@ -30,7 +30,9 @@ struct FieldRow {
     bool present = true; // false: the field reaches past the end of the file, and nothing else is set
     std::string shown; // what the page's display shows when prepared
     std::vector<std::int64_t> stored; // each place as stored; the name's bytes
-    std::optional<double> value; // in the units a user types; none for the gear, the name and the rows no page shows
+    // In the units a user types; none where the display shows no number (the
+    // gear, the name, a blank colour slot, the rows no page shows).
+    std::optional<double> value;
     bool notShown = false; // written only with another field, shown by no page
     bool isText = false; // the gear type and the name, which are no numbers
 };

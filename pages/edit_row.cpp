@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QShortcut>
 #include <QTime>
 #include <QWindow>
@@ -392,12 +391,10 @@ void EditPage::step(Way way)
         if (name.isEmpty())
             name = f.field == "name" ? QStringLiteral("Name") : inWords(f.field);
         const bool isName = f.field == "name";
-        // Short, for a title bar: a name without the blanks that pad it.
+        // Short, for a title bar: a name without what pads it.
         auto shown = [isName](const std::string& text) {
-            const QString t = fromCore(text);
-            return isName ? QLatin1Char('"') + QString(t).replace(QRegularExpression(QStringLiteral(" +$")), QString())
-                                + QLatin1Char('"')
-                          : t.trimmed();
+            return isName ? QLatin1Char('"') + fromCore(std::string(aircraft::withoutPadding(text))) + QLatin1Char('"')
+                          : fromCore(text).trimmed();
         };
         what << QStringLiteral("%1 from %2 to %3").arg(name, shown(f.before), shown(f.after));
     }

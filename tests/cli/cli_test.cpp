@@ -336,6 +336,39 @@ TEST_F(Cli, ShowsTheNamesFirst24BytesOfALongerField)
         << out;
 }
 
+// A name's value is the name alone, however its field is padded: with
+// zeros as shipped, with blanks as a write leaves it, or both.
+TEST_F(Cli, ANamesValueLeavesOutItsPadding)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"Hawk", "Hawk"},
+        {"Hawk" + std::string(20, ' '), "Hawk"},
+        {"Hawk   ", "Hawk"},
+        {"Two  Words  ", "Two  Words"},
+        {"  Indented", "  Indented"},
+        {std::string(24, ' '), ""},
+    };
+    std::vector<std::string> names;
+    for (const auto& [stored, value] : cases) {
+        samples::SamplePlan plan;
+        plan.name = stored;
+        const std::string name = "N" + std::to_string(names.size()) + ".AIR";
+        write(name, samples::buildAircraft(plan));
+        names.push_back(name);
+        const std::string json = cli({"show", "--jsonl", name}).out;
+        EXPECT_NE(json.find("\"name\": {\"shown\": \"" + stored + "\", \"value\": \"" + value + "\","),
+                  std::string::npos)
+            << json;
+        const auto csv = linesOf(cli({"show", "--csv", name}).out);
+        ASSERT_EQ(csv.size(), 2u);
+        EXPECT_NE(csv[1].find("," + value + ","), std::string::npos) << csv[1];
+    }
+    // The same name in fields padded either way is no difference.
+    const Result same = cli({"diff", names[0], names[1]});
+    EXPECT_EQ(same.status, 0) << same.err;
+    EXPECT_EQ(same.out, "");
+}
+
 // Scripts match the objects to their arguments by position.
 TEST_F(Cli, AnUnreadableFileKeepsItsPlace)
 {

@@ -49,8 +49,9 @@ TEST_F(HistoryCommands, ListUndoRedoAndRevertWhatSetChanged)
 
     const Result listed = cli({"history", path});
     ASSERT_EQ(listed.status, 0) << listed.err;
-    // Newest first, each field with its shown text before and after.
-    const auto name = listed.out.find("name: \"Kestrel Trainer\" -> \"Osprey  ");
+    // Newest first, each field with its shown text before and after; the
+    // name without the blanks that pad it.
+    const auto name = listed.out.find("name: \"Kestrel Trainer\" -> \"Osprey\"\n");
     const auto count = listed.out.find("engineCount: \" 1\" -> \" 3\"");
     EXPECT_NE(name, std::string::npos) << listed.out;
     EXPECT_NE(count, std::string::npos) << listed.out;
@@ -60,6 +61,8 @@ TEST_F(HistoryCommands, ListUndoRedoAndRevertWhatSetChanged)
     const Result json = cli({"history", "--json", path});
     EXPECT_EQ(json.status, 0);
     EXPECT_TRUE(mentions(json.out, "{\"field\": \"dryWeight\", \"before\": "));
+    EXPECT_TRUE(mentions(json.out, "{\"field\": \"name\", \"before\": \"Kestrel Trainer\", \"after\": \"Osprey\"}"))
+        << json.out;
     EXPECT_TRUE(mentions(json.out, "\"program\": \"vantorel4-cli\", \"step\": \"change\""));
 
     const Result undone = cli({"undo", path});

@@ -166,7 +166,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(TypedCase{"engineCount", {-120}, -120}, TypedCase{"mainFuel", {10, 12}, 22},
                     TypedCase{"auxFuel", {-32768, -32768}, -65536}, TypedCase{"overspeedMach", {16384}, 0.8},
                     TypedCase{"jetThrust", {7}, 7 * 13.67188}, TypedCase{"jetFuelConsumption", {768}, 1.5},
-                    TypedCase{"colourSlotA", {-4096 + 5}, 5}, TypedCase{"colourSlotC", {0}, 4096},
+                    TypedCase{"colourSlotA", {-4096 + 5}, 5}, TypedCase{"colourSlotA", {0}, 4096},
+                    // A blank display has no number; the chart's 0 has.
+                    TypedCase{"colourSlotC", {0}, std::nullopt}, TypedCase{"colourSlotK", {-4096}, 0},
                     TypedCase{"gearType", {256}, std::nullopt}, TypedCase{"clearedWithEngines1", {3}, std::nullopt}));
 
 TEST_F(SampleFile, EveryColourSlotShowsItsChartNumber)
