@@ -54,8 +54,8 @@ Outcome revert(AircraftFile& file);
 
 // Why the file should be written only with the user's word: a listed name
 // that is a link leading out of its folder (naming where it leads), or a
-// file where neither the name's end nor the flight marker is found. None for
-// an ordinary aircraft file.
+// file that may be no aircraft (mayBeNoAircraft). None for an ordinary
+// aircraft file.
 [[nodiscard]] std::optional<std::string> suspicion(const AircraftFile& file);
 
 // At the open: a change of the history begun and never marked done is put

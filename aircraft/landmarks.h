@@ -5,6 +5,8 @@
 #include <array>
 #include <cstddef>
 #include <initializer_list>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace aircraft {
@@ -23,5 +25,10 @@ struct Landmarks {
 // Runs the searches for the landmarks asked for; the others stay 0.
 [[nodiscard]] Landmarks locate(const AircraftFile& file, std::initializer_list<Landmark> needed);
 [[nodiscard]] std::string_view landmarkName(Landmark l);
+
+// Why the file may be no aircraft file at all: neither the name's end nor
+// the flight marker was found in it, by the searches of both in `at`. None
+// where either was.
+[[nodiscard]] std::optional<std::string> mayBeNoAircraft(const AircraftFile& file, const Landmarks& at);
 
 } // namespace aircraft

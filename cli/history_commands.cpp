@@ -2,6 +2,7 @@
 
 #include "changes.h"
 #include "error.h"
+#include "landmarks.h"
 #include "name_field.h"
 #include "report.h"
 #include "text.h"
@@ -91,6 +92,8 @@ int listHistory(const std::string& name, bool json, std::ostream& out, std::ostr
         return 1;
     }
     tellNotices(err, name, takeNotices(file));
+    if (const auto why = mayBeNoAircraft(file, locate(file, {Landmark::nameEnd, Landmark::flightBase})))
+        tell(err, name + ": " + *why);
     const std::vector<Change>& done = file.history().load(false).done();
     out << (json ? jsonText(name, done) : peopleText(name, done));
     return 0;

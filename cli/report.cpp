@@ -2,6 +2,7 @@
 
 #include "changes.h"
 #include "error.h"
+#include "landmarks.h"
 #include "name_field.h"
 #include "numbers.h"
 #include "table.h"
@@ -14,6 +15,7 @@
 #include <ostream>
 #include <span>
 #include <string_view>
+#include <utility>
 
 namespace cli {
 namespace {
@@ -354,6 +356,8 @@ void readReport(const std::string& file, Report& r, const aircraft::HistoryIndex
         r.notices = aircraft::takeNotices(opened);
         const std::int64_t size = opened.sizeWhenOpened();
         r.landmarks = aircraft::locate(opened, {nameEnd, flightBase, horsepowerOffset, colourBase});
+        if (std::optional<std::string> why = aircraft::mayBeNoAircraft(opened, r.landmarks))
+            r.notices.push_back(std::move(*why));
         const aircraft::NameField name{r.landmarks[nameEnd]};
         r.capacity = name.capacity();
         for (std::size_t k = 0; k < aircraft::fieldTable.size(); ++k) {

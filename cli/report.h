@@ -43,7 +43,9 @@ struct Report {
     std::int64_t capacity = 0;
     aircraft::Landmarks landmarks;
     std::vector<FieldRow> rows; // the field table's order, then the name
-    std::vector<std::string> notices; // what the file's history told at the open
+    // What the file's history told at the open, and why the file may be no
+    // aircraft file: told, and the file shown all the same.
+    std::vector<std::string> notices;
 };
 
 // Opens the file for reading only, reads every field as a page would, and

@@ -223,7 +223,10 @@ TEST_P(HostileGolden, ShowsWhatTheGoldenFileHolds)
     args.push_back("TINY.AIR");
     const Result r = cli(args);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "vantorel4-cli: Cannot open \"GONE.AIR\": No such file or directory\n");
+    // TINY.AIR is shown all the same.
+    EXPECT_EQ(r.err, "vantorel4-cli: Cannot open \"GONE.AIR\": No such file or directory\n"
+                     "vantorel4-cli: TINY.AIR: Neither the end of the aircraft's name nor its flight model was found in"
+                     " \"TINY.AIR\"; it may not be an aircraft file\n");
     expectGolden(c.golden, r.out);
     if (c.forPeople) {
         EXPECT_LE(widestLine(r.out), 80u) << r.out;

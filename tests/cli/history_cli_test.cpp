@@ -137,6 +137,27 @@ TEST_F(HistoryCommands, SetRefusesAFileThatMayBeNoAircraftUnlessForced)
     EXPECT_FALSE(sameBytes(samples::readWholeFile(text), Bytes(3000, 'a')));
 }
 
+// show, diff and history show a file that may be no aircraft all the same,
+// telling why once, in the words that set refuses it with.
+TEST_F(HistoryCommands, ReadingCommandsWarnOfAFileThatMayBeNoAircraft)
+{
+    const std::string text = folder.write("NOTES.AIR", Bytes(3000, 'a'));
+    const std::string refused = cli({"set", text, "dryWeight=7777"}).err;
+    const std::size_t reason = refused.find(", so nothing was written");
+    ASSERT_NE(reason, std::string::npos) << refused;
+    const std::string warning = refused.substr(0, reason) + "\n";
+    ASSERT_TRUE(mentions(warning, "may not be an aircraft file")) << warning;
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"show", text}, {"show", "--csv", text}, {"diff", text, path}, {"diff", path, text}, {"history", text}}) {
+        const Result r = cli(args);
+        EXPECT_EQ(r.status, 0) << args[0];
+        EXPECT_EQ(r.err, warning) << args[0];
+        EXPECT_TRUE(mentions(r.out, "NOTES.AIR")) << args[0] << ": " << r.out;
+    }
+    for (const char* command : {"show", "history"})
+        EXPECT_EQ(cli({command, path}).err, "") << command;
+}
+
 // A change begun and cut short, as a kill leaves it: its record in the
 // history, its new bytes in the file, no done mark.
 void cutShortChange(const std::string& path)
