@@ -6,6 +6,8 @@
 #include "name_field.h"
 #include "numbers.h"
 #include "report.h"
+#include "shown_file_name.h"
+#include "system_file.h"
 #include "text.h"
 
 #include <algorithm>
@@ -229,19 +231,24 @@ int setFields(const std::string& name, const std::vector<Assignment>& typed, con
         assignments.push_back({std::string(*known), a.text});
     }
 
+    // A dry run opens the file for reading only, and is refused wherever the
+    // write would be: from here on both take the same steps but the last.
     AircraftFile file;
     Landmarks at;
     std::int64_t size = 0;
     try {
         using enum Landmark;
         file.open(name, options.dryRun ? AircraftFile::Access::readOnly : AircraftFile::Access::readWrite, cliProgram);
+        if (options.dryRun && !sys::mayWrite(name))
+            throw AircraftError("Cannot write to " + quotedFileName(name) + ": " + sys::lastError()
+                                + ", so nothing would be written");
         at = locate(file, {nameEnd, flightBase, horsepowerOffset, colourBase});
         size = file.size();
     } catch (const AircraftError& e) {
         return refuse(fields, e.what());
     }
     tellNotices(err, name, takeNotices(file));
-    if (!options.force && !options.dryRun)
+    if (!options.force)
         if (const auto why = suspicion(file)) {
             tell(err, name + ": " + *why + ", so nothing was written (--force writes it all the same)");
             return 1;

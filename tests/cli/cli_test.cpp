@@ -685,6 +685,95 @@ TEST_F(Cli, DryRunRefusesAsTheWriteWould)
     EXPECT_TRUE(sameBytes(read("K.AIR"), trainer()));
 }
 
+// A dry run takes every step of the write but the writing: each file is
+// given to `set --dry-run` and then to `set`, with the same options. Each
+// case makes its files and gives the name to set.
+struct DryRunCase {
+    std::string what;
+    std::function<std::string()> make;
+    std::vector<std::string> options;
+    std::string assignment = "wingArea=200";
+    bool sameWords = true; // the dry run's refusal reads as the write's
+};
+
+void PrintTo(const DryRunCase& c, std::ostream* os) { *os << c.what; }
+
+class DryRun : public Cli, public testing::WithParamInterface<DryRunCase> { };
+
+TEST_P(DryRun, ChecksWhatTheWriteChecks)
+{
+    const DryRunCase& c = GetParam();
+    const std::string name = c.make();
+    const Bytes before = read(name);
+    std::vector<std::string> args = {"set"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.insert(args.end(), {"--", name, c.assignment});
+    std::vector<std::string> dryArgs = args;
+    dryArgs.insert(dryArgs.begin() + 1, "--dry-run");
+
+    const Result dry = cli(dryArgs);
+    EXPECT_TRUE(sameBytes(read(name), before));
+    const Result written = cli(args);
+
+    EXPECT_EQ(dry.status, written.status) << dry.err << written.err;
+    if (written.status == 0) {
+        EXPECT_FALSE(sameBytes(read(name), before));
+        EXPECT_EQ(dry.out.rfind(name + ": " + c.assignment.substr(0, c.assignment.find('=')) + " at ", 0), 0u)
+            << dry.out;
+    } else {
+        EXPECT_EQ(dry.out, "");
+        ASSERT_EQ(linesOf(dry.err).size(), 1u) << dry.err;
+        if (c.sameWords) {
+            EXPECT_EQ(dry.err, written.err);
+        }
+    }
+}
+
+std::string aTrainer()
+{
+    samples::writeAircraft("K.AIR", trainer());
+    return "K.AIR";
+}
+
+std::string aTextFile()
+{
+    samples::writeAircraft("NOTES.AIR", Bytes(3000, 'a'));
+    return "NOTES.AIR";
+}
+
+// clang-format off
+const DryRunCase dryRunCases[] = {
+    {"anAircraft", aTrainer, {}},
+    {"aTextNotANumberAsAWhole", aTrainer, {}, "wingArea=12abc"},
+    {"aTextAsTyped", aTrainer, {"--as-typed"}, "wingArea=12abc"},
+    {"aValueThatDoesNotFit", aTrainer, {}, "wingArea=40000"},
+    {"aFileThatMayBeNoAircraft", aTextFile, {}},
+    {"aFileThatMayBeNoAircraftForced", aTextFile, {"--force"}},
+#ifndef _WIN32
+    {"aReadOnlyFile", [] {
+         aTrainer();
+         std::filesystem::permissions("K.AIR", std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+         return std::string("K.AIR");
+     }, {}, "wingArea=200", false},
+    {"aLinkOutOfItsFolder", [] {
+         std::filesystem::create_directory("hangar");
+         samples::writeAircraft("hangar/K.AIR", trainer());
+         std::filesystem::create_symlink("hangar/K.AIR", "L.AIR");
+         return std::string("L.AIR");
+     }, {}},
+    {"aLinkOutOfItsFolderForced", [] {
+         std::filesystem::create_directory("hangar");
+         samples::writeAircraft("hangar/K.AIR", trainer());
+         std::filesystem::create_symlink("hangar/K.AIR", "L.AIR");
+         return std::string("L.AIR");
+     }, {"--force"}},
+#endif
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Cases, DryRun, testing::ValuesIn(dryRunCases),
+                         [](const testing::TestParamInfo<DryRunCase>& info) { return info.param.what; });
+
 // A lone "-" names a file (standard input is never read).
 TEST_F(Cli, ADashAloneIsAFileName)
 {
