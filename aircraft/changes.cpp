@@ -292,7 +292,8 @@ void recoverInterrupted(AircraftFile& file)
         return;
     std::string fields;
     for (const FieldChange& f : pending->fields)
-        fields += (fields.empty() ? "" : ", ") + f.field;
+        if (const std::string name = peopleName(f.field); !name.empty())
+            fields += (fields.empty() ? "" : ", ") + name;
     const std::string what
         = "A change of " + quotedFileName(file.name()) + (fields.empty() ? "" : " (" + fields + ")") + " was cut short";
     // Byte by byte, the file holds what the change found or what it wrote;

@@ -2,6 +2,7 @@
 
 #include "changes.h"
 #include "error.h"
+#include "field_table.h"
 #include "landmarks.h"
 #include "name_field.h"
 #include "report.h"
@@ -38,6 +39,14 @@ std::string stepName(Step step)
 
 std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
+// A row as people read it: what the pages call it, then the name that set
+// takes; a row no page shows by that name alone.
+std::string rowName(const FieldChange& f)
+{
+    const std::string caption = peopleName(f.field);
+    return caption.empty() ? plainText(f.field) : plainText(caption + " (" + f.field + ")");
+}
+
 // A row's text as the history gives it: the name without its padding.
 std::string_view told(const FieldChange& f, const std::string& text)
 {
@@ -54,7 +63,7 @@ std::string peopleText(const std::string& name, const std::vector<Change>& done)
                + "\n";
         for (const FieldChange& f : it->fields)
             if (it->step != Step::revert)
-                out += "  " + plainText(f.field) + ": " + plainText(quoted(told(f, f.before))) + " -> "
+                out += "  " + rowName(f) + ": " + plainText(quoted(told(f, f.before))) + " -> "
                        + plainText(quoted(told(f, f.after))) + "\n";
     }
     return out;
@@ -115,7 +124,7 @@ int takeStep(HistoryStep step, const std::string& name, std::ostream& out, std::
             out << plainText(name) << ": " << what << "\n";
         for (const FieldChange& f : done.fields)
             if (step != HistoryStep::revert)
-                out << plainText(name) << ": " << what << " " << plainText(f.field) << ": "
+                out << plainText(name) << ": " << what << " " << rowName(f) << ": "
                     << plainText(quoted(told(f, f.before))) << " -> " << plainText(quoted(told(f, f.after))) << "\n";
     } catch (const AircraftError& e) {
         tellNotices(err, name, takeNotices(file));

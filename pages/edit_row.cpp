@@ -28,6 +28,12 @@ namespace {
 
 QString fromCore(const std::string& text) { return QString::fromStdString(text); }
 
+// What people know the row by: the name's or its field's.
+std::string peopleName(const std::optional<aircraft::FieldId>& field)
+{
+    return aircraft::peopleName(field ? aircraft::fieldLayout(*field).name : "name");
+}
+
 // What the gear buttons say to a screen reader of the type the file holds.
 QString gearDescription(const QString& shown)
 {
@@ -49,16 +55,13 @@ void tellNotices(const PageLinks& links)
 EditRow::EditRow(QWidget* page, const RowDescription& description, const PageLinks& links,
                  const aircraft::Landmarks& at)
     : field_(description.field)
-    , what_(description.what)
+    , what_(fromCore(peopleName(field_)))
     , links_(links)
     , at_(at)
     , displayFont_(pageFont(description.display.font))
 {
-    if (description.caption) {
-        auto* caption = createControl<QLabel>(page, *description.caption);
-        if (what_.isEmpty())
-            what_ = caption->text().simplified();
-    }
+    if (description.caption)
+        createControl<QLabel>(page, *description.caption);
     display_ = createControl<QLabel>(page, description.display);
     if (description.entry) {
         entry_ = createControl<QLineEdit>(page, *description.entry);
@@ -245,14 +248,6 @@ void EditRows::showChanges(const aircraft::Outcome& outcome)
             }
 }
 
-QString EditRows::what(std::string_view fieldName) const
-{
-    for (const auto& row : rows_)
-        if (row->shows(fieldName))
-            return row->what();
-    return {};
-}
-
 EditPage::EditPage(const QRect& clientArea, const QString& caption)
     : caption_(caption)
 {
@@ -339,24 +334,6 @@ bool EditPage::eventFilter(QObject* watched, QEvent* event)
     return false;
 }
 
-namespace {
-
-// A field's name where no row of the page shows it: its table name in
-// words ("wingArea": "Wing Area").
-QString inWords(std::string_view fieldName)
-{
-    QString out;
-    for (char c : fieldName) {
-        const QChar ch = QLatin1Char(c);
-        if (ch.isUpper() && !out.isEmpty())
-            out += QLatin1Char(' ');
-        out += out.isEmpty() || out.endsWith(QLatin1Char(' ')) ? ch.toUpper() : ch;
-    }
-    return out;
-}
-
-} // namespace
-
 void EditPage::step(Way way)
 {
     // From the page or a window over it (the notice, a message), not from
@@ -387,9 +364,9 @@ void EditPage::step(Way way)
         const aircraft::FieldLayout* layout = aircraft::findField(f.field);
         if (layout && layout->with)
             continue; // shown with the row it goes with
-        QString name = rows_->what(f.field);
+        QString name = fromCore(aircraft::peopleName(f.field));
         if (name.isEmpty())
-            name = f.field == "name" ? QStringLiteral("Name") : inWords(f.field);
+            name = fromCore(f.field); // a revert's "all"
         const bool isName = f.field == "name";
         // Short, for a title bar: a name without what pads it.
         auto shown = [isName](const std::string& text) {

@@ -49,15 +49,15 @@ TEST_F(HistoryCommands, ListUndoRedoAndRevertWhatSetChanged)
 
     const Result listed = cli({"history", path});
     ASSERT_EQ(listed.status, 0) << listed.err;
-    // Newest first, each field with its shown text before and after; the
-    // name without the blanks that pad it.
-    const auto name = listed.out.find("name: \"Kestrel Trainer\" -> \"Osprey\"\n");
-    const auto count = listed.out.find("engineCount: \" 1\" -> \" 3\"");
+    // Newest first, each field by its caption and its name for set, with its
+    // shown text before and after; the name without the blanks that pad it.
+    const auto name = listed.out.find("  New Name (name): \"Kestrel Trainer\" -> \"Osprey\"\n");
+    const auto count = listed.out.find("  No. of Engines (max=4) (engineCount): \" 1\" -> \" 3\"\n");
     EXPECT_NE(name, std::string::npos) << listed.out;
     EXPECT_NE(count, std::string::npos) << listed.out;
     EXPECT_LT(name, count);
     EXPECT_TRUE(mentions(listed.out, "vantorel4-cli  change"));
-    EXPECT_TRUE(mentions(listed.out, "clearedWithEngines1"));
+    EXPECT_TRUE(mentions(listed.out, "  clearedWithEngines1: \"1\" -> \"0\"\n")) << listed.out;
     const Result json = cli({"history", "--json", path});
     EXPECT_EQ(json.status, 0);
     EXPECT_TRUE(mentions(json.out, "{\"field\": \"dryWeight\", \"before\": "));
@@ -67,7 +67,7 @@ TEST_F(HistoryCommands, ListUndoRedoAndRevertWhatSetChanged)
 
     const Result undone = cli({"undo", path});
     EXPECT_EQ(undone.status, 0) << undone.err;
-    EXPECT_TRUE(mentions(undone.out, "undone dryWeight: \" 7777\" -> \" 1500\"")) << undone.out;
+    EXPECT_TRUE(mentions(undone.out, "undone Dry Weight (dryWeight): \" 7777\" -> \" 1500\"\n")) << undone.out;
     EXPECT_TRUE(sameBytes(bytes(), engines));
     EXPECT_EQ(cli({"undo", path}).status, 0);
     EXPECT_TRUE(sameBytes(bytes(), before));
@@ -101,7 +101,7 @@ TEST_F(HistoryCommands, ANewChangeAfterAnUndoLeavesNothingToRedo)
     EXPECT_TRUE(mentions(nothing.err, "no change")) << nothing.err;
     EXPECT_TRUE(sameBytes(bytes(), changed));
     // The newest change is still the one undo takes.
-    EXPECT_TRUE(mentions(cli({"undo", path}).out, "undone wingArea"));
+    EXPECT_TRUE(mentions(cli({"undo", path}).out, "undone Wing Area (wingArea)"));
     EXPECT_TRUE(sameBytes(bytes(), before));
 }
 

@@ -48,6 +48,21 @@ std::int64_t getField(const Bytes& b, const std::string& field, const Landmarks&
     return static_cast<std::int32_t>(b.at(p - 1) | (b.at(p) << 8) | (b.at(p + 1) << 16) | (b.at(p + 2) << 24));
 }
 
+// People know a row by its page's caption, in words; a row no page shows
+// has none, so that only the row it is written with is told.
+TEST(FieldTable, PeopleKnowEachRowByItsPagesCaption)
+{
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"colourSlotD", "Color D"},  {"auxFuel", "Aux Fuel Tanks"}, {"engineCount", "No. of Engines (max=4)"},
+        {"gearType", "Gear type"},   {"name", "New Name"},          {"jetThrust", "Thrust (Jets Only)"},
+        {"clearedWithEngines1", ""}, {"overspeedMachB", ""},        {"all", ""},
+    };
+    for (const auto& [row, name] : cases)
+        EXPECT_EQ(peopleName(row), name) << row;
+    for (const FieldLayout& f : fieldTable)
+        EXPECT_EQ(peopleName(f.name).empty(), f.with.has_value()) << f.name;
+}
+
 TEST(FieldTable, EveryRowLiesWhereTheLayoutSays)
 {
     const Landmarks at = landmarksAt(1000, 34, 3000);
