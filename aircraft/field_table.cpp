@@ -18,42 +18,42 @@ using enum Written;
 using F = FieldId;
 
 // clang-format off
-// Every field the editor knows. Rows with `with` set are written by the DONE
-// of the named row, after it.
+// Every field the editor knows, with the caption its page shows. Rows with
+// `with` set are written by the DONE of the named row, after it.
 constexpr FieldLayout fields[] = {
-    {F::engineCount, "engineCount", flightBase, 204, 1, int16, value, x},
-    {F::clearedWithEngines1, "clearedWithEngines1", flightBase, 610, 1, int16, notShown, zero, F::engineCount},
-    {F::clearedWithEngines2, "clearedWithEngines2", flightBase, 616, 1, int16, notShown, zero, F::engineCount},
-    {F::mainFuel, "mainFuel", flightBase, 47, 2, int16, sumOfHalves, half},
-    {F::auxFuel, "auxFuel", flightBase, 51, 2, int16, sumOfHalves, half},
-    {F::overspeedMach, "overspeedMach", flightBase, 290, 1, int32, per20480, times20480},
-    {F::overspeedMachB, "overspeedMachB", flightBase, 420, 1, int32, notShown, times85000, F::overspeedMach},
-    {F::fuselageDrag, "fuselageDrag", flightBase, 326, 1, int16, value, x},
-    {F::flapsDrag, "flapsDrag", flightBase, 330, 1, int16, value, x},
-    {F::gearDrag, "gearDrag", flightBase, 332, 1, int16, value, x},
-    {F::flapsLift, "flapsLift", flightBase, 334, 1, int16, value, x},
-    {F::spoilerDrag, "spoilerDrag", flightBase, 336, 1, int16, value, x},
-    {F::dryWeight, "dryWeight", flightBase, 370, 1, int32, value, x},
-    {F::gearType, "gearType", flightBase, 374, 1, int16, gear, x},
-    {F::wingArea, "wingArea", flightBase, 400, 1, int16, value, x},
-    {F::crashResistance, "crashResistance", flightBase, 416, 1, int16, value, x},
-    {F::rollRate, "rollRate", flightBase, 424, 1, int16, value, x},
-    {F::pitchRate, "pitchRate", flightBase, 426, 1, int16, value, x},
-    {F::yawRate, "yawRate", flightBase, 428, 1, int16, value, x},
-    {F::jetThrust, "jetThrust", flightBase, 2838, 1, int16, timesThrust, perThrust},
-    {F::jetFuelConsumption, "jetFuelConsumption", flightBase, 2842, 1, int16, per512Single, times512},
-    {F::horsepower, "horsepower", horsepower, 0, 1, int16, value, x},
-    {F::colourSlotA, "colourSlotA", colourBase, 0, 1, int16, colour, minus4096},
-    {F::colourSlotB, "colourSlotB", colourBase, 2, 1, int16, colour, minus4096},
-    {F::colourSlotC, "colourSlotC", colourBase, 4, 1, int16, colourOrBlank, minus4096},
-    {F::colourSlotD, "colourSlotD", colourBase, 6, 1, int16, colourOrBlank, minus4096},
-    {F::colourSlotE, "colourSlotE", colourBase, 8, 1, int16, colourOrBlank, minus4096},
-    {F::colourSlotF, "colourSlotF", colourBase, 10, 1, int16, colourOrBlank, minus4096},
-    {F::colourSlotG, "colourSlotG", colourBase, 12, 1, int16, colourOrBlank, minus4096},
-    {F::colourSlotH, "colourSlotH", colourBase, 14, 1, int16, colourOrBlank, minus4096},
-    {F::colourSlotI, "colourSlotI", colourBase, 16, 1, int16, colourOrBlank, minus4096},
-    {F::colourSlotJ, "colourSlotJ", colourBase, 18, 1, int16, colourOrBlank, minus4096},
-    {F::colourSlotK, "colourSlotK", colourBase, 20, 1, int16, colourOrBlank, minus4096},
+    {F::engineCount, "engineCount", "  No. of Engines (max=4)", flightBase, 204, 1, int16, value, x},
+    {F::clearedWithEngines1, "clearedWithEngines1", "", flightBase, 610, 1, int16, notShown, zero, F::engineCount},
+    {F::clearedWithEngines2, "clearedWithEngines2", "", flightBase, 616, 1, int16, notShown, zero, F::engineCount},
+    {F::mainFuel, "mainFuel", "  Main Fuel Tanks", flightBase, 47, 2, int16, sumOfHalves, half},
+    {F::auxFuel, "auxFuel", "  Aux  Fuel Tanks", flightBase, 51, 2, int16, sumOfHalves, half},
+    {F::overspeedMach, "overspeedMach", "Max Mach (Overspeed)", flightBase, 290, 1, int32, per20480, times20480},
+    {F::overspeedMachB, "overspeedMachB", "", flightBase, 420, 1, int32, notShown, times85000, F::overspeedMach},
+    {F::fuselageDrag, "fuselageDrag", "Fuselage Drag", flightBase, 326, 1, int16, value, x},
+    {F::flapsDrag, "flapsDrag", "  Flaps Drag", flightBase, 330, 1, int16, value, x},
+    {F::gearDrag, "gearDrag", "  Gear Drag", flightBase, 332, 1, int16, value, x},
+    {F::flapsLift, "flapsLift", "  Flaps Lift", flightBase, 334, 1, int16, value, x},
+    {F::spoilerDrag, "spoilerDrag", "  Spoiler Drag", flightBase, 336, 1, int16, value, x},
+    {F::dryWeight, "dryWeight", "  Dry Weight", flightBase, 370, 1, int32, value, x},
+    {F::gearType, "gearType", "Gear type", flightBase, 374, 1, int16, gear, x},
+    {F::wingArea, "wingArea", "  Wing Area", flightBase, 400, 1, int16, value, x},
+    {F::crashResistance, "crashResistance", "  Crash Resistance", flightBase, 416, 1, int16, value, x},
+    {F::rollRate, "rollRate", "  Roll Rate", flightBase, 424, 1, int16, value, x},
+    {F::pitchRate, "pitchRate", "  Pitch Rate", flightBase, 426, 1, int16, value, x},
+    {F::yawRate, "yawRate", "  Yaw Rate", flightBase, 428, 1, int16, value, x},
+    {F::jetThrust, "jetThrust", "Thrust (Jets Only)", flightBase, 2838, 1, int16, timesThrust, perThrust},
+    {F::jetFuelConsumption, "jetFuelConsumption", "Fuel Consump (Jets Only)", flightBase, 2842, 1, int16, per512Single, times512},
+    {F::horsepower, "horsepower", "  Horsepower (Props Only)", horsepower, 0, 1, int16, value, x},
+    {F::colourSlotA, "colourSlotA", "Color A", colourBase, 0, 1, int16, colour, minus4096},
+    {F::colourSlotB, "colourSlotB", "Color B", colourBase, 2, 1, int16, colour, minus4096},
+    {F::colourSlotC, "colourSlotC", "Color C", colourBase, 4, 1, int16, colourOrBlank, minus4096},
+    {F::colourSlotD, "colourSlotD", "Color D", colourBase, 6, 1, int16, colourOrBlank, minus4096},
+    {F::colourSlotE, "colourSlotE", "Color E", colourBase, 8, 1, int16, colourOrBlank, minus4096},
+    {F::colourSlotF, "colourSlotF", "Color F", colourBase, 10, 1, int16, colourOrBlank, minus4096},
+    {F::colourSlotG, "colourSlotG", "Color G", colourBase, 12, 1, int16, colourOrBlank, minus4096},
+    {F::colourSlotH, "colourSlotH", "Color H", colourBase, 14, 1, int16, colourOrBlank, minus4096},
+    {F::colourSlotI, "colourSlotI", "Color I", colourBase, 16, 1, int16, colourOrBlank, minus4096},
+    {F::colourSlotJ, "colourSlotJ", "Color J", colourBase, 18, 1, int16, colourOrBlank, minus4096},
+    {F::colourSlotK, "colourSlotK", "Color K", colourBase, 20, 1, int16, colourOrBlank, minus4096},
 };
 
 std::string withoutBlank(std::string text) { return text[0] == ' ' ? text.substr(1) : text; }
@@ -93,6 +93,23 @@ std::string gearTypeList()
 const std::span<const FieldLayout> fieldTable{fields};
 
 const FieldLayout& fieldLayout(FieldId id) { return fields[static_cast<std::size_t>(id)]; }
+
+std::string peopleName(std::string_view row)
+{
+    std::string_view caption = "New Name"; // the name's, before its capacity
+    if (row != "name") {
+        const FieldLayout* field = findField(row);
+        caption = field ? field->caption : "";
+    }
+    // In words: without the runs of blanks that place it on its page.
+    std::string out;
+    for (char c : caption)
+        if (c != ' ' || (!out.empty() && out.back() != ' '))
+            out += c;
+    if (!out.empty() && out.back() == ' ')
+        out.pop_back();
+    return out;
+}
 
 const FieldLayout* findField(std::string_view name)
 {

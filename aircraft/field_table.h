@@ -57,6 +57,9 @@ enum class Width { int16, int32 };
 struct FieldLayout {
     FieldId id;
     std::string_view name;
+    // The text of its caption on its page, blanks included; the gear, which
+    // has its buttons instead, "Gear type"; empty for a row no page shows.
+    const char* caption;
     Anchor anchor;
     int offset;
     int places; // 2 for the fuel halves, at offset and offset + 2
@@ -71,6 +74,10 @@ extern const std::span<const FieldLayout> fieldTable;
 [[nodiscard]] const FieldLayout& fieldLayout(FieldId id);
 // The row of that name, or null.
 [[nodiscard]] const FieldLayout* findField(std::string_view name);
+// What people know a row by, given by its table name or as "name" for the
+// name's: its page's caption in words ("Color D", "No. of Engines (max=4)",
+// "New Name", "Gear type"); empty for a row no page shows.
+[[nodiscard]] std::string peopleName(std::string_view row);
 [[nodiscard]] constexpr int widthBytes(Width w) { return w == Width::int16 ? 2 : 4; }
 
 [[nodiscard]] Position fieldPosition(const FieldLayout& field, const Landmarks& at, int place = 0);
@@ -82,8 +89,9 @@ extern const std::span<const FieldLayout> fieldTable;
                                         std::span<const Patch> pending = {});
 // What a display shows for these stored places.
 [[nodiscard]] std::string shownText(const FieldLayout& field, const StoredPlaces& stored);
-// The value of these stored places in the units a user types; none for the
-// gear and the rows no page shows.
+// The value of these stored places in the units a user types; none where
+// the display shows no number: the gear, a blank colour slot and the rows no
+// page shows.
 [[nodiscard]] std::optional<double> typedValue(const FieldLayout& field, const StoredPlaces& stored);
 // Reads the field and formats it for its display.
 [[nodiscard]] std::string showField(const AircraftFile& file, const Landmarks& at, const FieldLayout& field);

@@ -1,5 +1,7 @@
 #include "landmarks.h"
 
+#include "shown_file_name.h"
+
 #include <span>
 #include <string_view>
 
@@ -96,5 +98,13 @@ Landmarks locateAll(const AircraftFile& file)
 }
 
 std::string_view landmarkName(Landmark l) { return landmarkNames[index(l)]; }
+
+std::optional<std::string> mayBeNoAircraft(const AircraftFile& file, const Landmarks& at)
+{
+    if (at.wasFound(Landmark::nameEnd) || at.wasFound(Landmark::flightBase))
+        return std::nullopt;
+    return "Neither the end of the aircraft's name nor its flight model was found in " + quotedFileName(file.name())
+           + "; it may not be an aircraft file";
+}
 
 } // namespace aircraft

@@ -5,6 +5,8 @@
 #include <array>
 #include <cstddef>
 #include <initializer_list>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace aircraft {
@@ -26,5 +28,10 @@ struct Landmarks {
 // Every landmark.
 [[nodiscard]] Landmarks locateAll(const AircraftFile& file);
 [[nodiscard]] std::string_view landmarkName(Landmark l);
+
+// Why the file may be no aircraft file at all: neither the name's end nor
+// the flight marker was found in it, by the searches of both in `at`. None
+// where either was.
+[[nodiscard]] std::optional<std::string> mayBeNoAircraft(const AircraftFile& file, const Landmarks& at);
 
 } // namespace aircraft

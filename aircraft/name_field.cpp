@@ -57,8 +57,17 @@ std::string readName(const AircraftFile& file, const NameField& field)
     return shownAircraftName(file.firstBytes().subspan(NameField::start - 1, field.shownBytes()));
 }
 
-Patch planName(const AircraftFile& file, const NameField& field, std::string_view utf8)
+std::string_view withoutPadding(std::string_view name)
 {
+    const std::size_t end = name.find_last_not_of(std::string_view(" \0", 2));
+    return name.substr(0, end == std::string_view::npos ? 0 : end + 1);
+}
+
+Patch planName(const AircraftFile& file, const NameField& field, std::string_view typed)
+{
+    // Composed first, so that an accent typed as a letter and a mark is one
+    // character, as the file holds it.
+    const std::string utf8 = composedForCp1252(typed);
     if (field.nameEnd == 0)
         throw AircraftError("No name field was found in \"" + file.name() + "\", so the name was not written");
     if (const auto refused = unstorableCharacters(utf8); !refused.empty()) {
@@ -72,8 +81,7 @@ Patch planName(const AircraftFile& file, const NameField& field, std::string_vie
     std::string bytes = toCp1252(utf8);
     auto capacity = static_cast<std::size_t>(std::max<std::int64_t>(field.capacity(), 0));
     if (bytes.size() > capacity) {
-        const std::string typed(utf8);
-        throw AircraftError("\"" + typed + "\" has " + std::to_string(bytes.size()) + " characters but only "
+        throw AircraftError("\"" + utf8 + "\" has " + std::to_string(bytes.size()) + " characters but only "
                             + std::to_string(capacity) + " fit, so the name was not written");
     }
     bytes.resize(capacity, ' ');

@@ -29,9 +29,13 @@ struct NameField {
 [[nodiscard]] std::string shownAircraftName(std::span<const std::uint8_t> bytes);
 // The shown name as the file holds it.
 [[nodiscard]] std::string readName(const AircraftFile& file, const NameField& field);
+// A name as a value, without what pads it to its field: the spaces a write
+// leaves, or the zero bytes of a file as shipped.
+[[nodiscard]] std::string_view withoutPadding(std::string_view name);
 // The name (UTF-8, stored as Windows-1252) from position 9, padded with
-// spaces up to nameEnd. Refused when no name field was found, the name holds
-// a character the field cannot hold, or it is longer than the capacity.
+// spaces up to nameEnd, composed first (composedForCp1252). Refused when no
+// name field was found, the name holds a character the field cannot hold, or
+// it is longer than the capacity.
 [[nodiscard]] Patch planName(const AircraftFile& file, const NameField& field, std::string_view utf8);
 
 } // namespace aircraft

@@ -39,7 +39,7 @@ constexpr ShownRule shownRules[] = {
      [](P s) { return ValueText(s[0] + 4096); }, [](P s) -> Number { return s[0] + 4096; }},
     {Shown::colourOrBlank, "value + 4096; 0 as a blank",
      [](P s) { return s[0] == 0 ? std::string(" ") : ValueText(s[0] + 4096); },
-     [](P s) -> Number { return s[0] + 4096; }},
+     [](P s) -> Number { return s[0] == 0 ? std::nullopt : Number{s[0] + 4096}; }},
     {Shown::gear, "FIX for 0, RET for 256, else nothing",
      [](P s) { return gearWord(s[0]); }, [](P) -> Number { return std::nullopt; }},
     {Shown::notShown, "not shown",

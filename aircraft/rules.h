@@ -37,7 +37,8 @@ struct ShownRule {
     Shown id;
     std::string_view description; // as `vantorel4-cli fields` lists it
     std::string (*text)(const StoredPlaces& stored); // what a display shows
-    // The value in the units a user types; none for a rule that shows no number.
+    // The value in the units a user types; none where the display shows no
+    // number (the gear, a blank colour slot, a row no page shows).
     std::optional<double> (*typed)(const StoredPlaces& stored);
 };
 

@@ -110,7 +110,8 @@ void settle(AircraftFile& file, History& history)
         return;
     std::string fields;
     for (const FieldChange& f : pending->fields)
-        fields += (fields.empty() ? "" : ", ") + f.field;
+        if (const std::string name = peopleName(f.field); !name.empty())
+            fields += (fields.empty() ? "" : ", ") + name;
     const std::string what
         = "A change of " + quotedFileName(file.name()) + (fields.empty() ? "" : " (" + fields + ")") + " was cut short";
     switch (whatIsLeft(file, *pending)) {

@@ -24,12 +24,7 @@ std::optional<std::string> suspicion(const AircraftFile& file)
     if (!full.empty() && fullSlash != std::string::npos && !fullFolder.empty()
         && full.substr(0, std::max<std::size_t>(fullSlash, 1)) != fullFolder)
         return quotedFileName(name) + " is a link to " + quotedFileName(full) + ", outside its folder";
-    using enum Landmark;
-    const Landmarks at = locate(file, {nameEnd, flightBase});
-    if (!at.wasFound(nameEnd) && !at.wasFound(flightBase))
-        return "Neither the end of the aircraft's name nor its flight model was found in " + quotedFileName(name)
-               + "; it may not be an aircraft file";
-    return std::nullopt;
+    return mayBeNoAircraft(file, locate(file, {Landmark::nameEnd, Landmark::flightBase}));
 }
 
 } // namespace aircraft

@@ -9,8 +9,8 @@ namespace aircraft {
 
 // Why the file should be written only with the user's word: a listed name
 // that is a link leading out of its folder (naming where it leads), or a
-// file where neither the name's end nor the flight marker is found. None for
-// an ordinary aircraft file.
+// file that may be no aircraft (mayBeNoAircraft). None for an ordinary
+// aircraft file.
 [[nodiscard]] std::optional<std::string> suspicion(const AircraftFile& file);
 
 } // namespace aircraft

@@ -1,6 +1,10 @@
 #include "history_commands.h"
 
 #include "error.h"
+#include "field_table.h"
+#include "landmarks.h"
+#include "name_field.h"
+#include "report.h"
 #include "text.h"
 
 #include <ctime>
@@ -32,7 +36,21 @@ std::string stepName(Step step)
     return "";
 }
 
-std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+// A row as people read it: what the pages call it, then the name that set
+// takes; a row no page shows by that name alone.
+std::string rowName(const FieldChange& f)
+{
+    const std::string caption = peopleName(f.field);
+    return caption.empty() ? plainText(f.field) : plainText(caption + " (" + f.field + ")");
+}
+
+// A row's text as the history gives it: the name without its padding.
+std::string_view told(const FieldChange& f, const std::string& text)
+{
+    return f.field == nameRow ? withoutPadding(text) : std::string_view(text);
+}
 
 std::string peopleText(const std::string& name, const std::vector<Change>& done)
 {
@@ -43,8 +61,8 @@ std::string peopleText(const std::string& name, const std::vector<Change>& done)
         out += plainText(name) + ": " + when(it->when) + "  " + plainText(it->program) + "  " + stepName(it->step)
                + "\n";
         for (const FieldChange& f : it->fields)
-            out += "  " + plainText(f.field) + ": " + plainText(quoted(f.before)) + " -> " + plainText(quoted(f.after))
-                   + "\n";
+            out += "  " + rowName(f) + ": " + plainText(quoted(told(f, f.before))) + " -> "
+                   + plainText(quoted(told(f, f.after))) + "\n";
     }
     return out;
 }
@@ -58,8 +76,8 @@ std::string jsonText(const std::string& name, const std::vector<Change>& done)
                + ", \"fields\": [";
         bool first = true;
         for (const FieldChange& f : it->fields) {
-            out += std::string(first ? "" : ", ") + "{\"field\": " + jsonString(f.field)
-                   + ", \"before\": " + jsonString(f.before) + ", \"after\": " + jsonString(f.after) + "}";
+            out += std::string(first ? "" : ", ") + "{\"field\": " + jsonString(f.field) + ", \"before\": "
+                   + jsonString(told(f, f.before)) + ", \"after\": " + jsonString(told(f, f.after)) + "}";
             first = false;
         }
         out += "]}";
@@ -75,6 +93,8 @@ int listHistory(const std::string& name, bool json, std::ostream& out, std::ostr
     try {
         session.open(name, AircraftFile::Access::readOnly, cliProgram);
         tellNotices(err, name, session.takeNotices());
+        if (const auto why = mayBeNoAircraft(session.file(), locateAll(session.file())))
+            tell(err, name + ": " + *why);
         const std::vector<Change>& done = session.changes().done();
         out << (json ? jsonText(name, done) : peopleText(name, done));
     } catch (const AircraftError& e) {
@@ -98,8 +118,8 @@ int takeStep(HistoryStep step, const std::string& name, Force force, std::ostrea
         session.close();
         const char* what = step == HistoryStep::undo ? "undone" : step == HistoryStep::redo ? "redone" : "reverted";
         for (const FieldChange& f : done.fields)
-            out << plainText(name) << ": " << what << " " << plainText(f.field) << ": " << plainText(quoted(f.before))
-                << " -> " << plainText(quoted(f.after)) << "\n";
+            out << plainText(name) << ": " << what << " " << rowName(f) << ": " << plainText(quoted(told(f, f.before)))
+                << " -> " << plainText(quoted(told(f, f.after))) << "\n";
     } catch (const AircraftError& e) {
         tellNotices(err, name, session.takeNotices());
         const bool forceable = e.cause() == Cause::notRecordedFile && force == Force::no;

@@ -1,6 +1,7 @@
 #include "report.h"
 
 #include "error.h"
+#include "landmarks.h"
 #include "name_field.h"
 #include "numbers.h"
 #include "session.h"
@@ -14,6 +15,7 @@
 #include <ostream>
 #include <span>
 #include <string_view>
+#include <utility>
 
 namespace cli {
 namespace {
@@ -100,6 +102,12 @@ void appendNumber(OutputText& out, double v)
 // gear's word, the name.
 bool hasValue(const FieldRow& row) { return row.value || (row.isText && (row.name == nameRow || !row.shown.empty())); }
 
+// A text field's value: the gear's word, the name without its padding.
+std::string_view textValue(const FieldRow& row)
+{
+    return row.name == nameRow ? aircraft::withoutPadding(row.shown) : std::string_view(row.shown);
+}
+
 void appendJsonField(OutputText& out, const FieldRow& row)
 {
     if (!row.present) {
@@ -112,7 +120,7 @@ void appendJsonField(OutputText& out, const FieldRow& row)
     if (row.value)
         appendNumber(out, *row.value);
     else if (hasValue(row))
-        appendJsonString(out, row.shown);
+        appendJsonString(out, textValue(row));
     else
         out.append("null");
     out.append(", \"stored\": [");
@@ -253,7 +261,7 @@ void appendCsvLine(OutputText& out, const Report& r)
         if (row.value)
             appendNumber(out, *row.value);
         else if (hasValue(row))
-            appendCsvField(out, row.shown);
+            appendCsvField(out, textValue(row));
         out.push(',');
         appendCsvField(out, stored.view());
     }
@@ -277,7 +285,7 @@ std::string cellText(const FieldRow& row)
     if (!row.present)
         return "";
     if (row.isText)
-        return asText(row.shown);
+        return asText(textValue(row));
     if (!row.notShown)
         return plainText(row.shown);
     std::string out;
@@ -349,6 +357,8 @@ void readReport(const std::string& file, Report& r, const aircraft::HistoryIndex
         const aircraft::AircraftFile& opened = session.file();
         const std::int64_t size = opened.sizeWhenOpened();
         r.landmarks = aircraft::locateAll(opened);
+        if (std::optional<std::string> why = aircraft::mayBeNoAircraft(opened, r.landmarks))
+            r.notices.push_back(std::move(*why));
         const aircraft::NameField name{r.landmarks[nameEnd]};
         r.capacity = name.capacity();
         for (std::size_t k = 0; k < aircraft::fieldTable.size(); ++k) {

@@ -30,7 +30,9 @@ struct FieldRow {
     bool present = true; // false: the field reaches past the end of the file, and nothing else is set
     std::string shown; // what the page's display shows when prepared
     std::vector<std::int64_t> stored; // each place as stored; the name's bytes
-    std::optional<double> value; // in the units a user types; none for the gear, the name and the rows no page shows
+    // In the units a user types; none where the display shows no number (the
+    // gear, the name, a blank colour slot, the rows no page shows).
+    std::optional<double> value;
     bool notShown = false; // written only with another field, shown by no page
     bool isText = false; // the gear type and the name, which are no numbers
 };
@@ -41,7 +43,9 @@ struct Report {
     std::int64_t capacity = 0;
     aircraft::Landmarks landmarks;
     std::vector<FieldRow> rows; // the field table's order, then the name
-    std::vector<std::string> notices; // what the file's history told at the open
+    // What the file's history told at the open, and why the file may be no
+    // aircraft file: told, and the file shown all the same.
+    std::vector<std::string> notices;
 };
 
 // Opens the file for reading only, reads every field as a page would, and

@@ -6,7 +6,9 @@
 #include "numbers.h"
 #include "report.h"
 #include "session.h"
+#include "shown_file_name.h"
 #include "suspicion.h"
+#include "system_file.h"
 #include "text.h"
 
 #include <algorithm>
@@ -230,6 +232,8 @@ int setFields(const std::string& name, const std::vector<Assignment>& typed, con
         assignments.push_back({std::string(*known), a.text});
     }
 
+    // A dry run opens the file for reading only, and is refused wherever the
+    // write would be: from here on both take the same steps but the last.
     Session session;
     const AircraftFile& file = session.file();
     Landmarks at;
@@ -237,13 +241,16 @@ int setFields(const std::string& name, const std::vector<Assignment>& typed, con
     try {
         session.open(name, options.dryRun ? AircraftFile::Access::readOnly : AircraftFile::Access::readWrite,
                      cliProgram);
+        if (options.dryRun && !sys::mayWrite(name))
+            throw AircraftError("Cannot write to " + quotedFileName(name) + ": " + sys::lastError()
+                                + ", so nothing would be written");
         at = locateAll(file);
         size = file.size();
     } catch (const AircraftError& e) {
         return refuse(fields, e.what());
     }
     tellNotices(err, name, session.takeNotices());
-    if (!options.force && !options.dryRun)
+    if (!options.force)
         if (const auto why = suspicion(file)) {
             tell(err, name + ": " + *why + ", so nothing was written (--force writes it all the same)");
             return 1;

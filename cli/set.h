@@ -16,7 +16,9 @@ struct Assignment {
 };
 
 struct SetOptions {
-    bool dryRun = false; // print what would change, with the file opened for reading only
+    // Print what would change, with the file opened for reading only, and
+    // refuse whatever the write would refuse.
+    bool dryRun = false;
     bool asTyped = false; // read each text as the page's entry does, not only whole numbers
     bool force = false; // write a file that may not be an aircraft file, or a link out of its folder
 };

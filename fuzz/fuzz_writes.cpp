@@ -89,14 +89,17 @@ std::optional<std::vector<std::uint8_t>> expectedAfter(std::vector<std::uint8_t>
     if (w.row == fieldTable.size()) {
         if (at.nameEnd == 0)
             return std::nullopt;
-        std::string bytes = toCp1252(w.text);
+        // Composed as the core composes it, which the name tests hold to
+        // Unicode's composition.
+        const std::string text = composedForCp1252(w.text);
+        std::string bytes = toCp1252(text);
         // A character without a byte of its own does not come back as typed;
         // control characters (the unassigned bytes read as C1 controls) are
         // refused too.
         const auto control = [](unsigned char b) {
             return b < 0x20 || b == 0x7F || b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D;
         };
-        if (fromCp1252(bytes) != w.text || std::any_of(bytes.begin(), bytes.end(), control))
+        if (fromCp1252(bytes) != text || std::any_of(bytes.begin(), bytes.end(), control))
             return std::nullopt;
         auto capacity = static_cast<std::size_t>(at.nameEnd - 8);
         if (bytes.size() > capacity || !fits(9, capacity))

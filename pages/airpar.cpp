@@ -18,9 +18,9 @@ constexpr Column columns[] = {{120, 240, 1080, 1920}, {3240, 3360, 4200, 5040}, 
 constexpr int captionTops[] = {240, 1200, 2160, 3120, 4080};
 constexpr int rowTops[] = {600, 1560, 2520, 3480, 4440};
 
+// Each row's caption is its field's (the field table's).
 struct Row {
     int column, row; // 1-based, as the page is drawn
-    const char* caption;
     const char* captionControl;
     FieldId field;
     const char* entry;
@@ -32,21 +32,21 @@ struct Row {
 };
 
 constexpr Row flightRows[] = {
-    {1, 1, "  No. of Engines (max=4)", "Label1", FieldId::engineCount, "Text1", "Label2", "Command2"},
-    {1, 2, "Fuselage Drag", "Label3", FieldId::fuselageDrag, "Text2", "Label4", "Command3", 240, 1575},
-    {1, 3, "  Flaps Drag", "Label6", FieldId::flapsDrag, "Text4", "Label20", "Command6"},
-    {1, 4, "  Gear Drag", "Label7", FieldId::gearDrag, "Text5", "Label21", "Command7"},
-    {1, 5, "  Flaps Lift", "Label8", FieldId::flapsLift, "Text6", "Label22", "Command8"},
-    {2, 1, "  Spoiler Drag", "Label9", FieldId::spoilerDrag, "Text7", "Label23", "Command9"},
-    {2, 2, "  Dry Weight", "Label10", FieldId::dryWeight, "Text8", "Label24", "Command10", 0, 2655, 855},
-    {2, 3, "  Wing Area", "Label11", FieldId::wingArea, "Text9", "Label25", "Command11"},
-    {2, 4, "  Roll Rate", "Label12", FieldId::rollRate, "Text10", "Label26", "Command12"},
-    {2, 5, "  Pitch Rate", "Label13", FieldId::pitchRate, "Text11", "Label27", "Command13"},
-    {3, 1, "  Yaw Rate", "Label14", FieldId::yawRate, "Text12", "Label28", "Command14"},
-    {3, 2, "  Main Fuel Tanks", "Label15", FieldId::mainFuel, "Text13", "Label29", "Command15"},
-    {3, 3, "  Aux  Fuel Tanks", "Label16", FieldId::auxFuel, "Text14", "Label30", "Command16"},
-    {3, 4, "  Crash Resistance", "Label17", FieldId::crashResistance, "Text15", "Label31", "Command17"},
-    {3, 5, "  Horsepower (Props Only)", "Label18", FieldId::horsepower, "Text16", "Label32", "Command18", 0, 2775},
+    {1, 1, "Label1", FieldId::engineCount, "Text1", "Label2", "Command2"},
+    {1, 2, "Label3", FieldId::fuselageDrag, "Text2", "Label4", "Command3", 240, 1575},
+    {1, 3, "Label6", FieldId::flapsDrag, "Text4", "Label20", "Command6"},
+    {1, 4, "Label7", FieldId::gearDrag, "Text5", "Label21", "Command7"},
+    {1, 5, "Label8", FieldId::flapsLift, "Text6", "Label22", "Command8"},
+    {2, 1, "Label9", FieldId::spoilerDrag, "Text7", "Label23", "Command9"},
+    {2, 2, "Label10", FieldId::dryWeight, "Text8", "Label24", "Command10", 0, 2655, 855},
+    {2, 3, "Label11", FieldId::wingArea, "Text9", "Label25", "Command11"},
+    {2, 4, "Label12", FieldId::rollRate, "Text10", "Label26", "Command12"},
+    {2, 5, "Label13", FieldId::pitchRate, "Text11", "Label27", "Command13"},
+    {3, 1, "Label14", FieldId::yawRate, "Text12", "Label28", "Command14"},
+    {3, 2, "Label15", FieldId::mainFuel, "Text13", "Label29", "Command15"},
+    {3, 3, "Label16", FieldId::auxFuel, "Text14", "Label30", "Command16"},
+    {3, 4, "Label17", FieldId::crashResistance, "Text15", "Label31", "Command17"},
+    {3, 5, "Label18", FieldId::horsepower, "Text16", "Label32", "Command18", 0, 2775},
 };
 
 // Fixed Gear and Retract- able Gr write the gear's two types; the display
@@ -56,7 +56,6 @@ const RowDescription gearRow = {
     {"Label5", Kind::label, 1080, 5280, 615, 375, "", {}, Look::red},
     {{{"Command4", Kind::button, 240, 5160, 735, 615, "Fixed Gear"}, aircraft::fixedGear.stored},
      {{"Command21", Kind::button, 1680, 5160, 1095, 615, "Retract- able Gr"}, aircraft::retractableGear.stored}},
-    QStringLiteral("Gear type"),
 };
 
 const RowDescription nameRow = {
@@ -65,7 +64,6 @@ const RowDescription nameRow = {
     ControlRow{"Text17", Kind::entry, 3360, 5400, 3855, 375},
     {"Label35", Kind::label, 3360, 5880, 2895, 495, "", {}, Look::red},
     {{{"Command19", Kind::button, 6360, 5880, 855, 375, "DONE"}}},
-    QStringLiteral("New Name"),
 };
 
 constexpr ControlRow fixedControls[] = {
@@ -91,11 +89,10 @@ RowDescription flightRow(const Row& r)
     return {
         r.field,
         ControlRow{r.captionControl, Kind::label, r.captionLeft ? r.captionLeft : c.caption, captionTop, r.captionWidth,
-                   255, r.caption},
+                   255, aircraft::fieldLayout(r.field).caption},
         ControlRow{r.entry, Kind::entry, c.entry, top, r.entryWidth, 375},
         {r.display, Kind::label, c.display, top, r.entryWidth, 375, "", {}, Look::red},
         {{{r.done, Kind::button, c.done, top, 855, 375, "DONE"}}},
-        {},
     };
 }
 

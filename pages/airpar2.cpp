@@ -12,9 +12,9 @@ struct Place {
     int left, top, width, height;
 };
 
-// The rows stand one under the other: caption, red display, then entry and DONE.
+// The rows stand one under the other: caption (the field table's), red
+// display, then entry and DONE.
 struct Row {
-    const char* caption;
     Place captionPlace;
     Place displayPlace;
     int entryTop; // of the entry and its DONE
@@ -26,11 +26,11 @@ struct Row {
 };
 
 constexpr Row jetRows[] = {
-    {"Max Mach (Overspeed)", {240, 240, 2415, 255}, {240, 480, 2535, 255}, 720, FieldId::overspeedMach, "Label1",
+    {{240, 240, 2415, 255}, {240, 480, 2535, 255}, 720, FieldId::overspeedMach, "Label1",
      "Label2", "Text1", "Command2"},
-    {"Fuel Consump (Jets Only)", {240, 1320, 2655, 255}, {240, 1560, 2535, 255}, 1800, FieldId::jetFuelConsumption,
+    {{240, 1320, 2655, 255}, {240, 1560, 2535, 255}, 1800, FieldId::jetFuelConsumption,
      "Label3", "Label4", "Text2", "Command3"},
-    {"Thrust (Jets Only)", {240, 2400, 1935, 255}, {240, 2640, 2535, 255}, 2880, FieldId::jetThrust, "Label5",
+    {{240, 2400, 1935, 255}, {240, 2640, 2535, 255}, 2880, FieldId::jetThrust, "Label5",
      "Label6", "Text3", "Command4"},
 };
 
@@ -50,11 +50,11 @@ RowDescription jetRow(const Row& r)
     const Place& d = r.displayPlace;
     return {
         r.field,
-        ControlRow{r.captionControl, Kind::label, c.left, c.top, c.width, c.height, r.caption},
+        ControlRow{r.captionControl, Kind::label, c.left, c.top, c.width, c.height,
+                   aircraft::fieldLayout(r.field).caption},
         ControlRow{r.entry, Kind::entry, entryLeft, r.entryTop, entryWidth, rowHeight},
         {r.display, Kind::label, d.left, d.top, d.width, d.height, "", {}, Look::red},
         {{{r.done, Kind::button, doneLeft, r.entryTop, doneWidth, rowHeight, "DONE"}}},
-        {},
     };
 }
 

@@ -105,8 +105,8 @@ protected:
 };
 
 // clang-format off
+// Each slot's caption is its field's (the field table's).
 struct Slot {
-    const char* caption;
     const char* captionControl;
     const char* entry;
     const char* display;
@@ -116,17 +116,17 @@ struct Slot {
 
 // Slot k (0 for A) stands at y = 1080 + 480 k.
 constexpr Slot colourSlots[] = {
-    {"Color A", "Label2", "Text1", "Label3", "Command2", FieldId::colourSlotA},
-    {"Color B", "Label4", "Text2", "Label13", "Command3", FieldId::colourSlotB},
-    {"Color C", "Label5", "Text3", "Label14", "Command4", FieldId::colourSlotC},
-    {"Color D", "Label6", "Text4", "Label15", "Command5", FieldId::colourSlotD},
-    {"Color E", "Label7", "Text5", "Label16", "Command6", FieldId::colourSlotE},
-    {"Color F", "Label8", "Text6", "Label17", "Command7", FieldId::colourSlotF},
-    {"Color G", "Label9", "Text7", "Label18", "Command8", FieldId::colourSlotG},
-    {"Color H", "Label10", "Text8", "Label19", "Command9", FieldId::colourSlotH},
-    {"Color I", "Label11", "Text9", "Label20", "Command10", FieldId::colourSlotI},
-    {"Color J", "Label12", "Text10", "Label21", "Command11", FieldId::colourSlotJ},
-    {"Color K", "Label27", "Text11", "Label28", "Command12", FieldId::colourSlotK},
+    {"Label2", "Text1", "Label3", "Command2", FieldId::colourSlotA},
+    {"Label4", "Text2", "Label13", "Command3", FieldId::colourSlotB},
+    {"Label5", "Text3", "Label14", "Command4", FieldId::colourSlotC},
+    {"Label6", "Text4", "Label15", "Command5", FieldId::colourSlotD},
+    {"Label7", "Text5", "Label16", "Command6", FieldId::colourSlotE},
+    {"Label8", "Text6", "Label17", "Command7", FieldId::colourSlotF},
+    {"Label9", "Text7", "Label18", "Command8", FieldId::colourSlotG},
+    {"Label10", "Text8", "Label19", "Command9", FieldId::colourSlotH},
+    {"Label11", "Text9", "Label20", "Command10", FieldId::colourSlotI},
+    {"Label12", "Text10", "Label21", "Command11", FieldId::colourSlotJ},
+    {"Label27", "Text11", "Label28", "Command12", FieldId::colourSlotK},
 };
 
 constexpr int firstSlotTop = 1080, slotPitch = 480;
@@ -138,11 +138,10 @@ RowDescription slotRow(const Slot& s, int k)
     const int top = firstSlotTop + slotPitch * k;
     return {
         s.field,
-        ControlRow{s.captionControl, Kind::label, 480, top, 735, 255, s.caption, plain},
+        ControlRow{s.captionControl, Kind::label, 480, top, 735, 255, aircraft::fieldLayout(s.field).caption, plain},
         ControlRow{s.entry, Kind::entry, 1320, top, 615, 360, "", plain},
         {s.display, Kind::label, 2040, top, 375, 375, "", plain, Look::red},
         {{{s.done, Kind::button, 2520, top, 735, 375, "DONE", plain}}},
-        {},
     };
 }
 

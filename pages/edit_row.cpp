@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QShortcut>
 #include <QTime>
 #include <QWindow>
@@ -28,6 +27,12 @@ static_assert(!std::is_move_constructible_v<EditRows> && !std::is_move_assignabl
 namespace {
 
 QString fromCore(const std::string& text) { return QString::fromStdString(text); }
+
+// What people know the row by: the name's or its field's.
+std::string peopleName(const std::optional<aircraft::FieldId>& field)
+{
+    return aircraft::peopleName(field ? aircraft::fieldLayout(*field).name : "name");
+}
 
 // What the gear buttons say to a screen reader of the type the file holds.
 QString gearDescription(const QString& shown)
@@ -50,16 +55,13 @@ void tellNotices(const PageLinks& links)
 EditRow::EditRow(QWidget* page, const RowDescription& description, const PageLinks& links,
                  const aircraft::Landmarks& at)
     : field_(description.field)
-    , what_(description.what)
+    , what_(fromCore(peopleName(field_)))
     , links_(links)
     , at_(at)
     , displayFont_(pageFont(description.display.font))
 {
-    if (description.caption) {
-        auto* caption = createControl<QLabel>(page, *description.caption);
-        if (what_.isEmpty())
-            what_ = caption->text().simplified();
-    }
+    if (description.caption)
+        createControl<QLabel>(page, *description.caption);
     display_ = createControl<QLabel>(page, description.display);
     if (description.entry) {
         entry_ = createControl<QLineEdit>(page, *description.entry);
@@ -120,9 +122,8 @@ bool EditRow::shows(std::string_view fieldName) const
 std::vector<aircraft::Patch> EditRow::plan(std::optional<double> value) const
 {
     if (!field_) {
-        // Composed, so that an accent typed as a letter and a mark is one character.
-        const QString name = entry_ ? entry_->text().normalized(QString::NormalizationForm_C) : QString();
-        return {aircraft::planName(links_.session.file(), nameField(), name.toStdString())};
+        const std::string name = entry_ ? entry_->text().toStdString() : std::string();
+        return {aircraft::planName(links_.session.file(), nameField(), name)};
     }
     const aircraft::FieldLayout& field = aircraft::fieldLayout(*field_);
     return value ? aircraft::planField(field, at_, *value, aircraft::ValueText(*value))
@@ -247,14 +248,6 @@ void EditRows::showChanges(const aircraft::Outcome& outcome)
             }
 }
 
-QString EditRows::what(std::string_view fieldName) const
-{
-    for (const auto& row : rows_)
-        if (row->shows(fieldName))
-            return row->what();
-    return {};
-}
-
 EditPage::EditPage(const QRect& clientArea, const QString& caption)
     : caption_(caption)
 {
@@ -341,24 +334,6 @@ bool EditPage::eventFilter(QObject* watched, QEvent* event)
     return false;
 }
 
-namespace {
-
-// A field's name where no row of the page shows it: its table name in
-// words ("wingArea": "Wing Area").
-QString inWords(std::string_view fieldName)
-{
-    QString out;
-    for (char c : fieldName) {
-        const QChar ch = QLatin1Char(c);
-        if (ch.isUpper() && !out.isEmpty())
-            out += QLatin1Char(' ');
-        out += out.isEmpty() || out.endsWith(QLatin1Char(' ')) ? ch.toUpper() : ch;
-    }
-    return out;
-}
-
-} // namespace
-
 void EditPage::step(Way way)
 {
     // From the page or a window over it (the notice, a message), not from
@@ -404,16 +379,14 @@ void EditPage::step(Way way)
         const aircraft::FieldLayout* layout = aircraft::findField(f.field);
         if (layout && layout->with)
             continue; // shown with the row it goes with
-        QString name = rows_->what(f.field);
+        QString name = fromCore(aircraft::peopleName(f.field));
         if (name.isEmpty())
-            name = f.field == "name" ? QStringLiteral("Name") : inWords(f.field);
+            name = fromCore(f.field); // a revert's "all"
         const bool isName = f.field == "name";
-        // Short, for a title bar: a name without the blanks that pad it.
+        // Short, for a title bar: a name without what pads it.
         auto shown = [isName](const std::string& text) {
-            const QString t = fromCore(text);
-            return isName ? QLatin1Char('"') + QString(t).replace(QRegularExpression(QStringLiteral(" +$")), QString())
-                                + QLatin1Char('"')
-                          : t.trimmed();
+            return isName ? QLatin1Char('"') + fromCore(std::string(aircraft::withoutPadding(text))) + QLatin1Char('"')
+                          : fromCore(text).trimmed();
         };
         what << QStringLiteral("%1 from %2 to %3").arg(name, shown(f.before), shown(f.after));
     }

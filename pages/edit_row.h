@@ -27,15 +27,14 @@ struct WriteButton {
     std::optional<double> value = std::nullopt;
 };
 
-// One editable value of a page: which value, its controls, and its name in
-// messages. Its entry and buttons take the focus in this order.
+// One editable value of a page: which value and its controls. Its entry and
+// buttons take the focus in this order.
 struct RowDescription {
     std::optional<aircraft::FieldId> field; // none: the aircraft's name
     std::optional<ControlRow> caption;
     std::optional<ControlRow> entry;
     ControlRow display;
     std::vector<WriteButton> buttons;
-    QString what; // empty: the caption's words
 };
 
 // Caption, entry, red current-value display and DONE for one value. Its
@@ -53,8 +52,6 @@ public:
     // Whether a change of the row of that table name is shown by this row:
     // its own field, one written with it, or "name" for the name row.
     [[nodiscard]] bool shows(std::string_view fieldName) const;
-    // The row's name in messages: its caption's words.
-    [[nodiscard]] const QString& what() const { return what_; }
     // After the landmarks were found again: the name's room.
     void located();
 
@@ -92,8 +89,6 @@ public:
     void fillAll();
     // The displays of the rows the change wrote show what the file holds.
     void showChanges(const aircraft::Outcome& outcome);
-    // The caption's words of the row showing that table name; empty for none.
-    [[nodiscard]] QString what(std::string_view fieldName) const;
     // Finds the landmarks again in the file's copy in memory, for DONE and
     // the displays.
     void locate();

@@ -6,11 +6,29 @@
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <string_view>
+
+namespace {
+
+constexpr std::string_view usage = "usage: make_samples FOLDER\n"
+                                   "Writes the sample aircraft files into FOLDER, creating it if needed.\n";
+
+} // namespace
 
 int main(int argc, char** argv)
 {
+    const std::string_view given = argc == 2 ? argv[1] : "";
+    if (given == "--help" || given == "-h") {
+        std::cout << usage;
+        return 0;
+    }
+    // An option mistyped is no folder to fill (./-x names one that begins so).
+    if (given.starts_with('-')) {
+        std::cerr << "make_samples: unknown option \"" << given << "\"\n" << usage;
+        return 2;
+    }
     if (argc != 2) {
-        std::cerr << "usage: make_samples FOLDER\n";
+        std::cerr << usage;
         return 2;
     }
     try {

@@ -223,7 +223,10 @@ TEST_P(HostileGolden, ShowsWhatTheGoldenFileHolds)
     args.push_back("TINY.AIR");
     const Result r = cli(args);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "vantorel4-cli: Cannot open \"GONE.AIR\": No such file or directory\n");
+    // TINY.AIR is shown all the same.
+    EXPECT_EQ(r.err, "vantorel4-cli: Cannot open \"GONE.AIR\": No such file or directory\n"
+                     "vantorel4-cli: TINY.AIR: Neither the end of the aircraft's name nor its flight model was found in"
+                     " \"TINY.AIR\"; it may not be an aircraft file\n");
     expectGolden(c.golden, r.out);
     if (c.forPeople) {
         EXPECT_LE(widestLine(r.out), 80u) << r.out;
@@ -334,6 +337,39 @@ TEST_F(Cli, ShowsTheNamesFirst24BytesOfALongerField)
                        " 85, 86, 87, 88, 89, 90, 48, 49, 50, 51]}"),
               std::string::npos)
         << out;
+}
+
+// A name's value is the name alone, however its field is padded: with
+// zeros as shipped, with blanks as a write leaves it, or both.
+TEST_F(Cli, ANamesValueLeavesOutItsPadding)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"Hawk", "Hawk"},
+        {"Hawk" + std::string(20, ' '), "Hawk"},
+        {"Hawk   ", "Hawk"},
+        {"Two  Words  ", "Two  Words"},
+        {"  Indented", "  Indented"},
+        {std::string(24, ' '), ""},
+    };
+    std::vector<std::string> names;
+    for (const auto& [stored, value] : cases) {
+        samples::SamplePlan plan;
+        plan.name = stored;
+        const std::string name = "N" + std::to_string(names.size()) + ".AIR";
+        write(name, samples::buildAircraft(plan));
+        names.push_back(name);
+        const std::string json = cli({"show", "--jsonl", name}).out;
+        EXPECT_NE(json.find("\"name\": {\"shown\": \"" + stored + "\", \"value\": \"" + value + "\","),
+                  std::string::npos)
+            << json;
+        const auto csv = linesOf(cli({"show", "--csv", name}).out);
+        ASSERT_EQ(csv.size(), 2u);
+        EXPECT_NE(csv[1].find("," + value + ","), std::string::npos) << csv[1];
+    }
+    // The same name in fields padded either way is no difference.
+    const Result same = cli({"diff", names[0], names[1]});
+    EXPECT_EQ(same.status, 0) << same.err;
+    EXPECT_EQ(same.out, "");
 }
 
 // Scripts match the objects to their arguments by position.
@@ -496,6 +532,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Set, testing::Values(
     SetCase{"colourSlotK", {"colourSlotK=13"}, [](auto& p) { p.colourSlots[10] = colour(13); }},
     SetCase{"nameThenBlanks", {"name=Hawk"}, [](auto& p) { p.name = padded("Hawk"); }},
     SetCase{"nameInWindows1252", {"name=Caf\xC3\xA9"}, [](auto& p) { p.name = padded("Caf\xE9"); }},
+    SetCase{"nameComposedAsTheEditorComposesIt", {"name=Cafe\u0301"}, [](auto& p) { p.name = padded("Caf\xE9"); }},
     SetCase{"nameEmptyIsAllBlanks", {"name="}, [](auto& p) { p.name = padded(""); }},
     SetCase{"nameOfTheWholeCapacity", {"name=ABCDEFGHIJKLMNOPQRSTUVWX"}, [](auto& p) { p.name = "ABCDEFGHIJKLMNOPQRSTUVWX"; }},
     SetCase{"severalAtOnce", {"engineCount=2", "name=Hawk", "colourSlotC=0"},
@@ -647,6 +684,95 @@ TEST_F(Cli, DryRunRefusesAsTheWriteWould)
     EXPECT_EQ(r.out, "");
     EXPECT_TRUE(sameBytes(read("K.AIR"), trainer()));
 }
+
+// A dry run takes every step of the write but the writing: each file is
+// given to `set --dry-run` and then to `set`, with the same options. Each
+// case makes its files and gives the name to set.
+struct DryRunCase {
+    std::string what;
+    std::function<std::string()> make;
+    std::vector<std::string> options;
+    std::string assignment = "wingArea=200";
+    bool sameWords = true; // the dry run's refusal reads as the write's
+};
+
+void PrintTo(const DryRunCase& c, std::ostream* os) { *os << c.what; }
+
+class DryRun : public Cli, public testing::WithParamInterface<DryRunCase> { };
+
+TEST_P(DryRun, ChecksWhatTheWriteChecks)
+{
+    const DryRunCase& c = GetParam();
+    const std::string name = c.make();
+    const Bytes before = read(name);
+    std::vector<std::string> args = {"set"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.insert(args.end(), {"--", name, c.assignment});
+    std::vector<std::string> dryArgs = args;
+    dryArgs.insert(dryArgs.begin() + 1, "--dry-run");
+
+    const Result dry = cli(dryArgs);
+    EXPECT_TRUE(sameBytes(read(name), before));
+    const Result written = cli(args);
+
+    EXPECT_EQ(dry.status, written.status) << dry.err << written.err;
+    if (written.status == 0) {
+        EXPECT_FALSE(sameBytes(read(name), before));
+        EXPECT_EQ(dry.out.rfind(name + ": " + c.assignment.substr(0, c.assignment.find('=')) + " at ", 0), 0u)
+            << dry.out;
+    } else {
+        EXPECT_EQ(dry.out, "");
+        ASSERT_EQ(linesOf(dry.err).size(), 1u) << dry.err;
+        if (c.sameWords) {
+            EXPECT_EQ(dry.err, written.err);
+        }
+    }
+}
+
+std::string aTrainer()
+{
+    samples::writeAircraft("K.AIR", trainer());
+    return "K.AIR";
+}
+
+std::string aTextFile()
+{
+    samples::writeAircraft("NOTES.AIR", Bytes(3000, 'a'));
+    return "NOTES.AIR";
+}
+
+// clang-format off
+const DryRunCase dryRunCases[] = {
+    {"anAircraft", aTrainer, {}},
+    {"aTextNotANumberAsAWhole", aTrainer, {}, "wingArea=12abc"},
+    {"aTextAsTyped", aTrainer, {"--as-typed"}, "wingArea=12abc"},
+    {"aValueThatDoesNotFit", aTrainer, {}, "wingArea=40000"},
+    {"aFileThatMayBeNoAircraft", aTextFile, {}},
+    {"aFileThatMayBeNoAircraftForced", aTextFile, {"--force"}},
+#ifndef _WIN32
+    {"aReadOnlyFile", [] {
+         aTrainer();
+         std::filesystem::permissions("K.AIR", std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+         return std::string("K.AIR");
+     }, {}, "wingArea=200", false},
+    {"aLinkOutOfItsFolder", [] {
+         std::filesystem::create_directory("hangar");
+         samples::writeAircraft("hangar/K.AIR", trainer());
+         std::filesystem::create_symlink("hangar/K.AIR", "L.AIR");
+         return std::string("L.AIR");
+     }, {}},
+    {"aLinkOutOfItsFolderForced", [] {
+         std::filesystem::create_directory("hangar");
+         samples::writeAircraft("hangar/K.AIR", trainer());
+         std::filesystem::create_symlink("hangar/K.AIR", "L.AIR");
+         return std::string("L.AIR");
+     }, {"--force"}},
+#endif
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Cases, DryRun, testing::ValuesIn(dryRunCases),
+                         [](const testing::TestParamInfo<DryRunCase>& info) { return info.param.what; });
 
 // A lone "-" names a file (standard input is never read).
 TEST_F(Cli, ADashAloneIsAFileName)

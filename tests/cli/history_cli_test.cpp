@@ -48,22 +48,25 @@ TEST_F(HistoryCommands, ListUndoRedoAndRevertWhatSetChanged)
 
     const Result listed = cli({"history", path});
     ASSERT_EQ(listed.status, 0) << listed.err;
-    // Newest first, each field with its shown text before and after.
-    const auto name = listed.out.find("name: \"Kestrel Trainer\" -> \"Osprey  ");
-    const auto count = listed.out.find("engineCount: \" 1\" -> \" 3\"");
+    // Newest first, each field by its caption and its name for set, with its
+    // shown text before and after; the name without the blanks that pad it.
+    const auto name = listed.out.find("  New Name (name): \"Kestrel Trainer\" -> \"Osprey\"\n");
+    const auto count = listed.out.find("  No. of Engines (max=4) (engineCount): \" 1\" -> \" 3\"\n");
     EXPECT_NE(name, std::string::npos) << listed.out;
     EXPECT_NE(count, std::string::npos) << listed.out;
     EXPECT_LT(name, count);
     EXPECT_TRUE(mentions(listed.out, "vantorel4-cli  change"));
-    EXPECT_TRUE(mentions(listed.out, "clearedWithEngines1"));
+    EXPECT_TRUE(mentions(listed.out, "  clearedWithEngines1: \"1\" -> \"0\"\n")) << listed.out;
     const Result json = cli({"history", "--json", path});
     EXPECT_EQ(json.status, 0);
     EXPECT_TRUE(mentions(json.out, "{\"field\": \"dryWeight\", \"before\": "));
+    EXPECT_TRUE(mentions(json.out, "{\"field\": \"name\", \"before\": \"Kestrel Trainer\", \"after\": \"Osprey\"}"))
+        << json.out;
     EXPECT_TRUE(mentions(json.out, "\"program\": \"vantorel4-cli\", \"step\": \"change\""));
 
     const Result undone = cli({"undo", path});
     EXPECT_EQ(undone.status, 0) << undone.err;
-    EXPECT_TRUE(mentions(undone.out, "undone dryWeight: \" 7777\" -> \" 1500\"")) << undone.out;
+    EXPECT_TRUE(mentions(undone.out, "undone Dry Weight (dryWeight): \" 7777\" -> \" 1500\"\n")) << undone.out;
     EXPECT_TRUE(sameBytes(bytes(), engines));
     EXPECT_EQ(cli({"undo", path}).status, 0);
     EXPECT_TRUE(sameBytes(bytes(), before));
@@ -97,7 +100,7 @@ TEST_F(HistoryCommands, ANewChangeAfterAnUndoLeavesNothingToRedo)
     EXPECT_TRUE(mentions(nothing.err, "no change")) << nothing.err;
     EXPECT_TRUE(sameBytes(bytes(), changed));
     // The newest change is still the one undo takes.
-    EXPECT_TRUE(mentions(cli({"undo", path}).out, "undone wingArea"));
+    EXPECT_TRUE(mentions(cli({"undo", path}).out, "undone Wing Area (wingArea)"));
     EXPECT_TRUE(sameBytes(bytes(), before));
 }
 
@@ -131,6 +134,27 @@ TEST_F(HistoryCommands, SetRefusesAFileThatMayBeNoAircraftUnlessForced)
     EXPECT_TRUE(sameBytes(samples::readWholeFile(text), Bytes(3000, 'a')));
     EXPECT_EQ(cli({"set", "--force", text, "dryWeight=7777"}).status, 0);
     EXPECT_FALSE(sameBytes(samples::readWholeFile(text), Bytes(3000, 'a')));
+}
+
+// show, diff and history show a file that may be no aircraft all the same,
+// telling why once, in the words that set refuses it with.
+TEST_F(HistoryCommands, ReadingCommandsWarnOfAFileThatMayBeNoAircraft)
+{
+    const std::string text = folder.write("NOTES.AIR", Bytes(3000, 'a'));
+    const std::string refused = cli({"set", text, "dryWeight=7777"}).err;
+    const std::size_t reason = refused.find(", so nothing was written");
+    ASSERT_NE(reason, std::string::npos) << refused;
+    const std::string warning = refused.substr(0, reason) + "\n";
+    ASSERT_TRUE(mentions(warning, "may not be an aircraft file")) << warning;
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"show", text}, {"show", "--csv", text}, {"diff", text, path}, {"diff", path, text}, {"history", text}}) {
+        const Result r = cli(args);
+        EXPECT_EQ(r.status, 0) << args[0];
+        EXPECT_EQ(r.err, warning) << args[0];
+        EXPECT_TRUE(mentions(r.out, "NOTES.AIR")) << args[0] << ": " << r.out;
+    }
+    for (const char* command : {"show", "history"})
+        EXPECT_EQ(cli({command, path}).err, "") << command;
 }
 
 // A change begun and cut short, as a kill leaves it: its record in the

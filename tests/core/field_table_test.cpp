@@ -48,6 +48,21 @@ std::int64_t getField(const Bytes& b, const std::string& field, const Landmarks&
     return static_cast<std::int32_t>(b.at(p - 1) | (b.at(p) << 8) | (b.at(p + 1) << 16) | (b.at(p + 2) << 24));
 }
 
+// People know a row by its page's caption, in words; a row no page shows
+// has none, so that only the row it is written with is told.
+TEST(FieldTable, PeopleKnowEachRowByItsPagesCaption)
+{
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"colourSlotD", "Color D"},  {"auxFuel", "Aux Fuel Tanks"}, {"engineCount", "No. of Engines (max=4)"},
+        {"gearType", "Gear type"},   {"name", "New Name"},          {"jetThrust", "Thrust (Jets Only)"},
+        {"clearedWithEngines1", ""}, {"overspeedMachB", ""},        {"all", ""},
+    };
+    for (const auto& [row, name] : cases)
+        EXPECT_EQ(peopleName(row), name) << row;
+    for (const FieldLayout& f : fieldTable)
+        EXPECT_EQ(peopleName(f.name).empty(), f.with.has_value()) << f.name;
+}
+
 TEST(FieldTable, EveryRowLiesWhereTheLayoutSays)
 {
     const Landmarks at = landmarksAt(1000, 34, 3000);
@@ -166,7 +181,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(TypedCase{"engineCount", {-120}, -120}, TypedCase{"mainFuel", {10, 12}, 22},
                     TypedCase{"auxFuel", {-32768, -32768}, -65536}, TypedCase{"overspeedMach", {16384}, 0.8},
                     TypedCase{"jetThrust", {7}, 7 * 13.67188}, TypedCase{"jetFuelConsumption", {768}, 1.5},
-                    TypedCase{"colourSlotA", {-4096 + 5}, 5}, TypedCase{"colourSlotC", {0}, 4096},
+                    TypedCase{"colourSlotA", {-4096 + 5}, 5}, TypedCase{"colourSlotA", {0}, 4096},
+                    // A blank display has no number; the chart's 0 has.
+                    TypedCase{"colourSlotC", {0}, std::nullopt}, TypedCase{"colourSlotK", {-4096}, 0},
                     TypedCase{"gearType", {256}, std::nullopt}, TypedCase{"clearedWithEngines1", {3}, std::nullopt}));
 
 TEST_F(SampleFile, EveryColourSlotShowsItsChartNumber)

@@ -104,7 +104,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, WriteName,
                                          WriteCase{24, "Skyline Twinjet Airliner", "Skyline Twinjet Airliner"},
                                          WriteCase{5, "Cr\u00E8me", "Cr\xE8me"},
                                          WriteCase{24, "Caf\u00E9 \u20AC", "Caf\xE9 \x80" + std::string(18, ' ')},
-                                         WriteCase{1, "Q", "Q"}));
+                                         WriteCase{1, "Q", "Q"},
+                                         // Composed before anything is counted or refused.
+                                         WriteCase{24, "Cafe\u0301", "Caf\xE9" + std::string(20, ' ')},
+                                         WriteCase{5, "Cre\u0300me", "Cr\xE8me"}));
 
 TEST_F(Name, ANameLongerThanTheFieldIsRefused)
 {
@@ -141,12 +144,35 @@ TEST_P(UnstorableName, IsRefusedNamingItsCharactersAndNothingIsWritten)
 INSTANTIATE_TEST_SUITE_P(Cases, UnstorableName, testing::Values(
     Unstorable{"Jet \u65E5\u672C\u65E5", "\"\u65E5\" (U+65E5) or \"\u672C\" (U+672C)"}, // each once
     Unstorable{"Jet \U0001F600", "(U+1F600)"},
-    Unstorable{"e\u0301", "(U+0301)"}, // a combining accent: the page composes it first
+    Unstorable{"x\u0301", "(U+0301)"}, // no character of Windows-1252 is x with an acute
+    Unstorable{"\u0301e", "(U+0301)"}, // a mark before its letter
     Unstorable{"a\tb", "control character U+0009"},
     Unstorable{"a\x7F", "control character U+007F"},
     Unstorable{"a\u0081", "control character U+0081"}, // a byte Windows-1252 leaves unassigned
     Unstorable{"a\xFF" "b", "(U+FFFD)"}));
 // clang-format on
+
+// What Unicode's composition (NFC) makes of each text, where that is a
+// character of Windows-1252, and the texts it leaves as they are.
+TEST(Cp1252, ComposesAsUnicodeDoesWhatItCanHold)
+{
+    // clang-format off
+    const std::pair<std::string, std::string> cases[] = {
+        {"Cafe\u0301", "Caf\u00E9"}, {"A\u0300", "\u00C0"}, {"y\u0301", "\u00FD"}, {"I\u0302", "\u00CE"},
+        {"n\u0303", "\u00F1"}, {"Y\u0308", "\u0178"}, {"y\u0308", "\u00FF"}, {"a\u030A", "\u00E5"},
+        {"S\u030C", "\u0160"}, {"z\u030C", "\u017E"}, {"C\u0327", "\u00C7"},
+        {"e\u0341", "\u00E9"}, // a mark that is canonically another
+        {"\u212B", "\u00C5"}, {"\u212A", "K"}, {"\u037E", ";"}, {"\u1FFD", "\u00B4"},
+        {"u\u0308u\u0308", "\u00FC\u00FC"},
+        // Left as they are.
+        {"e\u0301\u0301", "\u00E9\u0301"}, {"\u0301e", "\u0301e"}, {"\u00E9\u0301", "\u00E9\u0301"},
+        {"x\u0301", "x\u0301"}, {"e\u0323", "e\u0323"}, {"c\u0301", "c\u0301"}, {"e\xFF\u0301", "e\xFF\u0301"},
+        {"\xC3\u0301", "\xC3\u0301"}, {"", ""}, {"Kestrel \u65E5", "Kestrel \u65E5"},
+    };
+    // clang-format on
+    for (const auto& [typed, composed] : cases)
+        EXPECT_EQ(composedForCp1252(typed), composed) << typed;
+}
 
 TEST(Cp1252, ItsCharactersAreStorableInAName)
 {

@@ -216,6 +216,57 @@ TEST_F(Undo, anUndoOnTheColoursPageShowsOnTheFlightPageItReturnsTo)
     EXPECT_EQ(wing.display->text(), shownBefore);
 }
 
+// A change undone on another page than its own is named, in the title, by
+// the caption of the page it was made on.
+struct Elsewhere {
+    const char* name;
+    PageId madeOn;
+    FieldId field;
+    const char* typed;
+    const char* what;
+};
+
+void PrintTo(const Elsewhere& c, std::ostream* os) { *os << c.name; }
+
+// clang-format off
+const Elsewhere elsewhere[] = {
+    {"aColourOnTheFlightPage", colpar, FieldId::colourSlotD, "9", "Color D"},
+    {"aJetValueOnTheFlightPage", airpar2, FieldId::overspeedMach, "1", "Max Mach (Overspeed)"},
+    {"theEnginesOnTheColoursPage", airpar, FieldId::engineCount, "3", "No. of Engines (max=4)"},
+    {"theAuxFuelOnTheColoursPage", airpar, FieldId::auxFuel, "8", "Aux Fuel Tanks"},
+};
+// clang-format on
+
+class UndoElsewhere : public Undo, public testing::WithParamInterface<Elsewhere> { };
+
+TEST_P(UndoElsewhere, namesTheRowByItsCaption)
+{
+    const Elsewhere& c = GetParam();
+    open();
+    reach(c.madeOn);
+    done(row(c.madeOn, c.field), QString::fromUtf8(c.typed));
+    // From the colours page back to the flight page; from the jet page by
+    // the file list, choosing the file again; from the flight page on.
+    PageId undoneOn = colpar;
+    if (c.madeOn == colpar) {
+        press(colpar, Trigger::returnButton);
+        undoneOn = airpar;
+    } else if (c.madeOn == airpar2) {
+        press(airpar2, Trigger::returnButton);
+        choose(aircraftFile);
+        undoneOn = airpar;
+    } else {
+        press(airpar, Trigger::colors);
+    }
+    key(undoneOn, undoKey);
+    const QString title = navigator.page(undoneOn)->windowTitle();
+    EXPECT_TRUE(title.startsWith(QStringLiteral("Undone: %1 from %2 to ").arg(QString::fromUtf8(c.what), c.typed)))
+        << title.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(EachPage, UndoElsewhere, testing::ValuesIn(elsewhere),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(Undo, aChangeCutShortIsPutBackAtTheOpenAndToldOnce)
 {
     const Bytes before = folder.write(aircraftFile, samples::SamplePlan{});
@@ -235,7 +286,8 @@ TEST_F(Undo, aChangeCutShortIsPutBackAtTheOpenAndToldOnce)
     choose(aircraftFile);
     EXPECT_TRUE(sameBytes(file(), before));
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_TRUE(messages[0].text.contains(QStringLiteral("was cut short and was put back")))
+    // The field by its caption.
+    EXPECT_TRUE(messages[0].text.contains(QStringLiteral("(Wing Area) was cut short and was put back")))
         << messages[0].text.toStdString();
     EXPECT_EQ(messages[0].page, navigator.page(airpar));
     EXPECT_TRUE(navigator.page(airpar)->isVisible());
