@@ -191,7 +191,7 @@ TEST_F(HistoryOwner, AMovedFileKeepsItsHistoryAndACopyStartsItsOwn)
 
     const Ran undone = cli({"undo", moved});
     EXPECT_EQ(undone.status, 0) << undone.err;
-    EXPECT_TRUE(mentions(undone.out, "undone wingArea: \" 200\" -> \" 160\"")) << undone.out;
+    EXPECT_TRUE(mentions(undone.out, "undone Wing Area (wingArea): \" 200\" -> \" 160\"")) << undone.out;
     EXPECT_TRUE(sameBytes(samples::readWholeFile(moved), before));
     EXPECT_TRUE(mentions(cli({"history", moved}).out, "wingArea"));
 }
