@@ -57,9 +57,13 @@ void Help::makeViewer()
     closeKeys->setKeys(QList<QKeySequence>{QKeySequence(Qt::Key_Escape)}
                        << QKeySequence::keyBindings(QKeySequence::Close));
     connect(closeKeys, &QShortcut::activated, viewer_.get(), &QWidget::close);
+    // The viewer hands a link over resolved against the file's own URL: one
+    // within the help is the file's, with a fragment.
     connect(viewer_.get(), &QTextBrowser::anchorClicked, viewer_.get(), [this](const QUrl& link) {
-        if (link.isRelative() && link.path().isEmpty())
-            viewer_->scrollToAnchor(link.fragment());
+        const QUrl source = viewer_->source();
+        const QUrl target = source.resolved(link);
+        if (target.hasFragment() && target.adjusted(QUrl::RemoveFragment) == source.adjusted(QUrl::RemoveFragment))
+            viewer_->scrollToAnchor(target.fragment());
     });
 }
 
