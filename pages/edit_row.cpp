@@ -1,5 +1,6 @@
 #include "edit_row.h"
 
+#include "announcement.h"
 #include "changes.h"
 #include "error.h"
 #include "fonts.h"
@@ -158,7 +159,7 @@ void EditRow::write(std::optional<double> value)
     } catch (const aircraft::AircraftError&) {
     }
     links_.written(outcome);
-    links_.fire(Trigger::write);
+    links_.confirm(what_ + QStringLiteral(": ") + display_->text().trimmed());
     tellNotices(links_);
 }
 
@@ -257,6 +258,7 @@ QString EditRows::what(std::string_view fieldName) const
 
 EditPage::EditPage(const QRect& clientArea, const QString& caption)
     : caption_(caption)
+    , announcement_(new Announcement(this))
 {
     setUpPage(this, clientArea, caption);
 }
@@ -276,11 +278,9 @@ void EditPage::showOutsideChange(bool replaced)
     } catch (const aircraft::AircraftError&) {
         // The watch tells the failure.
     }
-    // Its start is what a narrow title bar shows.
     const QString time = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
-    setWindowTitle(
-        QStringLiteral("Read again %1: %2 by another program.  %3")
-            .arg(time, replaced ? QStringLiteral("replaced") : QStringLiteral("changed"), caption_.trimmed()));
+    tell(QStringLiteral("Read again %1: %2 by another program.")
+             .arg(time, replaced ? QStringLiteral("replaced") : QStringLiteral("changed")));
 }
 
 void EditPage::prepare(const PageLinks& links, std::initializer_list<aircraft::Landmark> needed,
@@ -402,10 +402,16 @@ void EditPage::step(Way way)
         };
         what << QStringLiteral("%1 from %2 to %3").arg(name, shown(f.before), shown(f.after));
     }
-    setWindowTitle(QStringLiteral("%1: %2.  %3")
-                       .arg(way == Way::back ? QStringLiteral("Undone") : QStringLiteral("Redone"),
-                            what.join(QStringLiteral("; ")), caption_.trimmed()));
+    tell(QStringLiteral("%1: %2.").arg(way == Way::back ? QStringLiteral("Undone") : QStringLiteral("Redone"),
+                                       what.join(QStringLiteral("; "))));
     tellNotices(*links_);
+}
+
+void EditPage::tell(const QString& message)
+{
+    // Its start is what a narrow title bar shows.
+    setWindowTitle(message + QStringLiteral("  ") + caption_.trimmed());
+    announcement_->say(message);
 }
 
 void EditPage::showFile()

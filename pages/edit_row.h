@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+class Announcement;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -143,10 +144,13 @@ private:
     // landmarks found at the preparation. Throws AircraftError when the read
     // fails; the displays then keep what they showed.
     void showFile();
+    // Says it in the title, before the caption, and to a screen reader at once.
+    void tell(const QString& message);
     [[nodiscard]] static QList<QKeySequence> undoKeys();
     [[nodiscard]] static QList<QKeySequence> redoKeys();
 
     QString caption_;
+    Announcement* announcement_;
     std::optional<PageLinks> links_;
     std::optional<EditRows> rows_;
 };

@@ -1,6 +1,8 @@
 // What a screen reader hears of the pages: the accessible names and
-// descriptions of the rows, the gear, the chart and the help, and the alert
-// that every write sends from the notice.
+// descriptions of the rows, the gear, the chart and the help; the notice of
+// every write as an alert that says what was written; and what the title
+// tells of an undo, a redo or another program's change, as a notification
+// when it happens.
 #include "gui_fixture.h"
 
 #include <QAccessible>
@@ -14,6 +16,7 @@
 #include <qpa/qplatformintegration.h>
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -26,6 +29,8 @@ using enum PageId;
 struct Heard {
     QAccessible::Event type;
     QObject* object;
+    QAccessible::Role role; // as they were when it was heard
+    QString name;
 };
 std::vector<Heard> heard; // by the update handler, which takes no context
 
@@ -37,7 +42,11 @@ protected:
         // As a screen reader would: the platform's accessibility made active,
         // and every update caught on its way to it.
         QGuiApplicationPrivate::platformIntegration()->accessibility()->setActive(true);
-        QAccessible::installUpdateHandler([](QAccessibleEvent* e) { heard.push_back({e->type(), e->object()}); });
+        QAccessible::installUpdateHandler([](QAccessibleEvent* e) {
+            QAccessibleInterface* i = e->accessibleInterface();
+            heard.push_back({e->type(), e->object(), i ? i->role() : QAccessible::NoRole,
+                             i ? i->text(QAccessible::Name) : QString()});
+        });
     }
     ~ScreenReader() override
     {
@@ -50,6 +59,17 @@ protected:
     {
         return std::count_if(heard.begin(), heard.end(),
                              [&](const Heard& h) { return h.type == type && h.object == o; });
+    }
+    // The notifications that appeared since the last call, as a screen
+    // reader speaks them on their appearance: by their names then.
+    static std::vector<Heard> notifications()
+    {
+        std::vector<Heard> shown;
+        std::copy_if(heard.begin(), heard.end(), std::back_inserter(shown), [](const Heard& h) {
+            return h.type == QAccessible::ObjectShow && h.role == QAccessible::Notification;
+        });
+        heard.clear();
+        return shown;
     }
 };
 
@@ -70,15 +90,21 @@ TEST_F(ScreenReader, HearsWhichDoneItIsTheValuesAndEveryWriteAsAnAlert)
     EXPECT_EQ(said(wing.entry, QAccessible::Description), "Shown: 175");
     EXPECT_GE(times(QAccessible::DescriptionChanged, wing.entry), 1) << heard.size() << " events heard";
 
-    // Each write is an alert of the notice, shown or already showing.
+    // Each write is an alert of the notice, shown or already showing, named
+    // by what was written; its own words stay as they are.
     click(wing.done);
     QWidget* notice = navigator.page(filmod3);
     ASSERT_NE(notice, nullptr);
     QAccessibleInterface* alert = QAccessible::queryAccessibleInterface(notice);
     EXPECT_EQ(alert->role(), QAccessible::AlertMessage);
-    EXPECT_EQ(alert->text(QAccessible::Name), "File modified");
+    EXPECT_EQ(alert->text(QAccessible::Name), "Wing Area: 175");
+    EXPECT_EQ(find<QLabel>(filmod3, "Label1")->text(), "  FILE MODIFIED");
     EXPECT_EQ(times(QAccessible::Alert, notice), 1);
-    click(wing.done);
+    // A DONE on an entry never typed in writes 0, and says so.
+    const guitest::RowControls horsepower = row(airpar, FieldId::horsepower);
+    ASSERT_NE(horsepower.display->text().trimmed(), "0");
+    click(horsepower.done);
+    EXPECT_EQ(alert->text(QAccessible::Name), "Horsepower (Props Only): 0");
     EXPECT_EQ(times(QAccessible::Alert, notice), 2);
 
     // The gear buttons say which type is set.
@@ -87,6 +113,61 @@ TEST_F(ScreenReader, HearsWhichDoneItIsTheValuesAndEveryWriteAsAnAlert)
     click(gear().retractable);
     for (QPushButton* b : {gear().fixed, gear().retractable})
         EXPECT_EQ(said(b, QAccessible::Description), "Gear type set: RET");
+}
+
+// The title tells what an undo took back, what a redo brought again and
+// that another program's change was read: a screen reader hears the same
+// as it happens, from the page shown, with nothing new to dismiss.
+TEST_F(ScreenReader, HearsWhatTheTitleTellsOfUndoRedoAndOutsideChangesAsTheyHappen)
+{
+    folder.write(QStringLiteral("A.AIR"), {});
+    navigator.start();
+    key(fileList(), Qt::Key_Return);
+    const guitest::RowControls wing = row(airpar, FieldId::wingArea);
+    const QString before = wing.display->text().trimmed();
+    done(wing, QStringLiteral("175"));
+    QWidget* page = navigator.page(airpar);
+    QWidget* ok = find(filmod3, "Command1");
+    ok->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(ok->window()));
+    ASSERT_EQ(QApplication::focusWidget(), ok);
+    const QWidgetList windows = guitest::visibleWindows();
+    notifications();
+
+    // Undone and redone from the notice, as a screen reader user would
+    // after hearing it.
+    const QKeyCombination undo(Qt::ControlModifier, Qt::Key_Z);
+    const QKeyCombination redo(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z);
+    for (const QKeyCombination k : {undo, redo}) {
+        SCOPED_TRACE(QKeySequence(k).toString().toStdString());
+        pressKey(ok, k);
+        const std::vector<Heard> told = notifications();
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_TRUE(page->windowTitle().startsWith(told[0].name)) << told[0].name.toStdString();
+        EXPECT_TRUE(told[0].name.contains(before) && told[0].name.contains(QStringLiteral("175")))
+            << told[0].name.toStdString();
+        EXPECT_EQ(told[0].object->parent(), page);
+        EXPECT_EQ(guitest::visibleWindows(), windows);
+        EXPECT_EQ(QApplication::focusWidget(), ok);
+    }
+
+    // Another program's change, heard from the page shown, not the one hidden under it.
+    FileWatch* watch = navigator.findChild<FileWatch*>();
+    ASSERT_NE(watch, nullptr);
+    emit watch->reread(false);
+    std::vector<Heard> told = notifications();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_TRUE(page->windowTitle().startsWith(told[0].name)) << told[0].name.toStdString();
+    reach(colpar);
+    notifications();
+    emit watch->reread(true);
+    told = notifications();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].object->parent(), navigator.page(colpar));
+    EXPECT_TRUE(navigator.page(colpar)->windowTitle().startsWith(told[0].name)) << told[0].name.toStdString();
+    // Nor is what the hidden page told heard when it is shown again.
+    press(colpar, Trigger::returnButton);
+    EXPECT_TRUE(notifications().empty());
 }
 
 TEST_F(ScreenReader, HearsTheChartsColoursAndReadsTheHelpLineByLine)
