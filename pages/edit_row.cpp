@@ -6,6 +6,7 @@
 #include "fonts.h"
 #include "messages.h"
 #include "numbers.h"
+#include "rules.h"
 #include "wrapping_button.h"
 
 #include <QApplication>
@@ -35,6 +36,25 @@ QString gearDescription(const QString& shown)
 {
     return shown.isEmpty() ? QStringLiteral("Gear type set: neither fixed nor retractable")
                            : QStringLiteral("Gear type set: %1").arg(shown);
+}
+
+// The word the gear's display shows for a type's value.
+QString gearWord(double value)
+{
+    for (const aircraft::GearType& type : aircraft::gearTypes)
+        if (type.stored == value)
+            return QString::fromUtf8(type.word.data(), static_cast<qsizetype>(type.word.size()));
+    return {};
+}
+
+// What a row's entry says to a screen reader of the display beside it: an
+// unused colour slot shows blanks, a field the file is too short for nothing.
+QString shownDescription(const QString& shown)
+{
+    const QString words = shown.trimmed();
+    if (words.isEmpty())
+        return shown.isEmpty() ? QStringLiteral("Shown: nothing") : QStringLiteral("Shown: blank");
+    return QStringLiteral("Shown: %1").arg(words);
 }
 
 } // namespace
@@ -75,9 +95,11 @@ EditRow::EditRow(QWidget* page, const RowDescription& description, const PageLin
     }
     for (const WriteButton& b : description.buttons) {
         auto* button = createControl<WrappingButton>(page, b.control);
-        if (b.value)
-            valueButtons_.push_back(button);
-        else
+        if (b.value) {
+            // Checked while the file holds its value.
+            button->setCheckable(true);
+            valueButtons_.push_back({button, *b.value});
+        } else
             button->setAccessibleName(QStringLiteral("DONE: ") + what_);
         QObject::connect(button, &QPushButton::clicked, page, [this, value = b.value] { write(value); });
     }
@@ -172,10 +194,11 @@ void EditRow::showText(const QString& text)
     fitFont(display_, text, display_->size());
     // A screen reader hears the value beside the entry, and the gear's type.
     if (entry_)
-        entry_->setAccessibleDescription(text.isEmpty() ? QStringLiteral("Shown: nothing")
-                                                        : QStringLiteral("Shown: %1").arg(text.trimmed()));
-    for (QPushButton* b : valueButtons_)
-        b->setAccessibleDescription(gearDescription(text));
+        entry_->setAccessibleDescription(shownDescription(text));
+    for (const ValueButton& b : valueButtons_) {
+        b.button->setAccessibleDescription(gearDescription(text));
+        b.button->setChecked(text == gearWord(b.value));
+    }
 }
 
 EditRows::EditRows(QWidget* page, const PageLinks& links, std::initializer_list<aircraft::Landmark> needed,

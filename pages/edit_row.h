@@ -71,7 +71,11 @@ private:
     const aircraft::Landmarks& at_;
     QLineEdit* entry_ = nullptr;
     QLabel* display_;
-    std::vector<QPushButton*> valueButtons_; // the gear's
+    struct ValueButton {
+        QPushButton* button;
+        double value;
+    };
+    std::vector<ValueButton> valueButtons_; // the gear's
     QFont displayFont_;
 };
 

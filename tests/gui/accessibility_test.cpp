@@ -5,6 +5,8 @@
 // when it happens.
 #include "gui_fixture.h"
 
+#include "filepick.h"
+
 #include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
@@ -107,12 +109,69 @@ TEST_F(ScreenReader, HearsWhichDoneItIsTheValuesAndEveryWriteAsAnAlert)
     EXPECT_EQ(alert->text(QAccessible::Name), "Horsepower (Props Only): 0");
     EXPECT_EQ(times(QAccessible::Alert, notice), 2);
 
-    // The gear buttons say which type is set.
+    // The gear buttons say which type is set, the set one checked.
+    const auto checked = [](QPushButton* b) {
+        const QAccessible::State state = QAccessible::queryAccessibleInterface(b)->state();
+        EXPECT_TRUE(state.checkable);
+        return bool(state.checked);
+    };
     for (QPushButton* b : {gear().fixed, gear().retractable})
         EXPECT_EQ(said(b, QAccessible::Description), "Gear type set: FIX");
+    EXPECT_TRUE(checked(gear().fixed));
+    EXPECT_FALSE(checked(gear().retractable));
     click(gear().retractable);
     for (QPushButton* b : {gear().fixed, gear().retractable})
         EXPECT_EQ(said(b, QAccessible::Description), "Gear type set: RET");
+    EXPECT_FALSE(checked(gear().fixed));
+    EXPECT_TRUE(checked(gear().retractable));
+}
+
+// A file outside its folder is written only with the user's word: without
+// it, the type set is still the file's.
+TEST_F(ScreenReader, HearsTheGearTypeTheFileHoldsWhenAWriteIsDeclined)
+{
+    QTemporaryDir elsewhere;
+    const QString target = QDir(elsewhere.path()).filePath(QStringLiteral("A.AIR"));
+    samples::writeAircraft(target.toStdString(), samples::buildAircraft({}));
+    ASSERT_TRUE(QFile::link(target, folder.path(QStringLiteral("A.AIR"))));
+    navigator.start();
+    key(fileList(), Qt::Key_Return);
+    answer = false;
+    click(gear().retractable);
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(gear().fixed)->state().checked);
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(gear().retractable)->state().checked);
+}
+
+TEST_F(ScreenReader, HearsAnUnusedColourSlotAsBlank)
+{
+    samples::SamplePlan plan;
+    plan.colourSlots.at(2) = 0; // slot C, shown as a blank
+    folder.write(QStringLiteral("A.AIR"), plan);
+    navigator.start();
+    key(fileList(), Qt::Key_Return);
+    reach(colpar);
+    const guitest::RowControls slotC = row(colpar, FieldId::colourSlotC);
+    ASSERT_TRUE(slotC.display->text().trimmed().isEmpty()) << slotC.display->text().toStdString();
+    EXPECT_EQ(said(slotC.entry, QAccessible::Description), "Shown: blank");
+    EXPECT_EQ(said(row(colpar, FieldId::colourSlotA).entry, QAccessible::Description), "Shown: 5");
+}
+
+// What the empty list paints, it says; once it lists a name, it paints and says nothing more.
+TEST_F(ScreenReader, HearsWhatAnEmptyListShows)
+{
+    navigator.start();
+    FileList* list = fileList();
+    ASSERT_TRUE(list->names().isEmpty());
+    EXPECT_EQ(said(list, QAccessible::Name), "Aircraft files");
+    EXPECT_EQ(said(list, QAccessible::Description), list->emptyText());
+    EXPECT_TRUE(said(list, QAccessible::Description).startsWith(QStringLiteral("No .AIR files in ")));
+
+    folder.write(QStringLiteral("A.AIR"), {});
+    static_cast<FilePick*>(navigator.page(filepick))->relist();
+    ASSERT_EQ(list->names(), QStringList{QStringLiteral("A.AIR")});
+    EXPECT_EQ(said(list, QAccessible::Description), QString());
+    EXPECT_GE(times(QAccessible::DescriptionChanged, list), 1);
 }
 
 // The title tells what an undo took back, what a redo brought again and
