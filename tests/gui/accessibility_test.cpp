@@ -229,7 +229,7 @@ TEST_F(ScreenReader, HearsWhatTheTitleTellsOfUndoRedoAndOutsideChangesAsTheyHapp
     EXPECT_TRUE(notifications().empty());
 }
 
-TEST_F(ScreenReader, HearsTheChartsColoursAndReadsTheHelpLineByLine)
+TEST_F(ScreenReader, HearsTheChartsColoursAndReadsTheHelpAsADocumentLineByLine)
 {
     QTemporaryDir helpFolder;
     QFile help(QDir(helpFolder.path()).filePath(QStringLiteral("vantorel4.hlp")));
@@ -251,8 +251,12 @@ TEST_F(ScreenReader, HearsTheChartsColoursAndReadsTheHelpLineByLine)
     pressKey(navigation(colpar, Trigger::exitButton), QKeyCombination(Qt::Key_F1));
     QTextBrowser* viewer = navigator.help.viewer();
     ASSERT_NE(viewer, nullptr);
-    QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(viewer)->textInterface();
+    QAccessibleInterface* document = QAccessible::queryAccessibleInterface(viewer);
+    EXPECT_EQ(document->role(), QAccessible::Document);
+    EXPECT_EQ(document->text(QAccessible::Name), "vantorel4 Help");
+    QAccessibleTextInterface* text = document->textInterface();
     ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(0, text->characterCount()), viewer->toPlainText());
     int start = 0, end = 0;
     EXPECT_EQ(text->textAtOffset(0, QAccessible::LineBoundary, &start, &end).trimmed(), "First line.");
     // A caret the arrow keys move, line by line, for the reader to follow.
