@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace aircraft::sys {
@@ -81,6 +82,12 @@ bool close(Handle handle);
 // The names of what the folder holds, without "." and ".."; none when it
 // cannot be listed.
 [[nodiscard]] std::vector<std::string> namesIn(const std::string& folder);
+// Adds to `out` the names of the folder's regular files, and of its links
+// that lead to one, that `wanted` takes, in the folder's order; only the
+// names taken are looked at further. False when the folder cannot be
+// listed, or not to its end (what was listed until then is kept).
+[[nodiscard]] bool regularFilesIn(const std::string& folder, bool (*wanted)(std::string_view name),
+                                  std::vector<std::string>& out);
 
 // A file of the program's own state, opened only where it is a regular file
 // of this user's, never through a link at its last step.

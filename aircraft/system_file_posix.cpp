@@ -298,6 +298,32 @@ std::vector<std::string> namesIn(const std::string& folder)
     return names;
 }
 
+bool regularFilesIn(const std::string& folder, bool (*wanted)(std::string_view name), std::vector<std::string>& out)
+{
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) {
+        remember();
+        return false;
+    }
+    for (errno = 0; const dirent* entry = ::readdir(dir); errno = 0) {
+        const std::string_view name = entry->d_name;
+        if (!wanted(name))
+            continue;
+        // Most systems tell the type with the name; a link is followed.
+        struct stat st { };
+        const bool regular = entry->d_type == DT_REG
+                             || ((entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN)
+                                 && ::fstatat(::dirfd(dir), entry->d_name, &st, 0) == 0 && S_ISREG(st.st_mode));
+        if (regular)
+            out.emplace_back(name);
+    }
+    const bool complete = errno == 0;
+    if (!complete)
+        remember();
+    ::closedir(dir);
+    return complete;
+}
+
 Own openOwnFile(const std::string& name, OwnAccess access, Handle& out)
 {
     int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW;

@@ -349,6 +349,38 @@ std::vector<std::string> namesIn(const std::string& folder)
     return names;
 }
 
+bool regularFilesIn(const std::string& folder, bool (*wanted)(std::string_view name), std::vector<std::string>& out)
+{
+    std::wstring wide;
+    if (!wideName(folder + "\\*", wide))
+        return false;
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(wide.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        if (GetLastError() == ERROR_FILE_NOT_FOUND)
+            return true; // not even "." and "..": a drive's empty root
+        remember();
+        return false;
+    }
+    do {
+        std::string name = utf8(found.cFileName);
+        if (!wanted(name))
+            continue;
+        // A link is followed to what it leads to.
+        FileStatus led{};
+        const bool regular = (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0
+                                 ? statusOf(folder + "\\" + name, led) && led.regular
+                                 : (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
+        if (regular)
+            out.push_back(std::move(name));
+    } while (FindNextFileW(search, &found));
+    const bool complete = GetLastError() == ERROR_NO_MORE_FILES;
+    if (!complete)
+        remember();
+    FindClose(search);
+    return complete;
+}
+
 Own openOwnFile(const std::string& name, OwnAccess access, Handle& out)
 {
     std::wstring wide;

@@ -123,7 +123,8 @@ int main(int argc, char** argv)
                           [](const std::string&) {},
                           [](const QString&) {},
                           [] { return false; },
-                          [](const aircraft::Outcome&) {}};
+                          [](const aircraft::Outcome&) {},
+                          [](const QString&) {}};
     auto showPage = [&links] {
         Window page = pageRow(PageId::airpar).make(links);
         page->show();

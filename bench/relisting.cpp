@@ -85,7 +85,8 @@ int main(int argc, char** argv)
                           [](const std::string&) {},
                           [](const QString&) {},
                           [] { return false; },
-                          [](const aircraft::Outcome&) {}};
+                          [](const aircraft::Outcome&) {},
+                          [](const QString&) {}};
     benchmark::RegisterBenchmark("Relisting/firstListing",
                                  [&](benchmark::State& state) {
                                      for (auto _ : state) {

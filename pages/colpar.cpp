@@ -62,9 +62,12 @@ QString chartColourNames()
     return names.join(QStringLiteral(", "));
 }
 
-QPixmap chartPicture()
+// At the ratio of pixels to the page's units: each block's edges fall on
+// whole pixels at 1 and 2, not blended from the picture at 1.
+QPixmap chartPicture(qreal ratio)
 {
-    QPixmap picture(chartSize);
+    QPixmap picture(chartSize * ratio);
+    picture.setDevicePixelRatio(ratio);
     picture.fill(chartGround);
     QPainter painter(&picture);
     painter.fillRect(stripFrame, Qt::black);
@@ -74,6 +77,30 @@ QPixmap chartPicture()
     }
     return picture;
 }
+
+// The chart, drawn at the screen's scale: its picture is made again when it
+// is painted at another ratio, on another screen, than it was made for.
+class ColourChart : public QLabel {
+    Q_OBJECT
+
+public:
+    ColourChart(QWidget* page, const ControlRow& row)
+        : QLabel(page)
+    {
+        setTextFormat(Qt::PlainText);
+        setObjectName(QString::fromLatin1(row.name));
+        setGeometry(twipsRect(row.left, row.top, row.width, row.height));
+        setPixmap(chartPicture(devicePixelRatioF()));
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        if (pixmap().devicePixelRatio() != devicePixelRatioF())
+            setPixmap(chartPicture(devicePixelRatioF()));
+        QLabel::paintEvent(event);
+    }
+};
 
 // The chart's numbers, each centred under its colour's block whatever the
 // font's widths; the label's text is still the whole line, for screen readers.
@@ -189,8 +216,7 @@ ColPar::ColPar(const PageLinks& links)
                QStringLiteral("   Enter a new color then click the nearest DONE button  (current colors in RED)"))
 {
     // The chart first, so that it lies under everything else.
-    auto* chartLabel = createControl<QLabel>(this, chart);
-    chartLabel->setPixmap(chartPicture());
+    auto* chartLabel = new ColourChart(this, chart);
     chartLabel->setAccessibleName(QStringLiteral("Colour chart"));
     chartLabel->setAccessibleDescription(chartColourNames());
     new ChartNumbers(this, numbers);

@@ -1,13 +1,11 @@
 #include "command_line.h"
 
+#include "folder_listing.h"
 #include "messages.h"
 #include "navigator.h"
 #include "version.h"
 
-#include <algorithm>
-#include <cctype>
 #include <filesystem>
-#include <string_view>
 #include <system_error>
 
 namespace {
@@ -49,15 +47,6 @@ std::string bytesOf(const fs::path& path)
 #else
     return path.native();
 #endif
-}
-
-// *.AIR in any letter case.
-bool isAircraftName(std::string_view name)
-{
-    constexpr std::string_view extension = ".air";
-    return name.size() > extension.size()
-           && std::equal(extension.begin(), extension.end(), name.end() - extension.size(),
-                         [](char e, char c) { return e == std::tolower(static_cast<unsigned char>(c)); });
 }
 
 } // namespace
@@ -104,7 +93,7 @@ CommandLine readCommandLine(const std::vector<std::string>& arguments)
     if (fs::is_directory(status))
         return {CommandLine::Action::run, given[0], {}, {}};
     const std::string name = bytesOf(path.filename());
-    if (!isAircraftName(name))
+    if (!aircraft::isAircraftName(name))
         return refused(QStringLiteral("%1 is neither a folder nor an aircraft file (.AIR).").arg(quotedName(given[0])));
     return {CommandLine::Action::run, bytesOf(path.parent_path()), name, {}};
 }

@@ -1,9 +1,11 @@
 #include "edit_row.h"
 
+#include "announcement.h"
 #include "error.h"
 #include "fonts.h"
 #include "messages.h"
 #include "numbers.h"
+#include "rules.h"
 #include "session.h"
 #include "wrapping_button.h"
 
@@ -41,6 +43,25 @@ QString gearDescription(const QString& shown)
                            : QStringLiteral("Gear type set: %1").arg(shown);
 }
 
+// The word the gear's display shows for a type's value.
+QString gearWord(double value)
+{
+    for (const aircraft::GearType& type : aircraft::gearTypes)
+        if (type.stored == value)
+            return QString::fromUtf8(type.word.data(), static_cast<qsizetype>(type.word.size()));
+    return {};
+}
+
+// What a row's entry says to a screen reader of the display beside it: an
+// unused colour slot shows blanks, a field the file is too short for nothing.
+QString shownDescription(const QString& shown)
+{
+    const QString words = shown.trimmed();
+    if (words.isEmpty())
+        return shown.isEmpty() ? QStringLiteral("Shown: nothing") : QStringLiteral("Shown: blank");
+    return QStringLiteral("Shown: %1").arg(words);
+}
+
 } // namespace
 
 void tellNotices(const PageLinks& links)
@@ -76,9 +97,11 @@ EditRow::EditRow(QWidget* page, const RowDescription& description, const PageLin
     }
     for (const WriteButton& b : description.buttons) {
         auto* button = createControl<WrappingButton>(page, b.control);
-        if (b.value)
-            valueButtons_.push_back(button);
-        else
+        if (b.value) {
+            // Checked while the file holds its value.
+            button->setCheckable(true);
+            valueButtons_.push_back({button, *b.value});
+        } else
             button->setAccessibleName(QStringLiteral("DONE: ") + what_);
         QObject::connect(button, &QPushButton::clicked, page, [this, value = b.value] { write(value); });
     }
@@ -159,7 +182,7 @@ void EditRow::write(std::optional<double> value)
     } catch (const aircraft::AircraftError&) {
     }
     links_.written(outcome);
-    links_.fire(Trigger::write);
+    links_.confirm(what_ + QStringLiteral(": ") + display_->text().trimmed());
     tellNotices(links_);
 }
 
@@ -172,10 +195,11 @@ void EditRow::showText(const QString& text)
     fitFont(display_, text, display_->size());
     // A screen reader hears the value beside the entry, and the gear's type.
     if (entry_)
-        entry_->setAccessibleDescription(text.isEmpty() ? QStringLiteral("Shown: nothing")
-                                                        : QStringLiteral("Shown: %1").arg(text.trimmed()));
-    for (QPushButton* b : valueButtons_)
-        b->setAccessibleDescription(gearDescription(text));
+        entry_->setAccessibleDescription(shownDescription(text));
+    for (const ValueButton& b : valueButtons_) {
+        b.button->setAccessibleDescription(gearDescription(text));
+        b.button->setChecked(text == gearWord(b.value));
+    }
 }
 
 EditRows::EditRows(QWidget* page, const PageLinks& links, std::initializer_list<aircraft::Landmark> needed,
@@ -250,6 +274,7 @@ void EditRows::showChanges(const aircraft::Outcome& outcome)
 
 EditPage::EditPage(const QRect& clientArea, const QString& caption)
     : caption_(caption)
+    , announcement_(new Announcement(this))
 {
     setUpPage(this, clientArea, caption);
 }
@@ -269,11 +294,9 @@ void EditPage::showOutsideChange(bool replaced)
     } catch (const aircraft::AircraftError&) {
         // The watch tells the failure.
     }
-    // Its start is what a narrow title bar shows.
     const QString time = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
-    setWindowTitle(
-        QStringLiteral("Read again %1: %2 by another program.  %3")
-            .arg(time, replaced ? QStringLiteral("replaced") : QStringLiteral("changed"), caption_.trimmed()));
+    tell(QStringLiteral("Read again %1: %2 by another program.")
+             .arg(time, replaced ? QStringLiteral("replaced") : QStringLiteral("changed")));
 }
 
 void EditPage::prepare(const PageLinks& links, std::initializer_list<aircraft::Landmark> needed,
@@ -390,10 +413,16 @@ void EditPage::step(Way way)
         };
         what << QStringLiteral("%1 from %2 to %3").arg(name, shown(f.before), shown(f.after));
     }
-    setWindowTitle(QStringLiteral("%1: %2.  %3")
-                       .arg(way == Way::back ? QStringLiteral("Undone") : QStringLiteral("Redone"),
-                            what.join(QStringLiteral("; ")), caption_.trimmed()));
+    tell(QStringLiteral("%1: %2.").arg(way == Way::back ? QStringLiteral("Undone") : QStringLiteral("Redone"),
+                                       what.join(QStringLiteral("; "))));
     tellNotices(*links_);
+}
+
+void EditPage::tell(const QString& message)
+{
+    // Its start is what a narrow title bar shows.
+    setWindowTitle(message + QStringLiteral("  ") + caption_.trimmed());
+    announcement_->say(message);
 }
 
 void EditPage::showFile()

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+class Announcement;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -67,7 +68,11 @@ private:
     const aircraft::Landmarks& at_;
     QLineEdit* entry_ = nullptr;
     QLabel* display_;
-    std::vector<QPushButton*> valueButtons_; // the gear's
+    struct ValueButton {
+        QPushButton* button;
+        double value;
+    };
+    std::vector<ValueButton> valueButtons_; // the gear's
     QFont displayFont_;
 };
 
@@ -138,10 +143,13 @@ private:
     // landmarks found at the preparation. Throws AircraftError when the read
     // fails; the displays then keep what they showed.
     void showFile();
+    // Says it in the title, before the caption, and to a screen reader at once.
+    void tell(const QString& message);
     [[nodiscard]] static QList<QKeySequence> undoKeys();
     [[nodiscard]] static QList<QKeySequence> redoKeys();
 
     QString caption_;
+    Announcement* announcement_;
     std::optional<PageLinks> links_;
     std::optional<EditRows> rows_;
 };

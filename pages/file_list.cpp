@@ -64,7 +64,19 @@ FileList::FileList(QWidget* parent)
     setModel(rows_);
 }
 
-void FileList::setNames(const QStringList& names) { rows_->setNames(names); }
+void FileList::setNames(const QStringList& names)
+{
+    rows_->setNames(names);
+    describe();
+}
+
+void FileList::setEmptyText(const QString& text)
+{
+    emptyText_ = text;
+    describe();
+}
+
+void FileList::describe() { setAccessibleDescription(names().isEmpty() ? emptyText_ : QString()); }
 
 const QStringList& FileList::names() const { return rows_->names; }
 

@@ -14,18 +14,22 @@ class FileList : public QListView {
 
 public:
     explicit FileList(QWidget* parent);
+    // While it holds no name, its accessible description is the empty text,
+    // as it is painted.
     void setNames(const QStringList& names);
     [[nodiscard]] const QStringList& names() const;
     // Every row this size, so that the list need measure none; an invalid
     // size has each row measured.
     void setRowSize(QSize size);
-    void setEmptyText(const QString& text) { emptyText_ = text; }
+    void setEmptyText(const QString& text);
     [[nodiscard]] const QString& emptyText() const { return emptyText_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void describe();
+
     FileListRows* rows_;
     QString emptyText_;
 };

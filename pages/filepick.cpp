@@ -1,6 +1,7 @@
 #include "filepick.h"
 
 #include "file_list.h"
+#include "folder_listing.h"
 #include "messages.h"
 #include "picture.h"
 #include "twips.h"
@@ -12,20 +13,10 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
-#include <cerrno>
-#include <cstring>
 #include <numeric>
+#include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
-
-#ifdef _WIN32
-#include <filesystem>
-#else
-#include <dirent.h>
-#include <sys/stat.h>
-#endif
 
 namespace {
 
@@ -47,15 +38,6 @@ constexpr NavigationButton navigationButtons[] = {
     {{"Command1", Kind::button, 7800, 5520, 1455, 495, "EXIT", {13.5, true}}, Trigger::exitButton},
 };
 // clang-format on
-
-// *.AIR in any letter case.
-bool isAircraftName(std::string_view name)
-{
-    constexpr std::string_view extension = ".air";
-    return name.size() > extension.size()
-           && std::equal(extension.begin(), extension.end(), name.end() - extension.size(),
-                         [](char e, char c) { return e == std::tolower(static_cast<unsigned char>(c)); });
-}
 
 // The width of the widest row, when every name is one line of Latin
 // characters that the list's own font has: all rows are then as high as each
@@ -130,54 +112,6 @@ QString longestName(const QStringList& names)
     return longest;
 }
 
-// The names of the current folder's visible aircraft files (regular files
-// or links to one), as the system holds them, in the folder's order, in one
-// pass. Qt's listing leaves out names that are not UTF-8. When the folder
-// cannot be read, what the system says of it goes to `unreadable`.
-#ifdef _WIN32
-std::vector<std::string> aircraftNames(std::string& unreadable)
-{
-    std::vector<std::string> names;
-    std::error_code failed;
-    for (const auto& entry : std::filesystem::directory_iterator(".", failed)) {
-        const std::u8string bytes = entry.path().filename().u8string(); // the core opens UTF-8 names
-        std::string name(bytes.begin(), bytes.end());
-        std::error_code vanished;
-        if (!name.starts_with('.') && isAircraftName(name) && entry.is_regular_file(vanished))
-            names.push_back(std::move(name));
-    }
-    if (failed)
-        unreadable = failed.message();
-    return names;
-}
-#else
-std::vector<std::string> aircraftNames(std::string& unreadable)
-{
-    std::vector<std::string> names;
-    DIR* dir = ::opendir(".");
-    if (!dir) {
-        unreadable = std::strerror(errno);
-        return names;
-    }
-    for (errno = 0; const dirent* entry = ::readdir(dir); errno = 0) {
-        const std::string_view name = entry->d_name;
-        if (name.starts_with('.') || !isAircraftName(name))
-            continue;
-        // Most systems tell the type with the name; a link is followed.
-        struct stat status;
-        const bool regular = entry->d_type == DT_REG
-                             || ((entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN)
-                                 && ::fstatat(::dirfd(dir), entry->d_name, &status, 0) == 0 && S_ISREG(status.st_mode));
-        if (regular)
-            names.emplace_back(name);
-    }
-    if (errno != 0)
-        unreadable = std::strerror(errno);
-    ::closedir(dir);
-    return names;
-}
-#endif
-
 } // namespace
 
 FilePick::FilePick(const PageLinks& links)
@@ -203,7 +137,7 @@ FilePick::FilePick(const PageLinks& links)
     // burst of changes another program makes to its names.
     folder_.watch(QStringLiteral("."));
     connect(&folder_, &ChangeWatch::changed, this, &FilePick::relist);
-    std::string unreadable;
+    std::optional<std::string> unreadable;
     files_ = aircraftFiles(&unreadable);
     showNames(unreadable);
     // What looks highlighted is what Enter opens.
@@ -217,13 +151,13 @@ FilePick::FilePick(const PageLinks& links)
     connect(list_, &FileList::doubleClicked, this, [this] { chooseHighlighted(); });
 }
 
-void FilePick::showNames(const std::string& unreadable)
+void FilePick::showNames(const std::optional<std::string>& unreadable)
 {
     const QString folder = shownFileName(QDir::toNativeSeparators(QDir::currentPath()).toStdString());
     list_->setEmptyText(
-        (unreadable.empty() ? QStringLiteral("No .AIR files in %1").arg(folder)
-                            : QStringLiteral("The folder \"%1\" cannot be listed: %2.")
-                                  .arg(folder, QString::fromLocal8Bit(unreadable)))
+        (!unreadable ? QStringLiteral("No .AIR files in %1").arg(folder)
+                     : QStringLiteral("The folder \"%1\" cannot be listed: %2.")
+                           .arg(folder, QString::fromStdString(*unreadable)))
         + QStringLiteral("\n\nTo open others, start vantorel4 with their folder, or open a .AIR file from the file "
                          "manager."));
     QStringList names;
@@ -238,7 +172,7 @@ void FilePick::showNames(const std::string& unreadable)
 
 void FilePick::relist()
 {
-    std::string unreadable;
+    std::optional<std::string> unreadable;
     std::vector<Listed> files = aircraftFiles(&unreadable);
     const auto sameName = [](const Listed& a, const Listed& b) { return a.name == b.name; };
     if (std::equal(files.begin(), files.end(), files_.begin(), files_.end(), sameName))
@@ -279,12 +213,14 @@ void FilePick::measureRowsOnce(const QStringList& names)
     list_->setUniformItemSizes(true);
 }
 
-std::vector<FilePick::Listed> FilePick::aircraftFiles(std::string* unreadable)
+std::vector<FilePick::Listed> FilePick::aircraftFiles(std::optional<std::string>* unreadable)
 {
     std::vector<Listed> found;
     std::vector<QString> keys; // the shown names in lower case
-    std::string ignored;
-    for (std::string& name : aircraftNames(unreadable ? *unreadable : ignored)) {
+    aircraft::FolderListing listing = aircraft::aircraftFilesIn(".");
+    if (unreadable)
+        *unreadable = std::move(listing.unreadable);
+    for (std::string& name : listing.names) {
         QString shown = QString::fromUtf8(name);
         keys.push_back(lowerCase(shown));
         found.push_back({std::move(shown), std::move(name)});

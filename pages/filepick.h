@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,10 +23,10 @@ public:
         QString shown; // with replacement characters where the name is not UTF-8
         std::string name; // the name's own bytes, to open it by
     };
-    // Regular, visible files of the current folder named *.AIR in any letter
-    // case, sorted by name without regard to case. What the system says of
-    // a folder it cannot read goes to `unreadable`, if given.
-    static std::vector<Listed> aircraftFiles(std::string* unreadable = nullptr);
+    // The current folder's aircraft files (aircraftFilesIn), sorted by name
+    // without regard to case. What the system says of a folder it cannot
+    // read goes to `unreadable`, if given; it is left empty otherwise.
+    static std::vector<Listed> aircraftFiles(std::optional<std::string>* unreadable = nullptr);
     // Lists the folder again, as another program left it: the highlighted
     // name stays highlighted where it is still listed.
     void relist();
@@ -36,7 +37,7 @@ protected:
 private:
     void chooseHighlighted();
     // Lists files_; with none, says why (`unreadable`: what the system said of the folder).
-    void showNames(const std::string& unreadable);
+    void showNames(const std::optional<std::string>& unreadable);
     void measureRowsOnce(const QStringList& names);
 
     std::function<void(const std::string&)> choose_;

@@ -7,7 +7,6 @@
 #include "session.h"
 #include "suspicion.h"
 
-#include <QAccessible>
 #include <QApplication>
 #include <QEvent>
 #include <QWindow>
@@ -54,6 +53,10 @@ PageLinks Navigator::linksFor(PageId id)
         [this, id] { return mayWrite(id); },
         [this, id](const QString& question) { return mayForce(id, question); },
         [this](const aircraft::Outcome& outcome) { showChanges(outcome); },
+        [this, id](const QString& what) {
+            written_ = what;
+            fire(id, Trigger::write);
+        },
     };
 }
 
@@ -134,11 +137,10 @@ void Navigator::run(const Step& step, PageId from)
     case Action::hide: hide(step.page); break;
     case Action::close: close(step.page); break;
     case Action::beep: seams_.beep(); break;
-    case Action::announce: {
-        QAccessibleEvent alert(page(step.page), QAccessible::Alert);
-        QAccessible::updateAccessibility(&alert);
+    case Action::announce:
+        if (auto* notice = qobject_cast<FilMod3*>(page(step.page)))
+            notice->announce(written_);
         break;
-    }
     case Action::exitProgram: exitProgram(); break;
     }
 }

@@ -79,6 +79,7 @@ private:
     aircraft::Session session_;
     FileWatch watch_{session_, this}; // found by tests as the navigator's child
     std::string chosen_;
+    QString written_; // what the newest write wrote, for its notice to tell
     // Why the open file should be written only with the user's word, until
     // they give it; empty for an ordinary aircraft file.
     QString suspicion_;

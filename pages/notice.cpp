@@ -19,8 +19,8 @@ constexpr NavigationButton navigationButtons[] = {
 };
 // clang-format on
 
-// To assistive technologies the notice is an alert, so that its words are
-// read out as each write shows it.
+// To assistive technologies the notice is an alert, so that its name and
+// words are read out as each write shows it.
 QAccessibleInterface* alertFactory(const QString&, QObject* object)
 {
     auto* notice = qobject_cast<FilMod3*>(object);
@@ -50,4 +50,13 @@ FilMod3::FilMod3(const PageLinks& links)
     // a button takes Enter only when told to.
     ok->setAutoDefault(true);
     ok->setFocus();
+}
+
+void FilMod3::announce(const QString& what)
+{
+    setAccessibleName(what);
+    // Where the platform's bridge passes an alert on; AT-SPI's reader
+    // speaks the alert window as it is activated.
+    QAccessibleEvent alert(this, QAccessible::Alert);
+    QAccessible::updateAccessibility(&alert);
 }

@@ -10,4 +10,7 @@ class FilMod3 : public QWidget {
 
 public:
     explicit FilMod3(const PageLinks& links);
+    // Tells assistive technologies what was written ("Wing Area: 160"):
+    // the name of the alert they read as it appears, above its own words.
+    void announce(const QString& what);
 };

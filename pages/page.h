@@ -40,6 +40,9 @@ struct PageLinks {
     std::function<bool(const QString& question)> mayForce;
     // After each write: every open page shows what it changed.
     std::function<void(const aircraft::Outcome& outcome)> written;
+    // Then the write's transition, whose notice tells a screen reader what
+    // was written, as the row's name and the value now shown ("Wing Area: 160").
+    std::function<void(const QString& what)> confirm;
 };
 
 // A top-level window; deleted once the event that dropped it is handled,

@@ -9,7 +9,7 @@
 
 // What the shell does for a transition, step by step.
 // showOver shows the page above the one the transition is on (a transient of it);
-// announce tells assistive technologies the page's words as an alert;
+// announce has the notice tell assistive technologies what was written;
 // tellOpened tells, over the page, what the user should know of the file
 // just opened (a change put back, a file that may be no aircraft).
 enum class Action {

@@ -10,6 +10,9 @@ void WrappingButton::paintEvent(QPaintEvent*)
     QStyleOptionButton option;
     initStyleOption(&option);
     option.text.clear();
+    // Drawn as a push button, checked or not: the display beside the gear
+    // buttons shows the eye which type is set.
+    option.state &= ~QStyle::State_On;
     painter.drawControl(QStyle::CE_PushButton, option);
     QRect area = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
     painter.drawItemText(area, Qt::AlignCenter | Qt::TextWordWrap, palette(), isEnabled(), text(),

@@ -12,5 +12,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    // A checkable one shows what the file holds: a click writes, and its
+    // state follows the file, not the click.
+    void nextCheckState() override { }
     void keyPressEvent(QKeyEvent* event) override;
 };

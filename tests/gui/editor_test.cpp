@@ -9,9 +9,11 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTextDocument>
 
 #include <sys/stat.h>
 
@@ -762,6 +764,58 @@ TEST_F(Editor, theHelpFollowsNoLinkOutOfIt)
         EXPECT_EQ(help->source(), source);
         EXPECT_TRUE(help->toPlainText().contains(QString::fromUtf8(helpSentence)));
     }
+}
+
+// Each link of the contents leads to its part, by the mouse and by Tab and
+// Return, the part's heading then at the top of the window.
+TEST_F(Editor, theHelpsLinksGoWhereTheySay)
+{
+    QString page = QStringLiteral("<p><a href=\"#second\">To the second</a> <a href=\"#third\">To the third</a></p>");
+    for (const char* part : {"first", "second", "third"}) {
+        page += QStringLiteral("<h2><a name=\"%1\"></a>The %1 part</h2>").arg(QLatin1String(part));
+        for (int i = 0; i < 40; ++i)
+            page += QStringLiteral("<p>Of the %1 part.</p>").arg(QLatin1String(part));
+    }
+    navigator.help.folders = {helpFolder.path()};
+    QFile help(helpFolder.filePath(QStringLiteral("vantorel4.hlp")));
+    ASSERT_TRUE(help.open(QIODevice::WriteOnly));
+    help.write(page.toUtf8());
+    help.close();
+    folder.write("FIRST.AIR", firstAircraft());
+    navigator.start();
+    choose("FIRST.AIR");
+    pressKey(row(airpar, FieldId::engineCount).entry, Qt::Key_F1);
+    QTextBrowser* viewer = navigator.help.viewer();
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(viewer));
+    const QUrl source = viewer->source();
+
+    const auto cursorAt = [&](const QString& text) { return viewer->document()->find(text); };
+    // How far the heading stands below the window's top; scrolled to, it is
+    // at the top, as far as the document goes on below it.
+    const auto headingTop = [&](const QString& heading) { return viewer->cursorRect(cursorAt(heading)).top(); };
+    const int lineHeight = viewer->fontMetrics().height();
+    const auto isAtTheTop = [&](const QString& heading) {
+        const int top = headingTop(heading);
+        return top >= 0 && top < 2 * lineHeight;
+    };
+    ASSERT_GT(headingTop(QStringLiteral("The third part")), viewer->viewport()->height());
+
+    // The mouse, on the second link's words.
+    QTextCursor onWords(viewer->document());
+    onWords.setPosition(cursorAt(QStringLiteral("To the third")).selectionStart() + 3);
+    ASSERT_EQ(viewer->verticalScrollBar()->value(), 0);
+    QTest::mouseClick(viewer->viewport(), Qt::LeftButton, {}, viewer->cursorRect(onWords).center());
+    EXPECT_GT(viewer->verticalScrollBar()->value(), 0);
+    EXPECT_TRUE(isAtTheTop(QStringLiteral("The third part"))) << headingTop(QStringLiteral("The third part"));
+
+    // The keyboard, from the top: Tab to the first link, Return to follow it.
+    viewer->verticalScrollBar()->setValue(0);
+    viewer->setTextCursor(QTextCursor(viewer->document()));
+    pressKey(viewer, QKeyCombination(Qt::Key_Tab));
+    pressKey(viewer, QKeyCombination(Qt::Key_Return));
+    EXPECT_TRUE(isAtTheTop(QStringLiteral("The second part"))) << headingTop(QStringLiteral("The second part"));
+    EXPECT_EQ(viewer->source(), source);
 }
 
 TEST_F(Editor, f1NeverShowsAHelpFileFromTheAircraftFolder)

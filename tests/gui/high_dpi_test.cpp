@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include <set>
+
 namespace {
 
 using guitest::differingPixels;
@@ -47,6 +49,34 @@ TEST_F(HighDpi, TheWelcomePictureIsDrawnFromPixelsRenderedForTheScreen)
     EXPECT_EQ(drawn.size(), QSize(400, 462) * ratio);
     const QColor ground = page->palette().color(QPalette::Window);
     EXPECT_EQ(differingPixels(over(drawn.toImage(), ground), over(rendered("welcome", ratio), ground)), 0);
+}
+
+// The chart's blocks are drawn at the screen's scale, each edge as sharp as
+// at 1: every pixel of the chart one of its own colours, none a blend of two.
+TEST_F(HighDpi, TheColourChartIsDrawnAtTheScreensScale)
+{
+    folder.write(QStringLiteral("A.AIR"), {});
+    navigator.start();
+    QTest::keyClick(fileList(), Qt::Key_Return);
+    reach(PageId::colpar);
+    auto* chart = find<QLabel>(PageId::colpar, "chart");
+    const qreal ratio = chart->devicePixelRatioF();
+    SCOPED_TRACE(ratio);
+
+    const QImage drawn = chart->grab().toImage();
+    EXPECT_EQ(drawn.size(), QSize(640, 50) * ratio);
+    // clang-format off
+    const std::set<QRgb> own = {
+        qRgb(195, 195, 195), qRgb(0, 0, 0),     qRgb(128, 128, 128), qRgb(255, 255, 255), qRgb(255, 0, 0),
+        qRgb(0, 170, 0),     qRgb(0, 128, 213), qRgb(255, 85, 0),    qRgb(255, 255, 0),   qRgb(85, 0, 0),
+        qRgb(213, 170, 128), qRgb(170, 0, 0),   qRgb(0, 128, 0),
+    };
+    // clang-format on
+    int blended = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+            blended += !own.contains(drawn.pixel(x, y) | 0xff000000);
+    EXPECT_EQ(blended, 0);
 }
 
 TEST_F(HighDpi, TheWindowIconHasPixelsForTheScreen)

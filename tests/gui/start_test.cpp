@@ -2,9 +2,10 @@
 // gave once Qt has taken its own options out; what it says of a path it
 // cannot use; and the welcome page's list of a folder it cannot read.
 
-#include "command_line.h"
 #include "as_ordinary_user.h"
+#include "command_line.h"
 #include "gui_fixture.h"
+#include "turkish_locale.h"
 #include "version.h"
 
 #include <QProcess>
@@ -27,6 +28,7 @@ using enum PageId;
 using A = CommandLine::Action;
 using guitest::AsOrdinaryUser;
 using guitest::systemSays;
+using testfiles::TurkishLocale;
 
 // Every "DIR" in the text, made the folder's path.
 std::string inFolder(std::string text, const std::string& folder)
@@ -53,7 +55,6 @@ public:
 private:
     QTemporaryDir dir_;
 };
-
 
 // ---- Reading the command line ----
 
@@ -232,6 +233,23 @@ TEST_F(Start, AFolderThatCannotBeListedSaysWhyAndListsNothingElse)
     EXPECT_FALSE(empty.contains(QStringLiteral("No .AIR files"))) << empty.toStdString();
 }
 
+// Once the toolkit has set the user's locale, a Turkish one among them, the
+// names are still told by their ASCII letters: I's lower case is i.
+TEST_F(Start, UpperCaseNamesAreOpenedAndListedInATurkishLocale)
+{
+    samples::writeAircraft(there("KESTREL.AIR"), samples::buildAircraft({}));
+    samples::writeAircraft(there("whisper.air"), samples::buildAircraft({}));
+    const TurkishLocale turkish;
+    if (!turkish.set())
+        GTEST_SKIP() << "the system has no locale " << TurkishLocale::name;
+
+    EXPECT_EQ(started(there("KESTREL.AIR")), QString());
+    ASSERT_EQ(navigator.state(airpar), PageState::shown) << (messages.empty() ? "" : messages[0].text.toStdString());
+    EXPECT_EQ(navigator.file().name(), "KESTREL.AIR");
+    press(airpar, Trigger::returnButton);
+    EXPECT_EQ(fileList()->names(), (QStringList{QStringLiteral("KESTREL.AIR"), QStringLiteral("whisper.air")}));
+}
+
 // A name with a newline would be two rows, the second passing for a file of
 // its own; shown escaped, each name is one row, and opens its own file.
 TEST_F(Start, ControlCharactersInNamesAreShownEscapedInTheList)
@@ -334,16 +352,24 @@ TEST(TheProgram, TakesQtsOptionsAndSaysWhatIsWrongWithItsOwn)
     }
 }
 
-// The program started with exactly these argument bytes, ended when it goes.
+// The program started with exactly these argument bytes, and this
+// environment's variables with those given ("NAME=value") before them,
+// ended when it goes.
 class Started {
 public:
-    explicit Started(const std::vector<std::string>& arguments)
+    explicit Started(const std::vector<std::string>& arguments, std::vector<std::string> variables = {})
     {
         std::vector<char*> argv;
         for (const std::string& a : arguments)
             argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
-        spawned_ = ::posix_spawn(&pid_, VANTOREL4_PROGRAM, nullptr, nullptr, argv.data(), environ);
+        std::vector<char*> env;
+        for (std::string& v : variables)
+            env.push_back(v.data());
+        for (char** v = environ; *v; ++v)
+            env.push_back(*v);
+        env.push_back(nullptr);
+        spawned_ = ::posix_spawn(&pid_, VANTOREL4_PROGRAM, nullptr, nullptr, argv.data(), env.data());
     }
     ~Started()
     {
@@ -372,6 +398,15 @@ public:
                 open.push_back(target);
         return open;
     }
+    // Whether it comes to hold the file open, or has ended first.
+    bool comesToHold(const fs::path& file)
+    {
+        const auto holds = [&] {
+            const std::vector<fs::path> open = openFiles();
+            return std::find(open.begin(), open.end(), file) != open.end();
+        };
+        return QTest::qWaitFor([&] { return holds() || ended(); }, 20000) && holds();
+    }
 
 private:
     pid_t pid_ = 0;
@@ -398,14 +433,23 @@ TEST(TheProgram, OpensTheFileItsArgumentsBytesNameAfterAnyOfQtsOptions)
         SCOPED_TRACE(options.empty() ? "no options" : options[0]);
         Started program(arguments);
         ASSERT_EQ(program.spawned(), 0) << systemSays(program.spawned());
-        const auto holds = [&](const fs::path& path) {
-            const std::vector<fs::path> open = program.openFiles();
-            return std::find(open.begin(), open.end(), path) != open.end();
-        };
-        EXPECT_TRUE(QTest::qWaitFor([&] { return holds(file) || program.ended(); }, 20000));
-        EXPECT_TRUE(holds(file)) << (program.ended() ? "the program ended" : "the file is not open");
-        EXPECT_FALSE(holds(lookalike));
+        EXPECT_TRUE(program.comesToHold(file)) << (program.ended() ? "the program ended" : "the file is not open");
+        const std::vector<fs::path> open = program.openFiles();
+        EXPECT_EQ(std::find(open.begin(), open.end(), lookalike), open.end());
     }
+}
+
+// As a file manager's Open With starts it, in the user's locale.
+TEST(TheProgram, OpensAnUpperCaseNameInATurkishLocale)
+{
+    if (!TurkishLocale().set())
+        GTEST_SKIP() << "the system has no locale " << TurkishLocale::name;
+    const Scratch dir;
+    const fs::path file = dir.path() / "KESTREL.AIR";
+    samples::writeAircraft(file, samples::buildAircraft({}));
+    Started program({"vantorel4", file.string()}, {std::string("LC_ALL=") + TurkishLocale::name});
+    ASSERT_EQ(program.spawned(), 0) << systemSays(program.spawned());
+    EXPECT_TRUE(program.comesToHold(file)) << (program.ended() ? "the program ended" : "the file is not open");
 }
 
 } // namespace
