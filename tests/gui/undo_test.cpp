@@ -4,8 +4,10 @@
 // history's notices at the open and after a write.
 #include "gui_fixture.h"
 
-#include "changes.h"
-#include "history.h"
+#include "fingerprint.h"
+#include "history_file.h"
+#include "session.h"
+#include "system_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -184,6 +186,9 @@ TEST_F(Undo, nothingToUndoOrRedoIsToldAndWritesNothing)
     }
 }
 
+// The file another program changed is not the one the history's newest
+// change left: the undo asks first, and on yes finds the bytes it would take
+// back changed too.
 TEST_F(Undo, bytesChangedSinceByAnotherProgramAreNotUndoneAndThePageShowsThem)
 {
     open();
@@ -195,11 +200,67 @@ TEST_F(Undo, bytesChangedSinceByAnotherProgramAreNotUndoneAndThePageShowsThem)
 
     key(airpar, undoKey);
     EXPECT_TRUE(sameBytes(file(), other));
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_TRUE(questions[0].text.contains(QStringLiteral("Another program changed or replaced \"UNDO.AIR\"")))
+        << questions[0].text.toStdString();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_TRUE(messages[0].text.contains(QStringLiteral("Another program changed"))) << messages[0].text.toStdString();
     EXPECT_TRUE(messages[0].text.contains(QStringLiteral("nothing was written"))) << messages[0].text.toStdString();
     EXPECT_EQ(wing.display->text(), " 222");
 }
+
+// Another program changed the file elsewhere: the undo asks once for the
+// open, and on yes takes back the change and leaves the other program's
+// bytes; on no it writes nothing and says no more than the question.
+class UndoInAChangedFile : public Undo, public testing::WithParamInterface<bool> { };
+
+TEST_P(UndoInAChangedFile, AsksOnceAndOnYesTakesBackOnlyTheChange)
+{
+    answer = GetParam();
+    const Bytes before = open();
+    const RowControls wing = row(airpar, FieldId::wingArea);
+    const QString wingBefore = wing.display->text();
+    done(wing, QStringLiteral("175"));
+    const Bytes written = file();
+    const aircraft::Position rollAt
+        = aircraft::fieldPosition(aircraft::fieldLayout(FieldId::rollRate), aircraft::locateAll(navigator.file()));
+    const auto otherProgram = [&](const Bytes& bytes, int rollRate) {
+        Bytes changed = bytes;
+        testfiles::put(changed, rollAt, rollRate, 2);
+        folder.writeBytes(aircraftFile, changed);
+        return changed;
+    };
+    const Bytes other = otherProgram(written, 77);
+
+    key(airpar, undoKey);
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0].page, navigator.page(airpar));
+    EXPECT_TRUE(questions[0].text.contains(QStringLiteral("Another program changed or replaced \"UNDO.AIR\"")))
+        << questions[0].text.toStdString();
+    EXPECT_TRUE(questions[0].text.endsWith(QStringLiteral("Undo it all the same, where the file still holds what "
+                                                          "that change left?")))
+        << questions[0].text.toStdString();
+    EXPECT_TRUE(messages.empty()) << messages.front().text.toStdString();
+    if (!answer) {
+        EXPECT_TRUE(sameBytes(file(), other));
+        return;
+    }
+    EXPECT_TRUE(sameBytes(file(), otherProgram(before, 77)));
+    EXPECT_EQ(wing.display->text(), wingBefore);
+    EXPECT_TRUE(navigator.page(airpar)->windowTitle().startsWith(QStringLiteral("Undone: Wing Area from 175 to ")))
+        << navigator.page(airpar)->windowTitle().toStdString();
+
+    // Changed again: the redo goes on without asking a second time.
+    otherProgram(file(), 78);
+    key(airpar, redoKey);
+    EXPECT_EQ(questions.size(), 1u);
+    EXPECT_TRUE(sameBytes(file(), otherProgram(written, 78)));
+    EXPECT_EQ(wing.display->text(), " 175");
+    EXPECT_TRUE(messages.empty()) << messages.front().text.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, UndoInAChangedFile, testing::Bool(),
+                         [](const auto& info) { return info.param ? "yes" : "no"; });
 
 TEST_F(Undo, anUndoOnTheColoursPageShowsOnTheFlightPageItReturnsTo)
 {
@@ -267,21 +328,39 @@ TEST_P(UndoElsewhere, namesTheRowByItsCaption)
 INSTANTIATE_TEST_SUITE_P(EachPage, UndoElsewhere, testing::ValuesIn(elsewhere),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A DONE of the wing area and the roll rate, recorded as the editor records
+// it, of which an editor that was killed wrote `written` places.
+void cutShort(const QString& name, std::size_t written)
+{
+    aircraft::AircraftFile killed;
+    killed.open(name.toStdString());
+    const aircraft::Landmarks at = aircraft::locateAll(killed);
+    aircraft::Change change;
+    for (const auto& [field, value] : {std::pair{FieldId::wingArea, 300}, std::pair{FieldId::rollRate, 91}}) {
+        const aircraft::Position p = aircraft::fieldPosition(aircraft::fieldLayout(field), at);
+        Bytes bytes(2);
+        testfiles::put(bytes, 1, value, 2);
+        change.places.push_back({p, killed.readBytes(p, 2), bytes});
+        ASSERT_NE(change.places.back().before, bytes);
+    }
+    change.fields = {{"wingArea", "", " 300"}, {"rollRate", "", " 91"}};
+    change.proof = aircraft::Proof{aircraft::fingerprintOf(killed),
+                                   aircraft::fingerprintWith(killed, change.places, aircraft::Side::after), at};
+    aircraft::History history;
+    const aircraft::sys::FileStatus& id = killed.identity();
+    history.attach({aircraft::sys::fullName(killed.name()), id.device, id.file}, std::string(aircraft::editorProgram));
+    change.id = history.load(true).nextId();
+    ASSERT_TRUE(history.append(aircraft::record::change(change)));
+    for (std::size_t i = 0; i < written; ++i)
+        killed.write({{aircraft::Patch{change.places[i].at, change.places[i].after}}});
+    killed.closeAll();
+}
+
 TEST_F(Undo, aChangeCutShortIsPutBackAtTheOpenAndToldOnce)
 {
     const Bytes before = folder.write(aircraftFile, samples::SamplePlan{});
-    // A DONE recorded and half written by an editor that was killed.
-    {
-        aircraft::AircraftFile killed;
-        killed.open(aircraftFile.toStdString());
-        aircraft::Change change;
-        change.places = {{257 + 400, {before[257 + 399], before[257 + 400]}, {0x2C, 0x01}}};
-        change.fields = {{"wingArea", "", " 300"}};
-        change.id = killed.history().load(true).nextId();
-        ASSERT_TRUE(killed.history().append(aircraft::HistoryLog::beginRecord(change)));
-        killed.write({{aircraft::Patch{257 + 400, {0x2C, 0x01}}}});
-        killed.closeAll();
-    }
+    ASSERT_NO_FATAL_FAILURE(cutShort(aircraftFile, 1));
+    ASSERT_FALSE(sameBytes(file(), before));
     navigator.start();
     choose(aircraftFile);
     EXPECT_TRUE(sameBytes(file(), before));
@@ -295,13 +374,46 @@ TEST_F(Undo, aChangeCutShortIsPutBackAtTheOpenAndToldOnce)
     press(airpar, Trigger::returnButton);
     choose(aircraftFile);
     EXPECT_EQ(messages.size(), 1u); // once
+    // Dropped: there is nothing to undo.
+    key(airpar, undoKey);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_TRUE(messages[1].text.startsWith(QStringLiteral("There is no change of \"UNDO.AIR\" to undo")))
+        << messages[1].text.toStdString();
+    EXPECT_TRUE(sameBytes(file(), before));
+}
+
+// Cut short after every place was written: it stands, shown as written, and
+// Ctrl+Z takes it back.
+TEST_F(Undo, aChangeCutShortAfterAllOfItWasWrittenStandsAndIsToldOnce)
+{
+    const Bytes before = folder.write(aircraftFile, samples::SamplePlan{});
+    ASSERT_NO_FATAL_FAILURE(cutShort(aircraftFile, 2));
+    const Bytes written = file();
+    navigator.start();
+    choose(aircraftFile);
+    EXPECT_TRUE(sameBytes(file(), written));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(
+        messages[0].text.contains(QStringLiteral("was cut short after every byte of it was written; it stands")))
+        << messages[0].text.toStdString();
+    EXPECT_EQ(messages[0].page, navigator.page(airpar));
+    EXPECT_EQ(row(airpar, FieldId::wingArea).display->text(), " 300");
+    EXPECT_EQ(row(airpar, FieldId::rollRate).display->text(), " 91");
+
+    press(airpar, Trigger::returnButton);
+    choose(aircraftFile);
+    EXPECT_EQ(messages.size(), 1u); // once
+    key(airpar, undoKey);
+    EXPECT_TRUE(sameBytes(file(), before));
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(questions.empty());
 }
 
 TEST_F(Undo, aDamagedHistoryIsToldOnceAtTheOpenAndWhatCouldBeReadIsUsed)
 {
     const Bytes before = open();
     done(row(airpar, FieldId::wingArea), QStringLiteral("175"));
-    const QString history = QString::fromStdString(navigator.file().history().fileName());
+    const QString history = QString::fromStdString(navigator.session().history().fileName());
     press(airpar, Trigger::returnButton);
     QFile damaged(history);
     ASSERT_TRUE(damaged.open(QIODevice::Append));
