@@ -304,8 +304,13 @@ void History::adoptMoved(const Fingerprint& now, bool mayMove)
     }
 }
 
-bool History::append(const std::vector<std::uint8_t>& records, bool sync)
+bool History::append(const std::vector<std::uint8_t>& records, bool sync, bool quiet)
 {
+    // A failure told as the change's, unless the caller has its own word for it.
+    const auto cannotRecord = [&](const std::string& why) {
+        if (!quiet)
+            this->cannotRecord(why);
+    };
     if (fileName_.empty()) {
         cannotRecord(unavailable_.empty() ? "it has no history" : unavailable_);
         return false;

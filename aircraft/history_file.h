@@ -53,9 +53,9 @@ public:
     void adoptMoved(const Fingerprint& now, bool mayMove);
 
     // Appends records and, with `sync`, brings them to disk before it
-    // returns; false, with a notice, when that cannot be done. Grows no
-    // longer than the limit: the oldest changes go first.
-    bool append(const std::vector<std::uint8_t>& records, bool sync = true);
+    // returns; false, with a notice unless `quiet`, when that cannot be
+    // done. Grows no longer than the limit: the oldest changes go first.
+    bool append(const std::vector<std::uint8_t>& records, bool sync = true, bool quiet = false);
 
     // The notices not yet given, each once.
     [[nodiscard]] std::vector<std::string> takeNotices();

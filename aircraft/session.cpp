@@ -273,9 +273,10 @@ void Session::recorded(Change change, std::int64_t end)
         throw;
     }
     // The mark need not wait for the disk: lost with a crash of the system,
-    // the next open finds every byte of the change written and marks it then.
+    // or not written at all, the next open finds every byte of the change
+    // written and marks it then; the change can be undone all the same.
     if (kept)
-        static_cast<void>(history_.append(record::done(change.id), false));
+        static_cast<void>(history_.append(record::done(change.id), false, true));
 }
 
 Outcome Session::commit(const Landmarks& used, std::span<const Row> rows, std::span<const Patch> plan)
