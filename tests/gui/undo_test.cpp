@@ -366,7 +366,7 @@ TEST_F(Undo, aChangeCutShortIsPutBackAtTheOpenAndToldOnce)
     EXPECT_TRUE(sameBytes(file(), before));
     ASSERT_EQ(messages.size(), 1u);
     // The field by its caption.
-    EXPECT_TRUE(messages[0].text.contains(QStringLiteral("(Wing Area) was cut short and was put back")))
+    EXPECT_TRUE(messages[0].text.contains(QStringLiteral("(Wing Area, Roll Rate) was cut short and was put back")))
         << messages[0].text.toStdString();
     EXPECT_EQ(messages[0].page, navigator.page(airpar));
     EXPECT_TRUE(navigator.page(airpar)->isVisible());
