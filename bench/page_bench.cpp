@@ -116,13 +116,14 @@ int main(int argc, char** argv)
     // event filter is paid by both; the page is made from its row of the
     // page table and shown as the navigator shows a page.
     Navigator navigator;
-    aircraft::AircraftFile& file = navigator.file();
-    file.open(path);
-    const PageLinks links{file,
+    aircraft::Session& session = navigator.session();
+    session.open(path);
+    const PageLinks links{session,
                           [](Trigger) {},
                           [](const std::string&) {},
                           [](const QString&) {},
                           [] { return false; },
+                          [](const QString&) { return false; },
                           [](const aircraft::Outcome&) {},
                           [](const QString&) {}};
     auto showPage = [&links] {
@@ -186,7 +187,7 @@ int main(int argc, char** argv)
     CapturingReporter reporter(CapturingReporter::coloursOnTerminal());
     runInterleaved(argc, argv, reporter);
 
-    file.closeAll();
+    session.close();
     std::filesystem::remove_all(folder);
 
     std::printf("\ncontrols on both: %d labels, %d entries, %d buttons; paint events per showing: page %d, bare %d\n",

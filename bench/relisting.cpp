@@ -79,12 +79,13 @@ int main(int argc, char** argv)
     auto* list = control<FileList>(pick, "File1");
     QCoreApplication::processEvents();
 
-    aircraft::AircraftFile noFile;
+    aircraft::Session noFile;
     const PageLinks links{noFile,
                           [](Trigger) {},
                           [](const std::string&) {},
                           [](const QString&) {},
                           [] { return false; },
+                          [](const QString&) { return false; },
                           [](const aircraft::Outcome&) {},
                           [](const QString&) {}};
     benchmark::RegisterBenchmark("Relisting/firstListing",

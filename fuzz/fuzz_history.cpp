@@ -1,30 +1,36 @@
 // Any bytes as an aircraft file's write history, then the open that reads it
-// (putting back a change it finds cut short) and a few undo, redo and revert
+// (dealing with a change it finds cut short) and a few undo, redo and revert
 // steps:
 //
-//   a head byte: its low four bits the number of steps, bit 4 set for a
+//   a head byte: its low four bits the number of steps; bit 4 set for a
 //   history taken as it comes (else each record is framed here, after the
 //   record naming the file, so that the fuzzer reaches past the checksums);
-//   a byte per step, modulo 3: undo, redo, revert;
+//   bit 5 set for a history of the first format (named by its path alone,
+//   else by the file record with the file's identity); bit 6 set for an
+//   open for reading only;
+//   a byte per step: its low seven bits modulo 3 undo, redo, revert, its
+//   high bit set to go on in a file the history does not prove;
 //   then the history: as it comes, or records, each a 16-bit little-endian
-//   length and that many bytes of body.
+//   length and that many bytes of body (its kind's byte, then its fields).
 //
-// Nothing crashes, and every byte of the aircraft file that changes changes
-// to a value the history recorded for that position, before or after some
+// Nothing crashes; every byte of the aircraft file that changes changes to
+// a value the history recorded for that position, before or after some
 // change or in its base: nothing is ever written that the history did not
-// hold.
+// hold; a step refused with nothing written leaves every byte as it was;
+// and the history read back from its compacted form holds what it held.
 
-#include "aircraft_file.h"
-#include "changes.h"
 #include "error.h"
 #include "fuzz_support.h"
-#include "history.h"
+#include "history_format.h"
+#include "history_log.h"
 #include "sample_aircraft.h"
+#include "session.h"
 #include "system_file.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <set>
 #include <span>
@@ -34,28 +40,6 @@
 using namespace aircraft;
 
 namespace {
-
-std::vector<std::uint8_t> framed(std::span<const std::uint8_t> body)
-{
-    // The frame as the history writes it, for this body: a path record's
-    // frame with its body swapped is rebuilt by reading it back.
-    std::uint32_t c = 0xFFFFFFFFu;
-    for (std::uint8_t b : body) {
-        c ^= b;
-        for (int k = 0; k < 8; ++k)
-            c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-    }
-    c ^= 0xFFFFFFFFu;
-    std::vector<std::uint8_t> out;
-    const auto put32 = [&](std::uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-    };
-    put32(static_cast<std::uint32_t>(body.size()));
-    put32(c);
-    out.insert(out.end(), body.begin(), body.end());
-    return out;
-}
 
 using Allowed = std::map<Position, std::set<std::uint8_t>>;
 
@@ -68,10 +52,8 @@ void allow(Allowed& allowed, const Place& p)
 }
 
 // Every value the history holds for each position.
-Allowed recorded(std::span<const std::uint8_t> history)
+Allowed recorded(const HistoryLog& log)
 {
-    HistoryLog log;
-    log.read(history);
     Allowed allowed;
     for (const Change& c : log.done())
         for (const Place& p : c.places)
@@ -82,6 +64,36 @@ Allowed recorded(std::span<const std::uint8_t> history)
     for (const auto& [at, byte] : log.base())
         allowed[at].insert(byte);
     return allowed;
+}
+
+std::vector<std::uint8_t> encoded(const Change* c) { return c ? record::change(*c) : std::vector<std::uint8_t>(); }
+
+// Compacting with room for everything loses nothing: whose it is, every
+// change done, the change cut short, the base and what undo and redo take.
+void checkCompactedReadsBack(const HistoryLog& log)
+{
+    HistoryLog again;
+    again.read(log.compacted(std::numeric_limits<std::size_t>::max()));
+    FUZZ_CHECK(again.owner() == log.owner());
+    FUZZ_CHECK(again.base() == log.base());
+    FUZZ_CHECK(again.done().size() == log.done().size());
+    for (std::size_t k = 0; k < log.done().size(); ++k)
+        FUZZ_CHECK(encoded(&again.done()[k]) == encoded(&log.done()[k]));
+    FUZZ_CHECK(again.interrupted().has_value() == log.interrupted().has_value());
+    if (log.interrupted())
+        FUZZ_CHECK(encoded(&*again.interrupted()) == encoded(&*log.interrupted()));
+    FUZZ_CHECK(encoded(again.toUndo()) == encoded(log.toUndo()));
+    FUZZ_CHECK(encoded(again.toRedo()) == encoded(log.toRedo()));
+}
+
+// Whether the reading stopped at a whole frame that names whose history it
+// is. HistoryLog sets its owner from such a record before it finds the
+// fields unsound, so the owner it holds then is not the history's, and its
+// compacted form, which starts with that owner, reads back as nothing.
+bool stoppedAtOwner(std::span<const std::uint8_t> history, std::size_t sound)
+{
+    const auto body = record::next(history, sound);
+    return body && (body->kind == record::Kind::file || body->kind == record::Kind::path);
 }
 
 const std::vector<std::uint8_t>& sample()
@@ -124,10 +136,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const int steps = in[0] & 0x0F;
     const bool raw = (in[0] & 0x10) != 0;
+    const bool firstFormat = (in[0] & 0x20) != 0;
+    const auto access = (in[0] & 0x40) != 0 ? AircraftFile::Access::readOnly : AircraftFile::Access::readWrite;
     std::size_t i = 1;
-    std::vector<int> ways;
+    std::vector<std::uint8_t> ways;
     for (int s = 0; s < steps && i < in.size(); ++s)
-        ways.push_back(in[i++] % 3);
+        ways.push_back(in[i++]);
 
     // Each input meets the histories alone: none of an earlier input's stays.
     std::error_code ignored;
@@ -136,12 +150,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string aircraftName = (folder() / "A.AIR").string();
     samples::writeAircraft(aircraftName, sample());
     std::string historyName;
-    const std::string fullName = sys::fullName(aircraftName);
+    HistoryOwner owner;
     {
-        AircraftFile probe;
+        Session probe;
         probe.open(aircraftName);
         historyName = probe.history().fileName();
-        probe.closeAll();
+        owner = {sys::fullName(aircraftName), probe.file().identity().device, probe.file().identity().file};
+        probe.close();
     }
     FUZZ_CHECK(!historyName.empty());
 
@@ -149,11 +164,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (raw) {
         history.assign(in.begin() + static_cast<std::ptrdiff_t>(i), in.end());
     } else {
-        history = HistoryLog::pathRecord(fullName);
+        history = firstFormat ? fuzz::firstFormatPath(owner.path) : record::file(owner);
         while (i + 2 <= in.size()) {
             const std::size_t n = std::min<std::size_t>(in[i] | (in[i + 1] << 8), in.size() - i - 2);
-            const auto record = framed(in.subspan(i + 2, n));
-            history.insert(history.end(), record.begin(), record.end());
+            const auto body = in.subspan(i + 2, n);
+            if (!body.empty()) {
+                const auto framed = record::framed(static_cast<record::Kind>(body[0]), body.subspan(1));
+                history.insert(history.end(), framed.begin(), framed.end());
+            }
             i += 2 + n;
         }
     }
@@ -164,25 +182,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         out.write(reinterpret_cast<const char*>(history.data()), static_cast<std::streamsize>(history.size()));
         FUZZ_CHECK(out.good());
     }
-    const Allowed allowed = recorded(history);
+    HistoryLog log;
+    if (!stoppedAtOwner(history, log.read(history)))
+        checkCompactedReadsBack(log);
+    const Allowed allowed = recorded(log);
 
     try {
-        AircraftFile file;
-        file.open(aircraftName);
-        static_cast<void>(takeNotices(file));
-        for (int way : ways) {
+        Session session;
+        session.open(aircraftName, access);
+        static_cast<void>(session.takeNotices());
+        for (std::uint8_t way : ways) {
+            const Force force = (way & 0x80) != 0 ? Force::yes : Force::no;
+            const std::vector<std::uint8_t> before = samples::readWholeFile(aircraftName);
             try {
-                if (way == 0)
-                    undo(file);
-                else if (way == 1)
-                    redo(file);
-                else
-                    revert(file);
-            } catch (const AircraftError&) {
-                // Refused: nothing to take, or bytes changed since.
+                switch ((way & 0x7F) % 3) {
+                case 0: session.undo(force); break;
+                case 1: session.redo(force); break;
+                default: session.revert(force); break;
+                }
+            } catch (const AircraftError& e) {
+                // Refused: nothing to take, bytes changed since, another file.
+                if (e.wrote() == Wrote::nothing)
+                    FUZZ_CHECK(samples::readWholeFile(aircraftName) == before);
             }
         }
-        file.closeAll();
+        session.close();
     } catch (const AircraftError&) {
     }
 

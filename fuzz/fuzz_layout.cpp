@@ -5,10 +5,10 @@
 // fall-back); reads past the end yield zeros; and nothing is changed.
 
 #include "aircraft_file.h"
-#include "error.h"
-#include "fuzz_support.h"
 #include "cp1252.h"
+#include "error.h"
 #include "field_table.h"
+#include "fuzz_support.h"
 #include "name_field.h"
 
 #include <algorithm>
@@ -52,7 +52,7 @@ void checkField(const AircraftFile& file, Bytes data, const Landmarks& at, const
             FUZZ_CHECK(file.readInt32(p) == static_cast<std::int32_t>(u));
     }
     if (field.shown != Shown::notShown)
-        [[maybe_unused]] const std::string shown = showField(file, at, field);
+        static_cast<void>(showField(file, at, field));
 }
 
 } // namespace
@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     file.open(memory.name());
 
-    const Landmarks at = fuzz::locateAll(file);
+    const Landmarks at = locateAll(file);
     const NameField name{at[Landmark::nameEnd]};
     FUZZ_CHECK(name.nameEnd == fuzz::expectedNameEnd(bytes));
     FUZZ_CHECK(at[Landmark::flightBase] == fuzz::expectedFlightBase(bytes));

@@ -5,8 +5,11 @@
 // corpus is the project's own and needs no binary files in the repository.
 
 #include "field_table.h"
-#include "history.h"
+#include "fingerprint.h"
+#include "fuzz_support.h"
+#include "history_format.h"
 #include "sample_aircraft.h"
+#include "session.h"
 
 #include <exception>
 #include <filesystem>
@@ -141,30 +144,86 @@ Bytes historySeed(std::uint8_t head, const Bytes& steps, const std::vector<Bytes
     return input;
 }
 
+Bytes joined(const std::vector<Bytes>& records)
+{
+    Bytes out;
+    for (const Bytes& r : records)
+        out.insert(out.end(), r.begin(), r.end());
+    return out;
+}
+
+// Histories of the sample as fuzz_history writes it, which holds what their
+// changes left: the engine count's three places and the dry weight's, each
+// changed to the sample's bytes from others. Their proofs are the sample's
+// own fingerprints, so that undo, redo and revert go on without force.
 void writeHistorySeeds(const fs::path& folder)
 {
+    using namespace aircraft;
     const Bytes sample = samples::buildAircraft({});
-    // The engine count's three places and the dry weight's, as the sample holds them.
-    aircraft::Change engines;
+    const auto held = [&](Position at, std::size_t n) {
+        return Bytes(sample.begin() + (at - 1), sample.begin() + (at - 1) + static_cast<std::ptrdiff_t>(n));
+    };
+    Change engines;
     engines.id = 1;
-    for (aircraft::Position at : {257 + 204, 257 + 610, 257 + 616})
-        engines.places.push_back({at, {sample[at - 1], sample[at]}, {3, 0}});
-    engines.fields = {{"engineCount", " 1", " 3"}};
-    aircraft::Change weight;
+    engines.program = editorProgram;
+    for (Position at : {257 + 204, 257 + 610, 257 + 616})
+        engines.places.push_back({at, {2, 0}, held(at, 2)});
+    engines.fields = {{"engineCount", " 2", " 1"}};
+    Change weight;
     weight.id = 2;
-    weight.places.push_back({257 + 370, {sample.begin() + 256 + 370, sample.begin() + 256 + 374}, {0x61, 0x1E, 0, 0}});
-    const auto done1 = aircraft::HistoryLog::doneRecord(1);
-    const auto done2 = aircraft::HistoryLog::doneRecord(2);
-    const auto begin1 = aircraft::HistoryLog::beginRecord(engines);
-    const auto begin2 = aircraft::HistoryLog::beginRecord(weight);
-    samples::writeAircraft(folder / "undo-redo", historySeed(3, {0, 0, 1}, {begin1, done1, begin2, done2}));
-    samples::writeAircraft(folder / "interrupted", historySeed(1, {2}, {begin1, done1, begin2}));
-    // Taken as it comes: another file's history, which is left alone.
+    weight.program = cliProgram;
+    weight.places.push_back({257 + 370, {0x61, 0x1E, 0, 0}, held(257 + 370, 4)});
+    // Cut short half way: the engine count's first place not yet written, the weight written.
+    Change halfWay;
+    halfWay.id = 3;
+    halfWay.places = {{engines.places[0].at, held(engines.places[0].at, 2), {2, 0}}, weight.places[0]};
+
+    const fs::path aircraftName = folder / "sample.AIR";
+    samples::writeAircraft(aircraftName, sample);
+    {
+        AircraftFile file;
+        file.open(aircraftName.string(), AircraftFile::Access::readOnly);
+        const Landmarks at = locateAll(file);
+        std::vector<Place> both = engines.places;
+        both.push_back(weight.places[0]);
+        const Fingerprint none = fingerprintWith(file, both, Side::before);
+        const Fingerprint first = fingerprintWith(file, weight.places, Side::before);
+        engines.proof = Proof{none, first, at};
+        weight.proof = Proof{first, fingerprintOf(file), at};
+        halfWay.proof = Proof{fingerprintWith(file, halfWay.places, Side::before),
+                              fingerprintWith(file, halfWay.places, Side::after), at};
+        file.closeAll();
+    }
+    fs::remove(aircraftName);
+
+    const auto change1 = record::change(engines);
+    const auto change2 = record::change(weight);
+    const auto cutShort = record::change(halfWay);
+    const auto done1 = record::done(1);
+    const auto done2 = record::done(2);
+    engines.proof.reset();
+    weight.proof.reset();
+    const auto begin1 = record::change(engines);
+    const auto begin2 = record::change(weight);
+
+    // Head bits: 0x10 as it comes, 0x20 the first format, 0x40 read only;
+    // a step's high bit forces it.
+    samples::writeAircraft(folder / "undo-redo", historySeed(3, {0, 0, 1}, {change1, done1, change2, done2}));
+    samples::writeAircraft(folder / "cut-short-whole", historySeed(1, {2}, {change1, done1, change2}));
+    samples::writeAircraft(folder / "cut-short-half", historySeed(2, {0, 2}, {change1, done1, cutShort}));
+    samples::writeAircraft(folder / "cut-short-read-only", historySeed(0x41, {0}, {cutShort}));
+    samples::writeAircraft(folder / "first-format", historySeed(0x23, {0, 0x80, 0x81}, {begin1, done1, begin2, done2}));
+    samples::writeAircraft(folder / "first-format-cut-short", historySeed(0x21, {0x82}, {begin1, done1, begin2}));
+    // Taken as it comes: other files' histories, which are left alone.
     Bytes raw{0x12, 0, 2};
-    const auto path = aircraft::HistoryLog::pathRecord("/elsewhere/A.AIR");
-    for (const auto& r : {path, begin1, done1, begin2})
-        raw.insert(raw.end(), r.begin(), r.end());
+    const HistoryOwner elsewhere{"/elsewhere/A.AIR", 1, 2};
+    const Bytes other = joined({record::file(elsewhere), change1, done1, change2});
+    raw.insert(raw.end(), other.begin(), other.end());
     samples::writeAircraft(folder / "raw", raw);
+    Bytes rawFirst{0x12, 0, 2};
+    const Bytes otherFirst = joined({fuzz::firstFormatPath(elsewhere.path), begin1, done1, begin2});
+    rawFirst.insert(rawFirst.end(), otherFirst.begin(), otherFirst.end());
+    samples::writeAircraft(folder / "raw-first-format", rawFirst);
 }
 
 } // namespace

@@ -2,8 +2,10 @@
 
 // What the fuzz targets share: the check that stops a run, an in-memory file
 // they hand to AircraftFile by name, so that every input goes through the
-// real open, reads and writes without touching the disk, and the searches.
+// real open, reads and writes without touching the disk, the searches, and
+// the history record the program no longer writes.
 
+#include "history_format.h"
 #include "landmarks.h"
 
 #include <algorithm>
@@ -122,11 +124,15 @@ inline aircraft::Position expectedColourBase(Bytes data)
     return (at ? static_cast<aircraft::Position>(*at + 1) : 2001) + 7;
 }
 
-// Every landmark of the file, as the pages between them find them.
-inline aircraft::Landmarks locateAll(const aircraft::AircraftFile& file)
+// A history's first record as the first format wrote it, naming only the
+// file's path; the program reads that format and no longer writes it.
+inline std::vector<std::uint8_t> firstFormatPath(const std::string& path)
 {
-    using enum aircraft::Landmark;
-    return aircraft::locate(file, {nameEnd, flightBase, horsepowerOffset, colourBase});
+    std::vector<std::uint8_t> fields;
+    for (int i = 0; i < 8; ++i)
+        fields.push_back(static_cast<std::uint8_t>(path.size() >> (8 * i)));
+    fields.insert(fields.end(), path.begin(), path.end());
+    return aircraft::record::framed(aircraft::record::Kind::path, fields);
 }
 
 } // namespace fuzz

@@ -165,7 +165,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     AircraftFile file;
     file.open(memory.name());
-    const Landmarks at = fuzz::locateAll(file);
+    const Landmarks at = locateAll(file);
     const NameField name{at[Landmark::nameEnd]};
     const Where where{fuzz::expectedFlightBase(in.file), fuzz::expectedHorsepowerOffset(in.file),
                       fuzz::expectedColourBase(in.file), fuzz::expectedNameEnd(in.file)};
