@@ -168,14 +168,17 @@ int main(int argc, char** argv)
         const double history = reporter.time(prefix + "/history");
         printRatio((std::string(m.name) + ": DONE with history / write alone").c_str(), history, write, "<= 1.2");
         printPlainRatio((std::string(m.name) + ": with history / history unusable").c_str(), history, unusable);
-        ::setenv("XDG_STATE_HOME", m.state().c_str(), 1);
-        Session session;
-        session.open(m.aircraft("HISTORY"), AircraftFile::Access::readOnly);
-        const std::size_t kept = session.changes().done().size();
-        std::printf("%s: history after %jd DONEs: %ju bytes (limit %zu), %zu changes kept\n", m.name,
-                    static_cast<std::intmax_t>(recordedDones[m.aircraft("HISTORY")]),
-                    static_cast<std::uintmax_t>(fs::file_size(session.history().fileName())), History::limit, kept);
-        session.close();
+        const auto made = recordedDones.find(m.aircraft("HISTORY"));
+        if (made != recordedDones.end()) {
+            ::setenv("XDG_STATE_HOME", m.state().c_str(), 1);
+            Session session;
+            session.open(made->first, AircraftFile::Access::readOnly);
+            const std::size_t kept = session.changes().done().size();
+            std::printf("%s: history after %jd DONEs: %ju bytes (limit %zu), %zu changes kept\n", m.name,
+                        static_cast<std::intmax_t>(made->second),
+                        static_cast<std::uintmax_t>(fs::file_size(session.history().fileName())), History::limit, kept);
+            session.close();
+        }
         std::printf("%s: %s\n", m.name, m.folder.c_str());
     }
     printPlainRatio("fingerprint: 4 GiB sparse / 6 KB", reporter.time("Fingerprint/4GiB"),
