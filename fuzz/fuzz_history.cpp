@@ -22,6 +22,7 @@
 #include "error.h"
 #include "fuzz_support.h"
 #include "history_format.h"
+#include "history_index.h"
 #include "history_log.h"
 #include "sample_aircraft.h"
 #include "session.h"
@@ -96,6 +97,15 @@ bool stoppedAtOwner(std::span<const std::uint8_t> history, std::size_t sound)
     return body && (body->kind == record::Kind::file || body->kind == record::Kind::path);
 }
 
+std::vector<std::uint8_t> contents(const std::string& name)
+{
+    std::vector<std::uint8_t> out(std::filesystem::file_size(name));
+    std::ifstream in(name, std::ios::binary);
+    in.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(out.size()));
+    FUZZ_CHECK(in.good());
+    return out;
+}
+
 const std::vector<std::uint8_t>& sample()
 {
     static const std::vector<std::uint8_t> bytes = samples::buildAircraft({});
@@ -149,16 +159,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::filesystem::remove(entry.path(), ignored);
     const std::string aircraftName = (folder() / "A.AIR").string();
     samples::writeAircraft(aircraftName, sample());
-    std::string historyName;
-    HistoryOwner owner;
-    {
-        Session probe;
-        probe.open(aircraftName);
-        historyName = probe.history().fileName();
-        owner = {sys::fullName(aircraftName), probe.file().identity().device, probe.file().identity().file};
-        probe.close();
-    }
-    FUZZ_CHECK(!historyName.empty());
+    // Whose history it is, and where the program looks for it first.
+    sys::FileStatus id;
+    FUZZ_CHECK(sys::statusOf(aircraftName, id));
+    const HistoryOwner owner{sys::fullName(aircraftName), id.device, id.file};
+    const std::string historyName = sys::stateFolder() + "/" + historyFileName(owner.path, 0);
 
     std::vector<std::uint8_t> history;
     if (raw) {
@@ -193,7 +198,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         static_cast<void>(session.takeNotices());
         for (std::uint8_t way : ways) {
             const Force force = (way & 0x80) != 0 ? Force::yes : Force::no;
-            const std::vector<std::uint8_t> before = samples::readWholeFile(aircraftName);
+            const std::vector<std::uint8_t> before = contents(aircraftName);
             try {
                 switch ((way & 0x7F) % 3) {
                 case 0: session.undo(force); break;
@@ -203,14 +208,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             } catch (const AircraftError& e) {
                 // Refused: nothing to take, bytes changed since, another file.
                 if (e.wrote() == Wrote::nothing)
-                    FUZZ_CHECK(samples::readWholeFile(aircraftName) == before);
+                    FUZZ_CHECK(contents(aircraftName) == before);
             }
         }
         session.close();
     } catch (const AircraftError&) {
     }
 
-    const std::vector<std::uint8_t> now = samples::readWholeFile(aircraftName);
+    const std::vector<std::uint8_t> now = contents(aircraftName);
     FUZZ_CHECK(now.size() == sample().size());
     for (std::size_t k = 0; k < now.size(); ++k) {
         if (now[k] == sample()[k])
