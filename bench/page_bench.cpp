@@ -56,6 +56,9 @@ PageCopy copyPage(const QWidget& page)
 {
     PageCopy copy{page.windowFlags(), page.windowTitle(), page.geometry(), {}};
     for (const QWidget* w : page.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        // What the page shows: a screen reader's announcement is hidden, of no size.
+        if (w->isHidden())
+            continue;
         if (auto* label = qobject_cast<const QLabel*>(w))
             copy.controls.push_back({Kind::label, w->geometry(), w->font(), label->text()});
         else if (qobject_cast<const QLineEdit*>(w))
