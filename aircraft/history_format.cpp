@@ -1,6 +1,7 @@
 #include "history_format.h"
 
 #include <array>
+#include <utility>
 
 namespace aircraft::record {
 namespace {
@@ -253,21 +254,30 @@ std::vector<std::uint8_t> dropped(std::uint64_t id)
     return w.framed();
 }
 
+// Each reader sets `out` only when the whole record is sound: a damaged
+// record never clears whose history it is.
 bool readPath(const Body& body, HistoryOwner& out)
 {
     Reader r(body.fields);
-    out = HistoryOwner{r.text()};
-    return body.kind == Kind::path && r.atEnd() && !out.path.empty();
+    HistoryOwner read{r.text()};
+    if (body.kind != Kind::path || !r.atEnd() || read.path.empty())
+        return false;
+    out = std::move(read);
+    return true;
 }
 
 bool readFile(const Body& body, HistoryOwner& out)
 {
     Reader r(body.fields);
     const std::uint32_t format = r.u32();
-    out.path = r.text();
-    out.device = r.u64();
-    out.file = r.u64();
-    return body.kind == Kind::file && format == historyFormat && r.atEnd() && !out.path.empty();
+    HistoryOwner read;
+    read.path = r.text();
+    read.device = r.u64();
+    read.file = r.u64();
+    if (body.kind != Kind::file || format != historyFormat || !r.atEnd() || read.path.empty())
+        return false;
+    out = std::move(read);
+    return true;
 }
 
 bool readBase(const Body& body, std::vector<Place>& out)
