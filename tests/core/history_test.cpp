@@ -476,3 +476,23 @@ TEST_F(HistoryOf, CompactionKeepsTheChangeJustWrittenWhicheverRecordCrossesTheBo
         file.close();
     }
 }
+
+// A record whose frame is sound but whose fields are not, after sound ones:
+// what could be read is kept, and the next DONE adds to it.
+TEST_F(HistoryOf, ADamagedFileRecordKeepsTheChangesBeforeIt)
+{
+    done(file, rowDones[0]);
+    const Bytes first = bytes();
+    done(file, rowDones[1]);
+    const std::string history = file.history().fileName();
+    file.close();
+    const std::uint8_t unsound[] = {2, 0, 0, 0}; // a format, then nothing
+    const auto bad = record::framed(record::Kind::file, unsound);
+    std::ofstream(history, std::ios::binary | std::ios::app)
+        .write(reinterpret_cast<const char*>(bad.data()), static_cast<std::streamsize>(bad.size()));
+    file.open(path);
+    done(file, rowDones[2]);
+    file.undo();
+    file.undo();
+    EXPECT_TRUE(sameBytes(bytes(), first)) << "the changes before the damage were lost";
+}
