@@ -358,7 +358,8 @@ Outcome Session::step(Way way, Force force)
                                 + std::string(notDone) + " and nothing was written");
     // The checks a DONE makes: the same file, still writable, long enough.
     static_cast<void>(file_.prepare(patchesOf(change.places)));
-    change.fields = rowChanges(file_, locateAll(file_), rowsTouched(locateAll(file_), change.places), change.places);
+    const Landmarks at = locateAll(file_);
+    change.fields = rowChanges(file_, at, rowsTouched(at, change.places), change.places);
     change.proof = proofOf(file_, change.places);
     Outcome out{change.fields};
     recorded(std::move(change), file_.size());
