@@ -140,21 +140,31 @@ TEST_F(HistoryCommands, SetRefusesAFileThatMayBeNoAircraftUnlessForced)
 // telling why once, in the words that set refuses it with.
 TEST_F(HistoryCommands, ReadingCommandsWarnOfAFileThatMayBeNoAircraft)
 {
-    const std::string text = folder.write("NOTES.AIR", Bytes(3000, 'a'));
+    folder.write("NOTES.AIR", Bytes(3000, 'a'));
+    // By their own names, from their folder: a long full name would wrap
+    // in show's table.
+    const std::filesystem::path wasIn = std::filesystem::current_path();
+    std::filesystem::current_path(folder.root());
+    const std::string text = "NOTES.AIR";
+    const std::string kestrel = "K.AIR";
     const std::string refused = cli({"set", text, "dryWeight=7777"}).err;
     const std::size_t reason = refused.find(", so nothing was written");
     ASSERT_NE(reason, std::string::npos) << refused;
     const std::string warning = refused.substr(0, reason) + "\n";
     ASSERT_TRUE(mentions(warning, "may not be an aircraft file")) << warning;
-    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-             {"show", text}, {"show", "--csv", text}, {"diff", text, path}, {"diff", path, text}, {"history", text}}) {
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{{"show", text},
+                                                                                      {"show", "--csv", text},
+                                                                                      {"diff", text, kestrel},
+                                                                                      {"diff", kestrel, text},
+                                                                                      {"history", text}}) {
         const Result r = cli(args);
         EXPECT_EQ(r.status, 0) << args[0];
         EXPECT_EQ(r.err, warning) << args[0];
         EXPECT_TRUE(mentions(r.out, "NOTES.AIR")) << args[0] << ": " << r.out;
     }
     for (const char* command : {"show", "history"})
-        EXPECT_EQ(cli({command, path}).err, "") << command;
+        EXPECT_EQ(cli({command, kestrel}).err, "") << command;
+    std::filesystem::current_path(wasIn);
 }
 
 // A change begun and cut short, as a kill leaves it: its record in the
