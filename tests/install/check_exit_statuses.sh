@@ -42,6 +42,8 @@ as_user=()
 if [ "$(id -u)" -eq 0 ]; then
     command -v setpriv >/dev/null || { echo "setpriv is needed to run as an ordinary user"; exit 77; }
     as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+    # A build in a folder only its owner may enter cannot be run so.
+    "${as_user[@]}" "$editor" --version >/dev/null 2>&1 || { echo "nobody cannot run $editor"; exit 77; }
 fi
 export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$work"
 check "$editor_page" "$(ended "$editor" --version)" "$(ended "${as_user[@]}" "$editor" locked)" \
