@@ -36,6 +36,6 @@ struct NameField {
 // spaces up to nameEnd, composed first (composedForCp1252). Refused when no
 // name field was found, the name holds a character the field cannot hold, or
 // it is longer than the capacity.
-[[nodiscard]] Patch planName(const AircraftFile& file, const NameField& field, std::string_view utf8);
+[[nodiscard]] Patch planName(const AircraftFile& file, const NameField& field, std::string_view typed);
 
 } // namespace aircraft

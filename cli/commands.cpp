@@ -28,9 +28,10 @@ of the vantorel4 editor's pages.
   set [--dry-run] [--as-typed] [--force] [--] FILE FIELD=TEXT...
       change fields: all are written, or none. Each TEXT must be a number
       as a whole; --as-typed reads it as the page's entry does (12abc as
-      12, an empty text as 0); --dry-run tells what would change; --force
-      writes a file that may not be an aircraft file or links out of its
-      folder; the change is recorded in the file's history
+      12, an empty text as 0); --dry-run writes nothing, tells what would
+      change and is refused wherever the write would be; --force writes a
+      file that may not be an aircraft file or links out of its folder;
+      the change is recorded in the file's history
   history [--json] [--] FILE
       the changes recorded in the file's history, newest first
   undo [--force] [--] FILE, redo [--force] [--] FILE

@@ -14,13 +14,14 @@ namespace fs = std::filesystem;
 
 const QString usage = QStringLiteral("usage: vantorel4 [FOLDER | FILE.AIR]\n");
 
-const QString help = QStringLiteral(
-    "\nChanges the flight model, gear, name, overspeed Mach, jet fuel use and thrust, and part colours of a\n"
-    "flight simulator's aircraft files (.AIR) in place.\n\n"
-    "  FOLDER         list that folder's aircraft files; files are opened in it\n"
-    "  FILE.AIR       open that aircraft at once; Return lists its folder\n"
-    "  -h, --help     show this help and exit\n"
-    "  -v, --version  show the version and exit\n");
+// Within 80 columns, as a terminal shows it.
+const QString help = QStringLiteral("\nChanges, in place, the flight model, gear, name, overspeed Mach, jet fuel use\n"
+                                    "and thrust, and part colours of a flight simulator's aircraft files (.AIR).\n\n"
+                                    "  FOLDER         list that folder's aircraft files; files are opened in it\n"
+                                    "  FILE.AIR       open that aircraft at once; Return lists its folder\n"
+                                    "  -h, --help     show this help and exit\n"
+                                    "  -v, --version  show the version and exit\n\n"
+                                    "Exit status: 0 done, 1 a folder that cannot be entered, 2 not understood.\n");
 
 CommandLine refused(const QString& why) { return {CommandLine::Action::usage, {}, {}, usage + why + u'\n'}; }
 

@@ -326,6 +326,9 @@ TEST(TheProgram, AnswersHelpAndVersionWithoutADisplay)
         const Ended run = runProgram({QString::fromLatin1(argument)}, false);
         EXPECT_EQ(run.status, 0) << run.said.toStdString();
         EXPECT_TRUE(run.said.contains(QString::fromLatin1(says))) << run.said.toStdString();
+        // As a terminal of 80 columns shows it.
+        for (const QString& line : run.said.split(u'\n'))
+            EXPECT_LE(line.size(), 80) << line.toStdString();
     }
 }
 
