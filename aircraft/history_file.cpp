@@ -1,5 +1,6 @@
 #include "history_file.h"
 
+#include "fingerprint.h"
 #include "history_index.h"
 #include "shown_file_name.h"
 
@@ -40,15 +41,35 @@ private:
     std::optional<sys::Handle> h_;
 };
 
-bool readAll(sys::Handle h, std::size_t size, std::vector<std::uint8_t>& out)
+// The bytes from `at` to `end` (fewer where the file ends sooner).
+bool readFrom(sys::Handle h, std::uint64_t at, std::uint64_t end, std::vector<std::uint8_t>& out)
 {
-    out.resize(size);
-    const std::int64_t got = sys::readAt(h, out.data(), out.size(), 0);
+    out.resize(static_cast<std::size_t>(end - at));
+    const std::int64_t got = sys::readAt(h, out.data(), out.size(), static_cast<std::int64_t>(at));
     if (got < 0)
         return false;
     out.resize(static_cast<std::size_t>(got));
     return true;
 }
+
+bool readAll(sys::Handle h, std::size_t size, std::vector<std::uint8_t>& out) { return readFrom(h, 0, size, out); }
+
+// The record that begins at `at` in a history of `size` bytes, read on its
+// own into `bytes`; none where no whole, sound frame begins there.
+std::optional<record::Body> recordAt(sys::Handle h, std::uint64_t at, std::uint64_t size,
+                                     std::vector<std::uint8_t>& bytes)
+{
+    constexpr std::uint64_t mostRecords = 1024;
+    if (at >= size || !readFrom(h, at, std::min(size, at + mostRecords), bytes))
+        return std::nullopt;
+    if (const std::size_t length = record::frameLength(bytes); length > bytes.size() && length <= size - at)
+        if (!readFrom(h, at, at + length, bytes))
+            return std::nullopt;
+    std::size_t from = 0;
+    return record::next(bytes, from);
+}
+
+constexpr const char* summarySuffix = ".summary";
 
 bool writeAll(sys::Handle h, std::span<const std::uint8_t> bytes, std::int64_t at)
 {
@@ -146,7 +167,7 @@ void History::attach(HistoryOwner owner, std::string program)
 
 std::string History::inFolder(const std::string& name) const { return folder_ + separator + name; }
 
-const HistoryLog& History::load(bool mayRepair)
+const HistoryLog& History::load(bool mayRepair, Reading reading)
 {
     for (;;) {
         unreadable_.reset();
@@ -171,19 +192,22 @@ const HistoryLog& History::load(bool mayRepair)
         if (!sys::status(*h, st)) {
             unreadable_ = sys::lastError();
             log_ = HistoryLog();
+            readAt_.reset();
             return log_;
         }
-        if (readAt_ && st.sameFile(*readAt_) && st.size == readAt_->size)
+        if (readAt_ && st.sameFile(*readAt_) && st.size == readAt_->size
+            && (reading == Reading::recent || log_.isWhole()))
             return log_;
-        log_ = HistoryLog();
-        readAt_.reset();
         if (static_cast<std::uint64_t>(st.size) > farPast) {
+            log_ = HistoryLog();
+            readAt_.reset();
             const std::string size = std::to_string(st.size) + " bytes long, far past the bound of a history";
             std::optional<std::pair<std::string, sys::Handle>> aside;
             if (mayRepair && (aside = createFree(fileName_ + ".oversized"))) {
                 sys::close(aside->second);
                 h.close(); // Windows replaces no file that is open
                 if (sys::replace(fileName_, aside->first)) {
+                    static_cast<void>(sys::remove(fileName_ + summarySuffix));
                     notice("The history of " + quotedFileName(owner_.path) + " was " + size
                            + "; it was set aside unread in " + quotedFileName(aside->first));
                     continue;
@@ -192,16 +216,26 @@ const HistoryLog& History::load(bool mayRepair)
             unreadable_ = "it is " + size;
             return log_;
         }
-        std::vector<std::uint8_t> bytes;
-        if (!readAll(*h, static_cast<std::size_t>(st.size), bytes)) {
-            unreadable_ = sys::lastError();
-            return log_;
-        }
+        // Read on from what was read before where the history still holds
+        // it; otherwise whole.
         HistoryLog log;
-        const std::size_t sound = log.read(bytes);
+        std::uint64_t length = 0;
+        std::vector<std::uint8_t> bytes;
+        const bool resumed = resume(*h, st, reading, log, length);
+        readAt_.reset();
+        if (!resumed) {
+            if (!readAll(*h, static_cast<std::size_t>(st.size), bytes)) {
+                unreadable_ = sys::lastError();
+                log_ = HistoryLog();
+                return log_;
+            }
+            log.read(bytes);
+            length = bytes.size();
+        }
         if (!log.isEmpty() && log.owner().path != owner_.path && log.owner().path != adoptedPath_) {
             // Another file's history under the same hash: the next name,
             // within reason.
+            log_ = HistoryLog();
             constexpr int attempts = 16;
             if (++attempt_ == attempts) {
                 fileName_.clear();
@@ -211,27 +245,166 @@ const HistoryLog& History::load(bool mayRepair)
             fileName_ = inFolder(historyFileName(owner_.path, attempt_));
             continue;
         }
-        if (sound < bytes.size()) {
+        const std::uint64_t sound = log.upTo().length;
+        if (sound < length) {
+            std::string aside;
             if (!mayRepair) {
                 if (!std::exchange(damageTold_, true))
                     notice("The history of " + quotedFileName(owner_.path) + " is damaged; what could be read is used");
-            } else if (const std::string aside = setAside(bytes);
-                       !aside.empty() && sys::cut(*h, static_cast<std::int64_t>(sound)) && sys::syncData(*h)) {
-                notice("The history of " + quotedFileName(owner_.path)
-                       + " was damaged; what could be read is kept and the rest was set aside in "
-                       + quotedFileName(aside));
-            } else {
+            } else if ((resumed && !readAll(*h, static_cast<std::size_t>(length), bytes))
+                       || (aside = setAside(bytes)).empty() || !sys::cut(*h, static_cast<std::int64_t>(sound))
+                       || !sys::syncData(*h)) {
                 cannotRecord("its history is damaged and cannot be set aside (" + sys::lastError() + ")");
                 fileName_.clear();
                 log_ = std::move(log);
                 return log_;
+            } else {
+                notice("The history of " + quotedFileName(owner_.path)
+                       + " was damaged; what could be read is kept and the rest was set aside in "
+                       + quotedFileName(aside));
+                length = sound;
             }
         }
         log_ = std::move(log);
-        if (sys::status(*h, st))
-            readAt_ = st;
+        readAt_ = st;
+        readAt_->size = static_cast<std::int64_t>(length);
+        keepSummary(st);
         return log_;
     }
+}
+
+// Takes the log up again from what this History read before, or else from
+// the summary beside the history, and reads on from there to the history's
+// end: `length` bytes in all. False when neither holds for the history as
+// it is now (the log read before is then spent).
+bool History::resume(sys::Handle h, const sys::FileStatus& st, Reading reading, HistoryLog& log, std::uint64_t& length)
+{
+    const auto readOn = [&](HistoryLog& from) {
+        const ReadUpTo upTo = from.upTo();
+        const auto size = static_cast<std::uint64_t>(st.size);
+        if (upTo.length == 0 || upTo.length > size)
+            return false;
+        // The newest records with it: those the log needs are mostly there.
+        constexpr std::uint64_t newest = 4096;
+        const std::uint64_t start = std::min(upTo.lastAt, size > newest ? size - newest : 0);
+        std::vector<std::uint8_t> tail;
+        if (!readFrom(h, start, size, tail))
+            return false;
+        std::size_t at = static_cast<std::size_t>(upTo.lastAt - start);
+        const std::optional<record::Body> last = record::next(tail, at);
+        if (!last || last->sum != upTo.lastSum || start + at != upTo.length)
+            return false;
+        from.extend(std::span(tail).subspan(at));
+        std::vector<std::uint8_t> one;
+        for (const ChangeMark& m : from.unread()) {
+            std::size_t in = m.at >= start ? static_cast<std::size_t>(m.at - start) : 0;
+            const std::optional<record::Body> body
+                = m.at >= start ? record::next(tail, in) : recordAt(h, m.at, start + tail.size(), one);
+            if (!body || !from.keep(m, *body))
+                return false;
+        }
+        length = start + tail.size();
+        return true;
+    };
+    if (readAt_ && st.sameFile(*readAt_) && (reading == Reading::recent || log_.isWhole())) {
+        log = std::move(log_);
+        if (readOn(log))
+            return true;
+    }
+    std::optional<HistoryLog> summed = reading == Reading::recent ? fromSummary(h, st) : std::nullopt;
+    if (!summed || !readOn(*summed))
+        return false;
+    log = std::move(*summed);
+    return true;
+}
+
+// The log as the summary beside the history gives it, with whose it is and
+// its change cut short read from the history; none when there is no sound
+// summary of this history file.
+std::optional<HistoryLog> History::fromSummary(sys::Handle h, const sys::FileStatus& st)
+{
+    if (static_cast<std::uint64_t>(st.size) <= summarised)
+        return std::nullopt;
+    sys::Handle raw = 0;
+    if (sys::openOwnFile(fileName_ + summarySuffix, sys::OwnAccess::read, raw) != sys::Own::opened)
+        return std::nullopt;
+    std::vector<std::uint8_t> bytes;
+    {
+        Opened summary(raw);
+        sys::FileStatus own;
+        if (!sys::status(*summary, own) || static_cast<std::uint64_t>(own.size) > farPast
+            || !readAll(*summary, static_cast<std::size_t>(own.size), bytes))
+            return std::nullopt;
+    }
+    std::size_t at = 0;
+    const std::optional<record::Body> body = record::next(bytes, at);
+    HistorySummary s;
+    if (!body || !record::readSummary(*body, s) || s.device != st.device || s.file != st.file)
+        return std::nullopt;
+    summarisedAt_ = s.upTo.length;
+    const auto size = static_cast<std::uint64_t>(st.size);
+    std::vector<std::uint8_t> one;
+    const std::optional<record::Body> ownerRecord = recordAt(h, s.ownerAt, size, one);
+    HistoryOwner owner;
+    if (!ownerRecord || !(record::readFile(*ownerRecord, owner) || record::readPath(*ownerRecord, owner)))
+        return std::nullopt;
+    std::optional<Change> cutShort;
+    if (s.interruptedAt) {
+        const std::optional<record::Body> begun = recordAt(h, *s.interruptedAt, size, one);
+        if (!begun || !record::readChange(*begun, cutShort.emplace()))
+            return std::nullopt;
+    }
+    return HistoryLog::resumed(s, owner, std::move(cutShort));
+}
+
+// Writes the summary again when the history has grown well past it. It
+// is not synced: one lost or torn is made again from the history.
+void History::keepSummary(const sys::FileStatus& st)
+{
+    const std::uint64_t length = log_.upTo().length;
+    if (length <= summarised || (summarisedAt_ <= length && length - summarisedAt_ < summarised))
+        return;
+    HistorySummary s = log_.summary();
+    s.device = st.device;
+    s.file = st.file;
+    const std::vector<std::uint8_t> bytes = record::summary(s);
+    sys::Handle raw = 0;
+    if (sys::openOwnFile(fileName_ + summarySuffix, sys::OwnAccess::create, raw) != sys::Own::opened)
+        return;
+    Opened h(raw);
+    if (writeAll(*h, bytes, 0) && sys::cut(*h, static_cast<std::int64_t>(bytes.size())))
+        summarisedAt_ = length;
+}
+
+std::vector<Change> History::read(std::span<const ChangeMark> marks)
+{
+    std::vector<Change> out;
+    sys::Handle raw = 0;
+    if (marks.empty() || !readAt_ || sys::openOwnFile(fileName_, sys::OwnAccess::read, raw) != sys::Own::opened)
+        return out;
+    Opened h(raw);
+    sys::FileStatus st;
+    if (!sys::status(*h, st) || !st.sameFile(*readAt_))
+        return out;
+    // One read for the marks' records and what lies between them.
+    const auto [first, last] = std::minmax_element(
+        marks.begin(), marks.end(), [](const ChangeMark& a, const ChangeMark& b) { return a.at < b.at; });
+    const auto size = static_cast<std::uint64_t>(readAt_->size);
+    std::vector<std::uint8_t> one;
+    const std::optional<record::Body> lastRecord = recordAt(*h, last->at, size, one);
+    std::vector<std::uint8_t> bytes;
+    if (lastRecord && readFrom(*h, first->at, last->at + record::frameHead + 1 + lastRecord->fields.size(), bytes))
+        for (const ChangeMark& m : marks) {
+            std::size_t at = static_cast<std::size_t>(m.at - first->at);
+            const std::optional<record::Body> body = record::next(bytes, at);
+            Change c;
+            if (!body || !record::readChange(*body, c) || c.id != m.id || c.step != m.step || c.of != m.of)
+                break;
+            out.push_back(std::move(c));
+        }
+    if (out.size() < marks.size() && !std::exchange(damageTold_, true))
+        notice("The history of " + quotedFileName(owner_.path) + " is damaged; what could be read is used");
+    return out;
 }
 
 // A copy of the whole history beside it, under a name of its own; its name,
@@ -247,10 +420,12 @@ std::string History::setAside(std::span<const std::uint8_t> bytes)
     return aside->first;
 }
 
-void History::adoptMoved(const Fingerprint& now, bool mayMove)
+void History::adoptMoved(const AircraftFile& file, bool mayMove)
 {
     if (fileName_.empty() || unreadable_ || !log_.isEmpty())
         return;
+    // What the file holds is asked only of a history that has its identity.
+    std::optional<Fingerprint> now;
     for (const std::string& name : sys::namesIn(folder_)) {
         const std::string path = inFolder(name);
         if (!isHistoryFileName(name) || path == fileName_)
@@ -271,9 +446,11 @@ void History::adoptMoved(const Fingerprint& now, bool mayMove)
         const HistoryOwner& was = log.owner();
         const Change* newest = log.newest();
         const auto& pending = log.interrupted();
+        if (!now)
+            now = fingerprintOf(file);
         const bool holdsIt
-            = (newest && newest->proof && newest->proof->after == now)
-              || (pending && pending->proof && (pending->proof->after == now || pending->proof->before == now));
+            = (newest && newest->proof && newest->proof->after == *now)
+              || (pending && pending->proof && (pending->proof->after == *now || pending->proof->before == *now));
         if (was.device != owner_.device || was.file != owner_.file || was.path == owner_.path || !holdsIt)
             continue;
         // A second name of the same file keeps its own; and a file whose
@@ -296,6 +473,9 @@ void History::adoptMoved(const Fingerprint& now, bool mayMove)
         h.close();
         if (!sys::replace(path, fileName_))
             continue;
+        // Its summary with it: the history is the same file under its new name.
+        if (!sys::replace(path + summarySuffix, fileName_ + summarySuffix))
+            static_cast<void>(sys::remove(fileName_ + summarySuffix));
         load(true);
         if (append(record::file(owner_)))
             notice(quotedFileName(owner_.path) + " was named " + quotedFileName(was.path)
@@ -304,7 +484,7 @@ void History::adoptMoved(const Fingerprint& now, bool mayMove)
     }
 }
 
-bool History::append(const std::vector<std::uint8_t>& records, bool sync, bool quiet)
+bool History::mayRecord(bool quiet)
 {
     // A failure told as the change's, unless the caller has its own word for it.
     const auto cannotRecord = [&](const std::string& why) {
@@ -328,6 +508,17 @@ bool History::append(const std::vector<std::uint8_t>& records, bool sync, bool q
                      + ")");
         return false;
     }
+    return true;
+}
+
+bool History::append(const std::vector<std::uint8_t>& records, bool sync, bool quiet)
+{
+    const auto cannotRecord = [&](const std::string& why) {
+        if (!quiet)
+            this->cannotRecord(why);
+    };
+    if (!mayRecord(quiet))
+        return false;
     sys::Handle raw = 0;
     if (sys::openOwnFile(fileName_, sys::OwnAccess::create, raw) != sys::Own::opened) {
         cannotRecord(quotedFileName(fileName_) + " cannot be used (" + sys::lastError() + ")");
@@ -339,14 +530,19 @@ bool History::append(const std::vector<std::uint8_t>& records, bool sync, bool q
         cannotRecord(sys::lastError());
         return false;
     }
-    const auto remember = [&](const std::vector<std::uint8_t>& all, bool anew) {
-        if (anew)
-            log_.read(all);
-        else
-            log_.extend(all);
+    // The log goes on with what was written where it was read up to the
+    // history's end; otherwise the next load reads the history again.
+    const auto remember = [&](const std::vector<std::uint8_t>& added, std::int64_t at) {
         readAt_.reset();
-        if (sys::FileStatus now; sys::status(*h, now))
-            readAt_ = now;
+        if (at == 0)
+            log_.read(added);
+        else if (log_.upTo().length == static_cast<std::uint64_t>(at))
+            log_.extend(added);
+        else
+            return;
+        readAt_ = st;
+        readAt_->size = at + static_cast<std::int64_t>(added.size());
+        keepSummary(st);
     };
     if (st.size == 0 || log_.isEmpty()) {
         // A new history, or one whose every record was set aside: it starts
@@ -357,7 +553,7 @@ bool History::append(const std::vector<std::uint8_t>& records, bool sync, bool q
             cannotRecord(sys::lastError());
             return false;
         }
-        remember(all, true);
+        remember(all, 0);
         return true;
     }
     // The file renamed, or another put in its place: the history says so first.
@@ -366,17 +562,28 @@ bool History::append(const std::vector<std::uint8_t>& records, bool sync, bool q
         add = record::file(owner_);
     add.insert(add.end(), records.begin(), records.end());
     if (static_cast<std::size_t>(st.size) + add.size() > limit) {
-        // Compacted with the new records in: none of them is lost.
-        HistoryLog grown = log_;
-        grown.extend(add);
-        const std::vector<std::uint8_t> all = grown.compacted(limit / 2);
         h.close(); // Windows replaces no file that is open
+        if (!log_.isWhole()) {
+            // Read whole once, for compacting.
+            load(true, Reading::whole);
+            return append(records, sync, quiet);
+        }
+        // Compacted with the new records in: none of them is lost.
+        log_.extend(add);
+        std::vector<std::uint8_t> all;
+        HistoryLog compact = log_.compacted(limit / 2, all);
+        readAt_.reset();
         if (!writeNewFile(fileName_, all)) {
             cannotRecord(sys::lastError());
+            log_ = HistoryLog();
             return false;
         }
-        log_.read(all);
-        readAt_.reset();
+        log_ = std::move(compact);
+        if (sys::FileStatus now;
+            sys::linkStatusOf(fileName_, now) && now.size == static_cast<std::int64_t>(all.size())) {
+            readAt_ = now;
+            keepSummary(now);
+        }
         return true;
     }
     if (!writeAll(*h, add, st.size) || (sync && !sys::syncData(*h))) {
@@ -386,7 +593,7 @@ bool History::append(const std::vector<std::uint8_t>& records, bool sync, bool q
             static_cast<void>(sys::syncData(*h));
         return false;
     }
-    remember(add, false);
+    remember(add, st.size);
     return true;
 }
 

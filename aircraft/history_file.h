@@ -9,16 +9,22 @@
 // this user alone, and nothing is read or written there through a link or
 // in a file that is not a regular one of this user's.
 
-#include "fingerprint.h"
+#include "aircraft_file.h"
 #include "history_log.h"
 #include "system_file.h"
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 namespace aircraft {
+
+// How much of a history a load needs: what a DONE, an undo or a redo goes
+// by (whose it is, the change cut short, the next id, and the newest change
+// and those undo and redo would take), or every change and the base bytes.
+enum class Reading { recent, whole };
 
 class History {
 public:
@@ -27,6 +33,11 @@ public:
     // A history this far past its bound was not written by us: it is set
     // aside unread.
     static constexpr std::size_t farPast = 4 * limit;
+    // A history longer than this is not read whole to find its newest
+    // changes: a summary beside it says where its records lie (see
+    // HistorySummary), and is written again whenever the history has grown
+    // by this much past it.
+    static constexpr std::size_t summarised = 1 << 12;
 
     // Finds the history of the file (its full name and identity) in the
     // state folder; reads nothing yet.
@@ -37,21 +48,32 @@ public:
     // The history file's name; empty when there is none to be had.
     [[nodiscard]] const std::string& fileName() const { return fileName_; }
 
-    // Reads the history again (another program may have added to it). With
-    // `mayRepair`, what is damaged is set aside beside it; either way it is
-    // reported once. A history that cannot be read is empty, and says why.
-    const HistoryLog& load(bool mayRepair);
+    // Reads the history again (another program may have added to it): where
+    // the history still holds what was read before, in memory or in its
+    // summary, only what was added and the records the log needs (each
+    // checked by its frame); otherwise whole. With `mayRepair`, what is
+    // damaged is set aside beside it; either way it is reported once. A
+    // history that cannot be read is empty, and says why.
+    const HistoryLog& load(bool mayRepair, Reading reading = Reading::recent);
     [[nodiscard]] const HistoryLog& log() const { return log_; }
     // Why the history could not be read at the last load; none when it could
     // be, or when there is none.
     [[nodiscard]] const std::optional<std::string>& unreadable() const { return unreadable_; }
+    // The changes of the marks, read from the history (the marks of the log
+    // last loaded); as many as could be read, in the marks' order, stopping
+    // at a record that is damaged, which is told once.
+    [[nodiscard]] std::vector<Change> read(std::span<const ChangeMark> marks);
 
     // When the file has no history under its name: takes over the one kept
     // under a name it had before, if it is this file's (same identity, and
     // the file holds what its newest change left). With `mayMove` the history
     // goes with the file's name; otherwise it is read where it is.
-    void adoptMoved(const Fingerprint& now, bool mayMove);
+    void adoptMoved(const AircraftFile& file, bool mayMove);
 
+    // Whether records can be appended, as far as can be told before they are
+    // made (the state folder is made for them); false, with a notice unless
+    // `quiet`, when they cannot.
+    [[nodiscard]] bool mayRecord(bool quiet = false);
     // Appends records and, with `sync`, brings them to disk before it
     // returns; false, with a notice unless `quiet`, when that cannot be
     // done. Grows no longer than the limit: the oldest changes go first.
@@ -66,6 +88,10 @@ public:
 private:
     [[nodiscard]] std::string inFolder(const std::string& name) const;
     [[nodiscard]] std::string setAside(std::span<const std::uint8_t> bytes);
+    [[nodiscard]] bool resume(sys::Handle h, const sys::FileStatus& st, Reading reading, HistoryLog& log,
+                              std::uint64_t& length);
+    [[nodiscard]] std::optional<HistoryLog> fromSummary(sys::Handle h, const sys::FileStatus& st);
+    void keepSummary(const sys::FileStatus& st);
 
     HistoryOwner owner_;
     std::string program_;
@@ -77,6 +103,7 @@ private:
     std::string adoptedPath_; // the name the file had, whose history it took over
     HistoryLog log_;
     std::optional<sys::FileStatus> readAt_; // the history file as the log was read from it
+    std::uint64_t summarisedAt_ = 0; // the length its summary was last known to cover
     std::vector<std::string> notices_;
     std::string lastCannot_;
     bool damageTold_ = false;

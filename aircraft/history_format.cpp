@@ -1,32 +1,57 @@
 #include "history_format.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
 namespace aircraft::record {
 namespace {
 
-constexpr std::size_t frameHead = 8;
 // No change comes near these; a record beyond them is damaged.
 constexpr std::size_t maxPlaceBytes = 1 << 16;
 constexpr std::size_t maxText = 1 << 16;
 constexpr Position maxPosition = Position{1} << 40;
 
+// CRC-32 (the polynomial of zip and PNG), eight bytes a step: table k gives
+// a byte's remainder k bytes further on. Made when the program is built.
+using CrcTables = std::array<std::array<std::uint32_t, 256>, 8>;
+
+constexpr CrcTables crcTables()
+{
+    CrcTables t{};
+    for (std::uint32_t i = 0; i < 256; ++i) {
+        std::uint32_t c = i;
+        for (int k = 0; k < 8; ++k)
+            c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        t[0][i] = c;
+    }
+    for (std::size_t k = 1; k < t.size(); ++k)
+        for (std::size_t i = 0; i < 256; ++i)
+            t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFF];
+    return t;
+}
+
+constexpr CrcTables crc = crcTables();
+
+std::uint32_t le32(const std::uint8_t* p)
+{
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8
+           | static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
 std::uint32_t crc32(std::span<const std::uint8_t> bytes)
 {
-    static const std::array<std::uint32_t, 256> table = [] {
-        std::array<std::uint32_t, 256> t{};
-        for (std::uint32_t i = 0; i < 256; ++i) {
-            std::uint32_t c = i;
-            for (int k = 0; k < 8; ++k)
-                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[i] = c;
-        }
-        return t;
-    }();
     std::uint32_t c = 0xFFFFFFFFu;
-    for (std::uint8_t b : bytes)
-        c = table[(c ^ b) & 0xFF] ^ (c >> 8);
+    const std::uint8_t* p = bytes.data();
+    std::size_t n = bytes.size();
+    for (; n >= 8; n -= 8, p += 8) {
+        const std::uint32_t low = c ^ le32(p);
+        const std::uint32_t high = le32(p + 4);
+        c = crc[7][low & 0xFF] ^ crc[6][(low >> 8) & 0xFF] ^ crc[5][(low >> 16) & 0xFF] ^ crc[4][low >> 24]
+            ^ crc[3][high & 0xFF] ^ crc[2][(high >> 8) & 0xFF] ^ crc[1][(high >> 16) & 0xFF] ^ crc[0][high >> 24];
+    }
+    for (; n > 0; --n, ++p)
+        c = crc[0][(c ^ *p) & 0xFF] ^ (c >> 8);
     return c ^ 0xFFFFFFFFu;
 }
 
@@ -178,23 +203,26 @@ std::vector<std::uint8_t> framed(Kind kind, std::span<const std::uint8_t> fields
     return f;
 }
 
+std::size_t frameLength(std::span<const std::uint8_t> bytes)
+{
+    return bytes.size() < frameHead ? 0 : frameHead + le32(bytes.data());
+}
+
+std::uint32_t checksum(std::span<const std::uint8_t> head) { return le32(head.data() + 4); }
+
 std::optional<Body> next(std::span<const std::uint8_t> bytes, std::size_t& at)
 {
     if (at > bytes.size() || bytes.size() - at < frameHead)
         return std::nullopt;
-    std::uint32_t length = 0;
-    std::uint32_t sum = 0;
-    for (std::size_t i = 0; i < 4; ++i) {
-        length |= static_cast<std::uint32_t>(bytes[at + i]) << (8 * i);
-        sum |= static_cast<std::uint32_t>(bytes[at + 4 + i]) << (8 * i);
-    }
+    const std::uint32_t length = le32(bytes.data() + at);
+    const std::uint32_t sum = le32(bytes.data() + at + 4);
     if (length == 0 || length > bytes.size() - at - frameHead)
         return std::nullopt;
     const auto body = bytes.subspan(at + frameHead, length);
-    if (crc32(body) != sum || body[0] < 1 || body[0] > 7)
+    if (crc32(body) != sum || body[0] < 1 || body[0] > 8)
         return std::nullopt;
     at += frameHead + length;
-    return Body{static_cast<Kind>(body[0]), body.subspan(1)};
+    return Body{static_cast<Kind>(body[0]), body.subspan(1), sum};
 }
 
 std::vector<std::uint8_t> file(const HistoryOwner& owner)
@@ -251,6 +279,28 @@ std::vector<std::uint8_t> dropped(std::uint64_t id)
 {
     Writer w(Kind::dropped);
     w.u64(id);
+    return w.framed();
+}
+
+std::vector<std::uint8_t> summary(const HistorySummary& s)
+{
+    Writer w(Kind::summary);
+    w.u64(s.device);
+    w.u64(s.file);
+    w.u64(s.upTo.length);
+    w.u64(s.upTo.lastAt);
+    w.u32(s.upTo.lastSum);
+    w.u64(s.ownerAt);
+    w.u8(s.interruptedAt ? 1 : 0);
+    w.u64(s.interruptedAt.value_or(0));
+    w.u64(s.nextId);
+    w.u64(s.marks.size());
+    for (const ChangeMark& m : s.marks) {
+        w.u64(m.id);
+        w.u8(static_cast<std::uint8_t>(m.step));
+        w.u64(m.of);
+        w.u64(m.at);
+    }
     return w.framed();
 }
 
@@ -325,6 +375,45 @@ bool readId(const Body& body, std::uint64_t& out)
     Reader r(body.fields);
     out = r.u64();
     return (body.kind == Kind::done || body.kind == Kind::dropped) && r.atEnd();
+}
+
+bool readSummary(const Body& body, HistorySummary& out)
+{
+    if (body.kind != Kind::summary)
+        return false;
+    Reader r(body.fields);
+    HistorySummary s;
+    s.device = r.u64();
+    s.file = r.u64();
+    s.upTo.length = r.u64();
+    s.upTo.lastAt = r.u64();
+    s.upTo.lastSum = r.u32();
+    s.ownerAt = r.u64();
+    const std::uint8_t cutShort = r.u8();
+    const std::uint64_t cutShortAt = r.u64();
+    if (cutShort)
+        s.interruptedAt = cutShortAt;
+    s.nextId = r.u64();
+    const std::uint64_t count = r.u64();
+    for (std::uint64_t i = 0; i < count && r.ok(); ++i) {
+        ChangeMark m;
+        m.id = r.u64();
+        const std::uint8_t step = r.u8();
+        m.step = static_cast<Step>(step);
+        m.of = r.u64();
+        m.at = r.u64();
+        if (!validStep(step))
+            return false;
+        s.marks.push_back(m);
+    }
+    // Every record it points to lies within what was read.
+    const auto before = [&](std::uint64_t at) { return at <= s.upTo.lastAt; };
+    if (!r.atEnd() || cutShort > 1 || s.upTo.lastAt >= s.upTo.length || !before(s.ownerAt)
+        || (s.interruptedAt && !before(*s.interruptedAt))
+        || !std::all_of(s.marks.begin(), s.marks.end(), [&](const ChangeMark& m) { return before(m.at); }))
+        return false;
+    out = std::move(s);
+    return true;
 }
 
 } // namespace aircraft::record

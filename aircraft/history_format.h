@@ -21,6 +21,7 @@
 // | 5    | dropped | u64 id: that change was taken back, or never written          |
 // | 6    | file    | u32 format, text path, u64 device, u64 file: whose history this is; the first record of format 2, and again whenever the file is renamed or replaced |
 // | 7    | change  | as begin, then fingerprints before and after, then the landmarks the change was written in |
+// | 8    | summary | only in the summary beside a history: u64 device, u64 file of the history file; u64 length, u64 last, u32 sum: the length read and where its last frame begins, and that frame's checksum; u64 owner: where the newest path or file record begins; u8 cut short, u64 where its change begins; u64 next id; u64 count, then per change done u64 id, u8 step, u64 of, u64 where its record begins |
 //
 // A history of format 1 (before the file record and the proofs) is read as
 // it stands; what is written now is format 2.
@@ -75,19 +76,72 @@ struct HistoryOwner {
     bool operator==(const HistoryOwner&) const = default;
 };
 
+// A change done, as the history's log marks it: what undo and redo go by,
+// and where its record lies in the history.
+struct ChangeMark {
+    std::uint64_t id = 0;
+    Step step = Step::change;
+    std::uint64_t of = 0;
+    std::uint64_t at = 0; // where its record begins in the history
+    bool operator==(const ChangeMark&) const = default;
+};
+
+// How far a history was read: its length, and the frame that ends there. A
+// history that still holds that frame there holds what was read, as far as
+// our programs leave a history (they only ever append to one, or write it
+// anew).
+struct ReadUpTo {
+    std::uint64_t length = 0;
+    std::uint64_t lastAt = 0;
+    std::uint32_t lastSum = 0;
+    bool operator==(const ReadUpTo&) const = default;
+};
+
+// A history's log without its changes, as read up to a length: kept beside
+// the history so that an open need not read it whole.
+struct HistorySummary {
+    std::uint64_t device = 0; // the history file's identity
+    std::uint64_t file = 0;
+    ReadUpTo upTo;
+    std::uint64_t ownerAt = 0; // the newest path or file record
+    std::optional<std::uint64_t> interruptedAt; // the change cut short
+    std::uint64_t nextId = 1;
+    std::vector<ChangeMark> marks; // every change done, oldest first
+    bool operator==(const HistorySummary&) const = default;
+};
+
 namespace record {
 
-enum class Kind : std::uint8_t { path = 1, base = 2, begin = 3, done = 4, dropped = 5, file = 6, change = 7 };
+enum class Kind : std::uint8_t {
+    path = 1,
+    base = 2,
+    begin = 3,
+    done = 4,
+    dropped = 5,
+    file = 6,
+    change = 7,
+    summary = 8,
+};
 
-// One record's body: its kind, and the fields after the kind's byte.
+// A frame's length and checksum, before its body.
+inline constexpr std::size_t frameHead = 8;
+
+// One record's body: its kind, and the fields after the kind's byte; and the
+// checksum its frame gives it, which tells one record from another cheaply.
 struct Body {
     Kind kind;
     std::span<const std::uint8_t> fields;
+    std::uint32_t sum = 0;
 };
 
 // The framed record that starts at `at`, which then moves past it; none
 // where what is there is no whole, sound frame.
 [[nodiscard]] std::optional<Body> next(std::span<const std::uint8_t> bytes, std::size_t& at);
+// How many bytes the frame whose head begins `bytes` takes, head and body;
+// 0 when `bytes` is shorter than a head.
+[[nodiscard]] std::size_t frameLength(std::span<const std::uint8_t> bytes);
+// The checksum the head of a frame gives its body: at least a head.
+[[nodiscard]] std::uint32_t checksum(std::span<const std::uint8_t> head);
 
 // The records, framed.
 [[nodiscard]] std::vector<std::uint8_t> file(const HistoryOwner& owner);
@@ -96,6 +150,7 @@ struct Body {
 [[nodiscard]] std::vector<std::uint8_t> change(const Change& c);
 [[nodiscard]] std::vector<std::uint8_t> done(std::uint64_t id);
 [[nodiscard]] std::vector<std::uint8_t> dropped(std::uint64_t id);
+[[nodiscard]] std::vector<std::uint8_t> summary(const HistorySummary& s);
 // Any body framed, as next() reads it back: for tests and the fuzzer.
 [[nodiscard]] std::vector<std::uint8_t> framed(Kind kind, std::span<const std::uint8_t> fields);
 
@@ -105,6 +160,7 @@ struct Body {
 [[nodiscard]] bool readBase(const Body& body, std::vector<Place>& out);
 [[nodiscard]] bool readChange(const Body& body, Change& out);
 [[nodiscard]] bool readId(const Body& body, std::uint64_t& out);
+[[nodiscard]] bool readSummary(const Body& body, HistorySummary& out);
 
 } // namespace record
 } // namespace aircraft

@@ -70,11 +70,11 @@ HistoryIndex::HistoryIndex()
     std::sort(hashes_.begin(), hashes_.end());
 }
 
-bool HistoryIndex::mayHave(const std::string& name, bool direct) const
+std::optional<std::string> HistoryIndex::listed(const std::string& name, bool direct) const
 {
     // With no history at all, the file's full name is not needed.
     if (hashes_.empty())
-        return false;
+        return std::nullopt;
     std::string full;
     const std::size_t end = name.find_last_of(separators);
     const std::string_view own
@@ -91,7 +91,9 @@ bool HistoryIndex::mayHave(const std::string& name, bool direct) const
     }
     if (full.empty())
         full = sys::fullName(name);
-    return full.empty() || std::binary_search(hashes_.begin(), hashes_.end(), nameHash(full));
+    if (!full.empty() && !std::binary_search(hashes_.begin(), hashes_.end(), nameHash(full)))
+        return std::nullopt;
+    return full;
 }
 
 } // namespace aircraft

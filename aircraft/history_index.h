@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,10 +15,11 @@ class HistoryIndex {
 public:
     // Lists the state folder.
     HistoryIndex();
-    // False when the file of that name surely had none. `direct`: the name
-    // is known to lead to the file with no link at its last step, so that
-    // its full name is its folder's and its own.
-    [[nodiscard]] bool mayHave(const std::string& name, bool direct) const;
+    // The file's full name, when a history may be kept under it (empty when
+    // that name cannot be told); none when the file of that name surely had
+    // no history. `direct`: the name is known to lead to the file with no
+    // link at its last step, so that its full name is its folder's and its own.
+    [[nodiscard]] std::optional<std::string> listed(const std::string& name, bool direct) const;
 
 private:
     std::vector<std::uint64_t> hashes_; // of the full names, sorted

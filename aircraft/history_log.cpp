@@ -7,6 +7,7 @@ namespace aircraft {
 std::size_t HistoryLog::read(std::span<const std::uint8_t> bytes)
 {
     *this = HistoryLog();
+    whole_ = true;
     return extend(bytes);
 }
 
@@ -16,13 +17,14 @@ std::size_t HistoryLog::extend(std::span<const std::uint8_t> bytes)
     for (;;) {
         std::size_t next = at;
         const std::optional<record::Body> body = record::next(bytes, next);
-        if (!body || !apply(*body))
+        if (!body || !apply(*body, upTo_.length))
             return at;
+        upTo_ = {upTo_.length + (next - at), upTo_.length, body->sum};
         at = next;
     }
 }
 
-bool HistoryLog::apply(const record::Body& body)
+bool HistoryLog::apply(const record::Body& body, std::uint64_t at)
 {
     using enum record::Kind;
     // The first record says whose history it is; a path only ever comes
@@ -30,15 +32,18 @@ bool HistoryLog::apply(const record::Body& body)
     if (isEmpty() ? body.kind != path && body.kind != file : body.kind == path)
         return false;
     switch (body.kind) {
-    case path: return record::readPath(body, owner_);
-    case file: return record::readFile(body, owner_);
+    case path:
+    case file:
+        if (!(body.kind == path ? record::readPath(body, owner_) : record::readFile(body, owner_)))
+            return false;
+        ownerAt_ = at;
+        return true;
     case base: {
         std::vector<Place> runs;
         if (!record::readBase(body, runs))
             return false;
         for (const Place& run : runs)
-            for (std::size_t i = 0; i < run.before.size(); ++i)
-                base_.emplace(run.at + static_cast<Position>(i), run.before[i]);
+            addBase(run);
         return true;
     }
     case begin:
@@ -46,8 +51,7 @@ bool HistoryLog::apply(const record::Body& body)
         Change c;
         if (!record::readChange(body, c))
             return false;
-        nextId_ = std::max(nextId_, c.id + 1);
-        pending_ = std::move(c);
+        begun(std::move(c), at);
         return true;
     }
     case done:
@@ -61,46 +65,55 @@ bool HistoryLog::apply(const record::Body& body)
             pending_.reset();
         return true;
     }
+    case summary: return false; // only ever beside a history
     }
     return false;
 }
 
-void HistoryLog::markDone(std::uint64_t id)
+void HistoryLog::begun(Change c, std::uint64_t at)
 {
-    if (!pending_ || pending_->id != id)
-        return;
-    Change c = std::move(*pending_);
-    pending_.reset();
-    for (const Place& p : c.places)
+    nextId_ = std::max(nextId_, c.id + 1);
+    pending_ = std::move(c);
+    pendingAt_ = at;
+}
+
+void HistoryLog::addBase(const Place& p)
+{
+    // Only a log read whole knows every change, and so the first bytes of each place.
+    if (whole_)
         for (std::size_t i = 0; i < p.before.size(); ++i)
             base_.emplace(p.at + static_cast<Position>(i), p.before[i]);
-    switch (c.step) {
-    case Step::change:
-    case Step::revert:
-        applied_.push_back(c.id);
-        undone_.clear();
-        break;
-    case Step::undo:
-        if (!applied_.empty() && applied_.back() == c.of) {
-            applied_.pop_back();
-            undone_.push_back(c.of);
-        }
-        break;
-    case Step::redo:
-        if (!undone_.empty() && undone_.back() == c.of) {
-            undone_.pop_back();
-            applied_.push_back(c.of);
-        }
-        break;
-    }
-    done_.push_back(std::move(c));
 }
 
 namespace {
 
-const Change* findChange(const std::vector<Change>& done, std::uint64_t id)
+// What undo and redo take next, after the change of the mark.
+void follow(const ChangeMark& m, std::vector<std::uint64_t>& applied, std::vector<std::uint64_t>& undone)
 {
-    for (auto it = done.rbegin(); it != done.rend(); ++it)
+    switch (m.step) {
+    case Step::change:
+    case Step::revert:
+        applied.push_back(m.id);
+        undone.clear();
+        break;
+    case Step::undo:
+        if (!applied.empty() && applied.back() == m.of) {
+            applied.pop_back();
+            undone.push_back(m.of);
+        }
+        break;
+    case Step::redo:
+        if (!undone.empty() && undone.back() == m.of) {
+            undone.pop_back();
+            applied.push_back(m.of);
+        }
+        break;
+    }
+}
+
+const ChangeMark* findMark(const std::vector<ChangeMark>& marks, std::uint64_t id)
+{
+    for (auto it = marks.rbegin(); it != marks.rend(); ++it)
         if (it->id == id && (it->step == Step::change || it->step == Step::revert))
             return &*it;
     return nullptr;
@@ -108,13 +121,105 @@ const Change* findChange(const std::vector<Change>& done, std::uint64_t id)
 
 } // namespace
 
-const Change* HistoryLog::toUndo() const { return applied_.empty() ? nullptr : findChange(done_, applied_.back()); }
-
-const Change* HistoryLog::toRedo() const { return undone_.empty() ? nullptr : findChange(done_, undone_.back()); }
-
-std::vector<std::uint8_t> HistoryLog::compacted(std::size_t limit) const
+void HistoryLog::markDone(std::uint64_t id)
 {
-    std::vector<std::uint8_t> out = record::file(owner_);
+    if (!pending_ || pending_->id != id)
+        return;
+    const ChangeMark mark{id, pending_->step, pending_->of, pendingAt_};
+    for (const Place& p : pending_->places)
+        addBase(p);
+    changes_.insert_or_assign(pendingAt_, std::move(*pending_));
+    pending_.reset();
+    follow(mark, applied_, undone_);
+    marks_.push_back(mark);
+}
+
+HistorySummary HistoryLog::summary() const
+{
+    HistorySummary s;
+    s.upTo = upTo_;
+    s.ownerAt = ownerAt_;
+    if (pending_)
+        s.interruptedAt = pendingAt_;
+    s.nextId = nextId_;
+    s.marks = marks_;
+    return s;
+}
+
+HistoryLog HistoryLog::resumed(const HistorySummary& s, const HistoryOwner& owner, std::optional<Change> interrupted)
+{
+    HistoryLog log;
+    log.upTo_ = s.upTo;
+    log.owner_ = owner;
+    log.ownerAt_ = s.ownerAt;
+    log.marks_ = s.marks;
+    for (const ChangeMark& m : log.marks_)
+        follow(m, log.applied_, log.undone_);
+    log.pending_ = std::move(interrupted);
+    log.pendingAt_ = s.interruptedAt.value_or(0);
+    log.nextId_ = s.nextId;
+    return log;
+}
+
+const ChangeMark* HistoryLog::toUndoMark() const
+{
+    return applied_.empty() ? nullptr : findMark(marks_, applied_.back());
+}
+
+const ChangeMark* HistoryLog::toRedoMark() const
+{
+    return undone_.empty() ? nullptr : findMark(marks_, undone_.back());
+}
+
+std::vector<ChangeMark> HistoryLog::unread() const
+{
+    std::vector<ChangeMark> out;
+    for (const ChangeMark* m : {newestMark(), toUndoMark(), toRedoMark()})
+        if (m && !decoded(m) && std::find(out.begin(), out.end(), *m) == out.end())
+            out.push_back(*m);
+    return out;
+}
+
+bool HistoryLog::keep(const ChangeMark& mark, const record::Body& body)
+{
+    Change c;
+    if (!record::readChange(body, c) || c.id != mark.id || c.step != mark.step || c.of != mark.of)
+        return false;
+    changes_.insert_or_assign(mark.at, std::move(c));
+    return true;
+}
+
+const Change* HistoryLog::decoded(const ChangeMark* mark) const
+{
+    if (!mark)
+        return nullptr;
+    const auto found = changes_.find(mark->at);
+    return found == changes_.end() ? nullptr : &found->second;
+}
+
+std::vector<const Change*> HistoryLog::done() const
+{
+    std::vector<const Change*> out;
+    for (const ChangeMark& m : marks_)
+        if (const Change* c = decoded(&m))
+            out.push_back(c);
+    return out;
+}
+
+HistoryLog HistoryLog::compacted(std::size_t limit, std::vector<std::uint8_t>& bytes) const
+{
+    // The new history's log, read as it is written.
+    HistoryLog out;
+    out.whole_ = true;
+    bytes.clear();
+    const auto put = [&](const std::vector<std::uint8_t>& frame) {
+        const std::uint64_t at = bytes.size();
+        bytes.insert(bytes.end(), frame.begin(), frame.end());
+        out.upTo_ = {bytes.size(), at, record::checksum(frame)};
+        return at;
+    };
+    out.owner_ = owner_;
+    out.ownerAt_ = put(record::file(owner_));
     // The base as runs of neighbouring bytes.
     std::vector<Place> runs;
     for (const auto& [at, byte] : base_) {
@@ -123,25 +228,35 @@ std::vector<std::uint8_t> HistoryLog::compacted(std::size_t limit) const
         runs.back().before.push_back(byte);
         runs.back().after.push_back(byte);
     }
-    const auto baseRecord = record::base(runs);
-    out.insert(out.end(), baseRecord.begin(), baseRecord.end());
+    put(record::base(runs));
+    out.base_ = base_;
     const std::vector<std::uint8_t> cutShort = pending_ ? record::change(*pending_) : std::vector<std::uint8_t>();
 
-    // The newest changes, as many as fit, oldest first.
-    std::vector<std::vector<std::uint8_t>> kept;
-    std::size_t size = out.size() + cutShort.size();
-    for (auto it = done_.rbegin(); it != done_.rend(); ++it) {
-        auto records = record::change(*it);
-        const auto doneMark = record::done(it->id);
-        records.insert(records.end(), doneMark.begin(), doneMark.end());
-        if (size + records.size() > limit)
+    // The newest changes, as many as fit.
+    struct Kept {
+        const Change* change;
+        std::vector<std::uint8_t> record;
+        std::vector<std::uint8_t> doneMark;
+    };
+    std::vector<Kept> kept;
+    std::size_t size = bytes.size() + cutShort.size();
+    for (auto it = marks_.rbegin(); it != marks_.rend(); ++it) {
+        const Change* c = decoded(&*it);
+        Kept k{c, record::change(*c), record::done(c->id)};
+        if (size + k.record.size() + k.doneMark.size() > limit)
             break;
-        size += records.size();
-        kept.push_back(std::move(records));
+        size += k.record.size() + k.doneMark.size();
+        kept.push_back(std::move(k));
     }
-    for (auto it = kept.rbegin(); it != kept.rend(); ++it)
-        out.insert(out.end(), it->begin(), it->end());
-    out.insert(out.end(), cutShort.begin(), cutShort.end());
+    bytes.reserve(size);
+    // Oldest first, each begun and marked done as a read of them would.
+    for (auto it = kept.rbegin(); it != kept.rend(); ++it) {
+        out.begun(*it->change, put(it->record));
+        put(it->doneMark);
+        out.markDone(it->change->id);
+    }
+    if (pending_)
+        out.begun(*pending_, put(cutShort));
     return out;
 }
 

@@ -155,16 +155,23 @@ void Session::attachHistory(const HistoryIndex* histories)
     std::string program = history_.program();
     unreadableTold_ = false;
     const bool writable = file_.isWritable();
-    if (histories && !writable && !histories->mayHave(file_.name(), file_.reachedDirectly())) {
-        history_.attachNone(std::move(program));
-        return;
+    std::string fullName;
+    if (histories && !writable) {
+        std::optional<std::string> listed = histories->listed(file_.name(), file_.reachedDirectly());
+        if (!listed) {
+            history_.attachNone(std::move(program));
+            return;
+        }
+        fullName = std::move(*listed);
     }
+    if (fullName.empty())
+        fullName = sys::fullName(file_.name());
     const sys::FileStatus& id = file_.identity();
-    history_.attach({sys::fullName(file_.name()), id.device, id.file}, std::move(program));
+    history_.attach({std::move(fullName), id.device, id.file}, std::move(program));
     history_.load(writable);
     // A fleet read through the index is not searched for histories of other names.
     if (!histories && history_.log().isEmpty() && !history_.unreadable())
-        history_.adoptMoved(fingerprintOf(file_), writable);
+        history_.adoptMoved(file_, writable);
     tellUnreadable();
 }
 
@@ -238,27 +245,32 @@ const HistoryLog& Session::changes()
 
 // Under the lock: the file as it is now, its history too, and the change
 // cut short dealt with, before anything of ours is written.
-void Session::reread()
+void Session::reread(Reading reading)
 {
     try {
         file_.refresh();
     } catch (const AircraftError& e) {
         throw AircraftError(std::string(e.what()) + ", so nothing was written");
     }
-    history_.load(true);
+    history_.load(true, reading);
     tellUnreadable();
     settle(file_, history_);
 }
 
 // Writes the places recorded as `change` (whose places and fields are
-// filled in): its record first, then the bytes, then the mark that it is
-// done. Without a record, only a DONE goes on.
+// filled in): its record first, with its proof, then the bytes, then the
+// mark that it is done. Without a record, only a DONE goes on.
 void Session::recorded(Change change, std::int64_t end)
 {
     change.id = history_.log().nextId();
     change.when = now();
     change.program = history_.program();
-    const bool kept = history_.append(record::change(change));
+    // The proof is worked out only for a record that can be made.
+    bool kept = history_.mayRecord();
+    if (kept) {
+        change.proof = proofOf(file_, change.places);
+        kept = history_.append(record::change(change));
+    }
     if (!kept && change.step != Step::change)
         throw AircraftError("The history of " + quotedFileName(file_.name())
                                 + " cannot be written, so nothing was written",
@@ -301,7 +313,6 @@ Outcome Session::commit(const Landmarks& used, std::span<const Row> rows, std::s
         file_.put(change.places, end);
         return out;
     }
-    change.proof = proofOf(file_, change.places);
     recorded(std::move(change), end);
     return out;
 }
@@ -360,7 +371,6 @@ Outcome Session::step(Way way, Force force)
     static_cast<void>(file_.prepare(patchesOf(change.places)));
     const Landmarks at = locateAll(file_);
     change.fields = rowChanges(file_, at, rowsTouched(at, change.places), change.places);
-    change.proof = proofOf(file_, change.places);
     Outcome out{change.fields};
     recorded(std::move(change), file_.size());
     return out;
@@ -373,7 +383,7 @@ Outcome Session::redo(Force force) { return step(Way::again, force); }
 Outcome Session::revert(Force force)
 {
     const AircraftFile::ChangeLock lock(file_);
-    reread();
+    reread(Reading::whole);
     requireReadable();
     // Every byte whose base differs from what the file holds now, in runs.
     std::vector<Patch> patches;
@@ -385,9 +395,7 @@ Outcome Session::revert(Force force)
             patches.push_back({at, {}});
         patches.back().bytes.push_back(byte);
     }
-    std::vector<const Change*> targets;
-    for (const Change& c : history_.log().done())
-        targets.push_back(&c);
+    const std::vector<const Change*> targets = history_.log().done();
     if (history_.log().base().empty())
         throw AircraftError("There is no recorded change of " + quotedFileName(file_.name()) + " to revert",
                             Wrote::nothing, Cause::nothingToDo);
@@ -401,7 +409,6 @@ Outcome Session::revert(Force force)
     change.places = file_.prepare(patches);
     const Landmarks at = locateAll(file_);
     change.fields = rowChanges(file_, at, rowsTouched(at, change.places), change.places);
-    change.proof = proofOf(file_, change.places);
     Outcome out{change.fields};
     recorded(std::move(change), end);
     return out;

@@ -65,6 +65,9 @@ public:
     [[nodiscard]] const History& history() const { return history_; }
     // The history read again; throws AircraftError when it cannot be read.
     [[nodiscard]] const HistoryLog& changes();
+    // The changes of marks of the log changes() gave, read from the history
+    // in the marks' order; fewer when a record is damaged, which is told.
+    [[nodiscard]] std::vector<Change> read(std::span<const ChangeMark> marks) { return history_.read(marks); }
 
     // Writes the plan (the rows' patches), recorded so that it can be undone.
     // Refused, with nothing written, when any landmark of `used` is no longer
@@ -91,7 +94,7 @@ private:
     enum class Way { back, again };
     void attachHistory(const HistoryIndex* histories);
     void settleAtOpen();
-    void reread();
+    void reread(Reading reading = Reading::recent);
     void requireReadable() const;
     void prove(std::span<const Change* const> targets, Force force, std::string_view notDone);
     Outcome step(Way way, Force force);

@@ -7,6 +7,7 @@
 #include "report.h"
 #include "text.h"
 
+#include <algorithm>
 #include <ctime>
 #include <ostream>
 
@@ -52,37 +53,56 @@ std::string_view told(const FieldChange& f, const std::string& text)
     return f.field == nameRow ? withoutPadding(text) : std::string_view(text);
 }
 
-std::string peopleText(const std::string& name, const std::vector<Change>& done)
+// One change as people read it, and as JSON.
+std::string peopleText(const std::string& name, const Change& c)
 {
-    if (done.empty())
-        return plainText(name) + ": no changes recorded\n";
-    std::string out;
-    for (auto it = done.rbegin(); it != done.rend(); ++it) {
-        out += plainText(name) + ": " + when(it->when) + "  " + plainText(it->program) + "  " + stepName(it->step)
-               + "\n";
-        for (const FieldChange& f : it->fields)
-            out += "  " + rowName(f) + ": " + plainText(quoted(told(f, f.before))) + " -> "
-                   + plainText(quoted(told(f, f.after))) + "\n";
-    }
+    std::string out
+        = plainText(name) + ": " + when(c.when) + "  " + plainText(c.program) + "  " + stepName(c.step) + "\n";
+    for (const FieldChange& f : c.fields)
+        out += "  " + rowName(f) + ": " + plainText(quoted(told(f, f.before))) + " -> "
+               + plainText(quoted(told(f, f.after))) + "\n";
     return out;
 }
 
-std::string jsonText(const std::string& name, const std::vector<Change>& done)
+std::string jsonText(const Change& c)
 {
-    std::string out = "{\n  \"file\": " + jsonString(name) + ",\n  \"changes\": [";
-    for (auto it = done.rbegin(); it != done.rend(); ++it) {
-        out += std::string(it == done.rbegin() ? "\n" : ",\n") + "    {\"when\": " + jsonString(when(it->when))
-               + ", \"program\": " + jsonString(it->program) + ", \"step\": " + jsonString(stepName(it->step))
-               + ", \"fields\": [";
-        bool first = true;
-        for (const FieldChange& f : it->fields) {
-            out += std::string(first ? "" : ", ") + "{\"field\": " + jsonString(f.field) + ", \"before\": "
-                   + jsonString(told(f, f.before)) + ", \"after\": " + jsonString(told(f, f.after)) + "}";
+    std::string out = "    {\"when\": " + jsonString(when(c.when)) + ", \"program\": " + jsonString(c.program)
+                      + ", \"step\": " + jsonString(stepName(c.step)) + ", \"fields\": [";
+    bool first = true;
+    for (const FieldChange& f : c.fields) {
+        out += std::string(first ? "" : ", ") + "{\"field\": " + jsonString(f.field) + ", \"before\": "
+               + jsonString(told(f, f.before)) + ", \"after\": " + jsonString(told(f, f.after)) + "}";
+        first = false;
+    }
+    return out + "]}";
+}
+
+// The changes newest first, each page of them read as it is printed, so
+// that the newest come out at once however long the history is; a
+// damaged record ends the listing.
+void listChanges(Session& session, const std::string& name, bool json, std::ostream& out)
+{
+    const std::vector<ChangeMark> marks = session.changes().marks();
+    if (json)
+        out << "{\n  \"file\": " << jsonString(name) << ",\n  \"changes\": [";
+    else if (marks.empty())
+        out << plainText(name) << ": no changes recorded\n";
+    constexpr std::size_t page = 64;
+    bool first = true;
+    for (auto from = marks.rbegin(); from != marks.rend() && out;) {
+        const auto to = from + static_cast<std::ptrdiff_t>(std::min<std::size_t>(page, marks.rend() - from));
+        const std::vector<ChangeMark> newestFirst(from, to);
+        const std::vector<Change> read = session.read(newestFirst);
+        for (const Change& c : read) {
+            out << (json ? (first ? "\n" : ",\n") + jsonText(c) : peopleText(name, c));
             first = false;
         }
-        out += "]}";
+        if (read.size() < newestFirst.size())
+            break;
+        from = to;
     }
-    return out + (done.empty() ? "]\n}\n" : "\n  ]\n}\n");
+    if (json)
+        out << (first ? "]\n}\n" : "\n  ]\n}\n");
 }
 
 } // namespace
@@ -95,8 +115,8 @@ int listHistory(const std::string& name, bool json, std::ostream& out, std::ostr
         tellNotices(err, name, session.takeNotices());
         if (const auto why = mayBeNoAircraft(session.file(), locateAll(session.file())))
             tell(err, name + ": " + *why);
-        const std::vector<Change>& done = session.changes().done();
-        out << (json ? jsonText(name, done) : peopleText(name, done));
+        listChanges(session, name, json, out);
+        tellNotices(err, name, session.takeNotices());
     } catch (const AircraftError& e) {
         tellNotices(err, name, session.takeNotices());
         tell(err, name + ": " + e.what());

@@ -161,11 +161,11 @@ TEST_F(HistoryOf, AFileIsSharedByEveryOpenOfIt)
     other.open(path, AircraftFile::Access::readWrite, cliProgram);
     other.undo();
     EXPECT_TRUE(sameBytes(bytes(), before));
-    const auto& log = other.changes();
-    ASSERT_EQ(log.done().size(), 2u);
-    EXPECT_EQ(log.done()[0].program, editorProgram);
-    EXPECT_EQ(log.done()[1].program, cliProgram);
-    EXPECT_EQ(log.done()[1].step, Step::undo);
+    const std::vector<Change> done = other.read(other.changes().marks());
+    ASSERT_EQ(done.size(), 2u);
+    EXPECT_EQ(done[0].program, editorProgram);
+    EXPECT_EQ(done[1].program, cliProgram);
+    EXPECT_EQ(done[1].step, Step::undo);
     other.close();
     file.open(path);
     file.redo();
