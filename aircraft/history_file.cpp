@@ -354,7 +354,7 @@ std::optional<HistoryLog> History::fromSummary(sys::Handle h, const sys::FileSta
         if (!begun || !record::readChange(*begun, cutShort.emplace()))
             return std::nullopt;
     }
-    return HistoryLog::resumed(s, owner, std::move(cutShort));
+    return HistoryLog::resumed(std::move(s), owner, std::move(cutShort));
 }
 
 // Writes the summary again when the history has grown well past it. It

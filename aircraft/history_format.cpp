@@ -72,6 +72,13 @@ public:
         for (int i = 0; i < 8; ++i)
             out_.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
     }
+    // Seven bits a byte, low first, the high bit set on all but the last.
+    void varint(std::uint64_t v)
+    {
+        for (; v >= 0x80; v >>= 7)
+            out_.push_back(static_cast<std::uint8_t>(v | 0x80));
+        out_.push_back(static_cast<std::uint8_t>(v));
+    }
     void raw(std::span<const std::uint8_t> b) { out_.insert(out_.end(), b.begin(), b.end()); }
     void bytes(std::span<const std::uint8_t> b)
     {
@@ -116,6 +123,18 @@ public:
     std::uint8_t u8() { return need(1) ? in_[at_++] : 0; }
     std::uint32_t u32() { return static_cast<std::uint32_t>(little(4)); }
     std::uint64_t u64() { return little(8); }
+    std::uint64_t varint()
+    {
+        std::uint64_t v = 0;
+        for (int shift = 0; shift < 64 && need(1); shift += 7) {
+            const std::uint8_t b = in_[at_++];
+            v |= static_cast<std::uint64_t>(b & 0x7F) << shift;
+            if ((b & 0x80) == 0)
+                return v;
+        }
+        ok_ = false;
+        return 0;
+    }
     std::vector<std::uint8_t> bytes(std::size_t max)
     {
         const std::uint64_t n = u64();
@@ -182,6 +201,9 @@ private:
 };
 
 bool validStep(std::uint8_t s) { return s >= 1 && s <= 4; }
+
+// An undo or a redo names the change it takes back or brings again.
+bool takesAnother(Step s) { return s == Step::undo || s == Step::redo; }
 
 } // namespace
 
@@ -295,11 +317,15 @@ std::vector<std::uint8_t> summary(const HistorySummary& s)
     w.u64(s.interruptedAt.value_or(0));
     w.u64(s.nextId);
     w.u64(s.marks.size());
+    // Each mark as it differs from the one before (the difference modulo
+    // 2^64): ids and places grow by a little each.
+    ChangeMark before;
     for (const ChangeMark& m : s.marks) {
-        w.u64(m.id);
         w.u8(static_cast<std::uint8_t>(m.step));
-        w.u64(m.of);
-        w.u64(m.at);
+        w.varint(m.id - before.id);
+        w.varint(m.at - before.at);
+        w.varint(takesAnother(m.step) ? m.id - m.of : m.of);
+        before = m;
     }
     return w.framed();
 }
@@ -395,15 +421,19 @@ bool readSummary(const Body& body, HistorySummary& out)
         s.interruptedAt = cutShortAt;
     s.nextId = r.u64();
     const std::uint64_t count = r.u64();
+    if (count > body.fields.size())
+        return false;
+    s.marks.reserve(static_cast<std::size_t>(count));
+    ChangeMark m;
     for (std::uint64_t i = 0; i < count && r.ok(); ++i) {
-        ChangeMark m;
-        m.id = r.u64();
         const std::uint8_t step = r.u8();
-        m.step = static_cast<Step>(step);
-        m.of = r.u64();
-        m.at = r.u64();
         if (!validStep(step))
             return false;
+        m.step = static_cast<Step>(step);
+        m.id += r.varint();
+        m.at += r.varint();
+        const std::uint64_t of = r.varint();
+        m.of = takesAnother(m.step) ? m.id - of : of;
         s.marks.push_back(m);
     }
     // Every record it points to lies within what was read.

@@ -21,7 +21,7 @@
 // | 5    | dropped | u64 id: that change was taken back, or never written          |
 // | 6    | file    | u32 format, text path, u64 device, u64 file: whose history this is; the first record of format 2, and again whenever the file is renamed or replaced |
 // | 7    | change  | as begin, then fingerprints before and after, then the landmarks the change was written in |
-// | 8    | summary | only in the summary beside a history: u64 device, u64 file of the history file; u64 length, u64 last, u32 sum: the length read and where its last frame begins, and that frame's checksum; u64 owner: where the newest path or file record begins; u8 cut short, u64 where its change begins; u64 next id; u64 count, then per change done u64 id, u8 step, u64 of, u64 where its record begins |
+// | 8    | summary | only in the summary beside a history: u64 device, u64 file of the history file; u64 length, u64 last, u32 sum: the length read and where its last frame begins, and that frame's checksum; u64 owner: where the newest path or file record begins; u8 cut short, u64 where its change begins; u64 next id; u64 count, then per change done u8 step and, as varints (7 bits a byte, low first) of its difference from the change done before it (modulo 2^64), its id and where its record begins, then its id less `of` for an undo or redo, `of` for another step |
 //
 // A history of format 1 (before the file record and the proofs) is read as
 // it stands; what is written now is format 2.

@@ -146,13 +146,14 @@ HistorySummary HistoryLog::summary() const
     return s;
 }
 
-HistoryLog HistoryLog::resumed(const HistorySummary& s, const HistoryOwner& owner, std::optional<Change> interrupted)
+HistoryLog HistoryLog::resumed(HistorySummary s, const HistoryOwner& owner, std::optional<Change> interrupted)
 {
     HistoryLog log;
     log.upTo_ = s.upTo;
     log.owner_ = owner;
     log.ownerAt_ = s.ownerAt;
-    log.marks_ = s.marks;
+    log.marks_ = std::move(s.marks);
+    log.applied_.reserve(log.marks_.size());
     for (const ChangeMark& m : log.marks_)
         follow(m, log.applied_, log.undone_);
     log.pending_ = std::move(interrupted);

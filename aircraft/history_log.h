@@ -32,7 +32,7 @@ public:
     // owner and its change cut short read from their records. The marks'
     // changes are read when they are needed.
     [[nodiscard]] HistorySummary summary() const;
-    [[nodiscard]] static HistoryLog resumed(const HistorySummary& s, const HistoryOwner& owner,
+    [[nodiscard]] static HistoryLog resumed(HistorySummary s, const HistoryOwner& owner,
                                             std::optional<Change> interrupted);
 
     [[nodiscard]] const ReadUpTo& upTo() const { return upTo_; }

@@ -7,9 +7,12 @@
 //   record naming the file, so that the fuzzer reaches past the checksums);
 //   bit 5 set for a history of the first format (named by its path alone,
 //   else by the file record with the file's identity); bit 6 set for an
-//   open for reading only;
+//   open for reading only; bit 7 set, with records framed here, for a
+//   history long enough to be read from a summary beside it;
 //   a byte per step: its low seven bits modulo 3 undo, redo, revert, its
 //   high bit set to go on in a file the history does not prove;
+//   with bit 7, a byte: how many of the records the summary counts, as the
+//   program makes it, or 255 for the first record's body as the summary;
 //   then the history: as it comes, or records, each a 16-bit little-endian
 //   length and that many bytes of body (its kind's byte, then its fields).
 //
@@ -17,10 +20,12 @@
 // a value the history recorded for that position, before or after some
 // change or in its base: nothing is ever written that the history did not
 // hold; a step refused with nothing written leaves every byte as it was;
-// and the history read back from its compacted form holds what it held.
+// the history read back from its compacted form holds what it held; and an
+// open that reads a history from its summary finds what a whole read finds.
 
 #include "error.h"
 #include "fuzz_support.h"
+#include "history_file.h"
 #include "history_format.h"
 #include "history_index.h"
 #include "history_log.h"
@@ -33,6 +38,7 @@
 #include <fstream>
 #include <limits>
 #include <map>
+#include <optional>
 #include <set>
 #include <span>
 #include <string>
@@ -56,8 +62,8 @@ void allow(Allowed& allowed, const Place& p)
 Allowed recorded(const HistoryLog& log)
 {
     Allowed allowed;
-    for (const Change& c : log.done())
-        for (const Place& p : c.places)
+    for (const Change* c : log.done())
+        for (const Place& p : c->places)
             allow(allowed, p);
     if (log.interrupted())
         for (const Place& p : log.interrupted()->places)
@@ -69,32 +75,39 @@ Allowed recorded(const HistoryLog& log)
 
 std::vector<std::uint8_t> encoded(const Change* c) { return c ? record::change(*c) : std::vector<std::uint8_t>(); }
 
-// Compacting with room for everything loses nothing: whose it is, every
-// change done, the change cut short, the base and what undo and redo take.
-void checkCompactedReadsBack(const HistoryLog& log)
+// Two logs hold the same: whose it is, the changes done and the one cut
+// short, and what undo and redo take.
+void checkSame(const HistoryLog& a, const HistoryLog& b)
 {
-    HistoryLog again;
-    again.read(log.compacted(std::numeric_limits<std::size_t>::max()));
-    FUZZ_CHECK(again.owner() == log.owner());
-    FUZZ_CHECK(again.base() == log.base());
-    FUZZ_CHECK(again.done().size() == log.done().size());
-    for (std::size_t k = 0; k < log.done().size(); ++k)
-        FUZZ_CHECK(encoded(&again.done()[k]) == encoded(&log.done()[k]));
-    FUZZ_CHECK(again.interrupted().has_value() == log.interrupted().has_value());
-    if (log.interrupted())
-        FUZZ_CHECK(encoded(&*again.interrupted()) == encoded(&*log.interrupted()));
-    FUZZ_CHECK(encoded(again.toUndo()) == encoded(log.toUndo()));
-    FUZZ_CHECK(encoded(again.toRedo()) == encoded(log.toRedo()));
+    FUZZ_CHECK(a.owner() == b.owner());
+    FUZZ_CHECK(a.marks().size() == b.marks().size());
+    for (std::size_t k = 0; k < a.marks().size(); ++k) {
+        FUZZ_CHECK(a.marks()[k].id == b.marks()[k].id && a.marks()[k].step == b.marks()[k].step);
+        FUZZ_CHECK(a.marks()[k].of == b.marks()[k].of);
+    }
+    FUZZ_CHECK(encoded(a.interrupted() ? &*a.interrupted() : nullptr)
+               == encoded(b.interrupted() ? &*b.interrupted() : nullptr));
+    FUZZ_CHECK(encoded(a.newest()) == encoded(b.newest()));
+    FUZZ_CHECK(encoded(a.toUndo()) == encoded(b.toUndo()));
+    FUZZ_CHECK(encoded(a.toRedo()) == encoded(b.toRedo()));
 }
 
-// Whether the reading stopped at a whole frame that names whose history it
-// is. HistoryLog sets its owner from such a record before it finds the
-// fields unsound, so the owner it holds then is not the history's, and its
-// compacted form, which starts with that owner, reads back as nothing.
-bool stoppedAtOwner(std::span<const std::uint8_t> history, std::size_t sound)
+// Compacting with room for everything loses nothing but the ids of changes
+// never done: every change done and its base; and the log compacting gives
+// is the one a read of its bytes gives.
+void checkCompactedReadsBack(const HistoryLog& log)
 {
-    const auto body = record::next(history, sound);
-    return body && (body->kind == record::Kind::file || body->kind == record::Kind::path);
+    std::vector<std::uint8_t> bytes;
+    const HistoryLog compacted = log.compacted(std::numeric_limits<std::size_t>::max(), bytes);
+    HistoryLog again;
+    FUZZ_CHECK(again.read(bytes) == bytes.size());
+    checkSame(again, log);
+    checkSame(compacted, again);
+    FUZZ_CHECK(compacted.summary() == again.summary());
+    FUZZ_CHECK(again.base() == log.base() && compacted.base() == log.base());
+    FUZZ_CHECK(again.done().size() == log.done().size());
+    for (std::size_t k = 0; k < log.done().size(); ++k)
+        FUZZ_CHECK(encoded(again.done()[k]) == encoded(log.done()[k]));
 }
 
 std::vector<std::uint8_t> contents(const std::string& name)
@@ -148,10 +161,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool raw = (in[0] & 0x10) != 0;
     const bool firstFormat = (in[0] & 0x20) != 0;
     const auto access = (in[0] & 0x40) != 0 ? AircraftFile::Access::readOnly : AircraftFile::Access::readWrite;
+    const bool summarised = !raw && (in[0] & 0x80) != 0;
     std::size_t i = 1;
     std::vector<std::uint8_t> ways;
     for (int s = 0; s < steps && i < in.size(); ++s)
         ways.push_back(in[i++]);
+    const int counted = summarised && i < in.size() ? in[i++] : 0;
 
     // Each input meets the histories alone: none of an earlier input's stays.
     std::error_code ignored;
@@ -166,16 +181,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string historyName = sys::stateFolder() + "/" + historyFileName(owner.path, 0);
 
     std::vector<std::uint8_t> history;
+    // The summary beside it: as the program makes it, or one of the input's
+    // fields (as this history file's, so that it is not refused for that).
+    std::optional<HistorySummary> made;
+    std::vector<std::uint8_t> crafted;
     if (raw) {
         history.assign(in.begin() + static_cast<std::ptrdiff_t>(i), in.end());
     } else {
         history = firstFormat ? fuzz::firstFormatPath(owner.path) : record::file(owner);
-        while (i + 2 <= in.size()) {
+        // Marks of nothing after whose it is: long enough for a summary.
+        while (summarised && history.size() <= 2 * History::summarised) {
+            const auto nothing = record::dropped(0);
+            history.insert(history.end(), nothing.begin(), nothing.end());
+        }
+        for (int k = 0; i + 2 <= in.size(); ++k) {
+            if (k == counted && counted != 255) {
+                HistoryLog upTo;
+                upTo.read(history);
+                made = upTo.summary();
+            }
             const std::size_t n = std::min<std::size_t>(in[i] | (in[i + 1] << 8), in.size() - i - 2);
             const auto body = in.subspan(i + 2, n);
             if (!body.empty()) {
                 const auto framed = record::framed(static_cast<record::Kind>(body[0]), body.subspan(1));
                 history.insert(history.end(), framed.begin(), framed.end());
+                if (k == 0 && counted == 255)
+                    crafted.assign(body.begin() + 1, body.end());
             }
             i += 2 + n;
         }
@@ -187,8 +218,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         out.write(reinterpret_cast<const char*>(history.data()), static_cast<std::streamsize>(history.size()));
         FUZZ_CHECK(out.good());
     }
+    if (made || !crafted.empty()) {
+        sys::FileStatus own;
+        FUZZ_CHECK(sys::statusOf(historyName, own));
+        std::vector<std::uint8_t> summary;
+        if (made) {
+            made->device = own.device;
+            made->file = own.file;
+            summary = record::summary(*made);
+        } else {
+            crafted.resize(std::max<std::size_t>(crafted.size(), 16));
+            for (std::size_t b = 0; b < 8; ++b) {
+                crafted[b] = static_cast<std::uint8_t>(own.device >> (8 * b));
+                crafted[8 + b] = static_cast<std::uint8_t>(own.file >> (8 * b));
+            }
+            summary = record::framed(record::Kind::summary, crafted);
+        }
+        std::ofstream(historyName + ".summary", std::ios::binary)
+            .write(reinterpret_cast<const char*>(summary.data()), static_cast<std::streamsize>(summary.size()));
+    }
     HistoryLog log;
-    if (!stoppedAtOwner(history, log.read(history)))
+    log.read(history);
+    // Only a history that says whose it is is ever compacted.
+    if (!log.isEmpty())
         checkCompactedReadsBack(log);
     const Allowed allowed = recorded(log);
 
@@ -196,6 +248,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Session session;
         session.open(aircraftName, access);
         static_cast<void>(session.takeNotices());
+        if (made && session.history().fileName() == historyName && !session.history().unreadable()) {
+            HistoryLog whole;
+            whole.read(contents(historyName));
+            checkSame(session.history().log(), whole);
+            FUZZ_CHECK(session.history().log().nextId() == whole.nextId());
+        }
         for (std::uint8_t way : ways) {
             const Force force = (way & 0x80) != 0 ? Force::yes : Force::no;
             const std::vector<std::uint8_t> before = contents(aircraftName);

@@ -214,6 +214,10 @@ void writeHistorySeeds(const fs::path& folder)
     samples::writeAircraft(folder / "cut-short-read-only", historySeed(0x41, {0}, {cutShort}));
     samples::writeAircraft(folder / "first-format", historySeed(0x23, {0, 0x80, 0x81}, {begin1, done1, begin2, done2}));
     samples::writeAircraft(folder / "first-format-cut-short", historySeed(0x21, {0x82}, {begin1, done1, begin2}));
+    // Read from a summary (0x80) that counts the first records: the step
+    // bytes, then how many it counts.
+    samples::writeAircraft(folder / "summarised", historySeed(0x83, {0, 0, 1, 2}, {change1, done1, change2, done2}));
+    samples::writeAircraft(folder / "summarised-cut-short", historySeed(0x81, {2, 3}, {change1, done1, cutShort}));
     // Taken as it comes: other files' histories, which are left alone.
     Bytes raw{0x12, 0, 2};
     const HistoryOwner elsewhere{"/elsewhere/A.AIR", 1, 2};

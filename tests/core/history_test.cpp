@@ -496,3 +496,229 @@ TEST_F(HistoryOf, ADamagedFileRecordKeepsTheChangesBeforeIt)
     file.undo();
     EXPECT_TRUE(sameBytes(bytes(), first)) << "the changes before the damage were lost";
 }
+
+namespace {
+
+const std::string summarySuffix = ".summary";
+
+// DONEs of the dry weight, each of its own value: a history long enough to
+// be read from its summary. Returns the file's bytes before the first and
+// after each.
+std::vector<Bytes> dryWeightDones(Session& file, int count)
+{
+    std::vector<Bytes> states = {samples::readWholeFile(file.file().name())};
+    for (int i = 0; i < count; ++i) {
+        done(file, {"DryWeight", FieldId::dryWeight, std::to_string(1000 + i).c_str()});
+        states.push_back(samples::readWholeFile(file.file().name()));
+    }
+    return states;
+}
+
+HistoryLog readWhole(const std::string& history)
+{
+    HistoryLog log;
+    const Bytes bytes = samples::readWholeFile(history);
+    EXPECT_EQ(log.read(bytes), bytes.size()) << "the history is sound";
+    return log;
+}
+
+class LongHistory : public HistoryOf {
+protected:
+    void SetUp() override
+    {
+        HistoryOf::SetUp();
+        states = dryWeightDones(file, 30);
+        history = file.history().fileName();
+        file.close();
+        ASSERT_GT(std::filesystem::file_size(history), 2 * History::summarised);
+        ASSERT_TRUE(std::filesystem::exists(history + summarySuffix));
+    }
+    // An undo or redo in an open of its own, as vantorel4-cli takes it, whose
+    // log must be the one the whole history gives (unless it is damaged).
+    void inOwnOpen(Outcome (Session::*step)(Force), bool sound = true)
+    {
+        Session cli;
+        cli.open(path, AircraftFile::Access::readWrite, cliProgram);
+        if (sound) {
+            EXPECT_EQ(cli.changes().marks(), readWhole(history).marks());
+        }
+        (cli.*step)(Force::no);
+        EXPECT_TRUE(cli.takeNotices().empty());
+        cli.close();
+    }
+
+    std::vector<Bytes> states;
+    std::string history;
+};
+
+TEST_F(LongHistory, EachOpenUndoesAndRedoesAsTheWholeHistorySays)
+{
+    // Enough undos for the summary to be written again with them.
+    for (std::size_t undone = 1; undone <= 12; ++undone) {
+        inOwnOpen(&Session::undo);
+        EXPECT_TRUE(sameBytes(bytes(), states[30 - undone])) << undone;
+    }
+    inOwnOpen(&Session::redo);
+    inOwnOpen(&Session::redo);
+    EXPECT_TRUE(sameBytes(bytes(), states[20]));
+    file.open(path);
+    done(file, rowDones[1]);
+    file.close();
+    inOwnOpen(&Session::undo);
+    EXPECT_TRUE(sameBytes(bytes(), states[20]));
+    inOwnOpen(&Session::undo);
+    EXPECT_TRUE(sameBytes(bytes(), states[19]));
+}
+
+// A summary is never taken over the history: one damaged, or of the history
+// as it was before it was cut short and grew again, is made again from it.
+struct Spoiling {
+    const char* what;
+    void (*spoil)(const std::string& history, const std::string& path);
+};
+
+const Spoiling spoilings[] = {
+    {"Garbage",
+     [](const std::string& history, const std::string&) {
+         std::ofstream(history + summarySuffix, std::ios::binary | std::ios::trunc) << "no summary of ours";
+     }},
+    {"HalfOfIt",
+     [](const std::string& history, const std::string&) {
+         const std::string summary = history + summarySuffix;
+         std::filesystem::resize_file(summary, std::filesystem::file_size(summary) / 2);
+     }},
+    {"OfTheHistoryBeforeItWasCutAndGrewAgain",
+     [](const std::string& history, const std::string& path) {
+         const Bytes summary = samples::readWholeFile(history + summarySuffix);
+         // Cut after its tenth change, where a record ends; then DONEs of
+         // another field, whose records lie elsewhere.
+         const HistoryLog log = readWhole(history);
+         std::filesystem::resize_file(history, log.marks()[10].at);
+         Session file;
+         file.open(path);
+         for (int i = 0; i < 25; ++i)
+             done(file, {"Engines", FieldId::engineCount, i % 2 == 0 ? "2" : "3"});
+         file.close();
+         samples::writeAircraft(history + summarySuffix, summary);
+     }},
+    // Written after the newest change's done mark, which a crash of the
+    // system then lost before a byte of the change reached the file: the
+    // next open drops the change, and the history is as long again.
+    {"CountingADoneMarkThatWasLost",
+     [](const std::string& history, const std::string& path) {
+         const HistoryLog log = readWhole(history);
+         HistorySummary summary = log.summary();
+         sys::FileStatus id;
+         ASSERT_TRUE(sys::statusOf(history, id));
+         summary.device = id.device;
+         summary.file = id.file;
+         const auto written = record::summary(summary);
+         std::filesystem::resize_file(history, log.upTo().lastAt);
+         Bytes file = samples::readWholeFile(path);
+         for (const Place& p : log.newest()->places)
+             std::copy(p.before.begin(), p.before.end(), file.begin() + p.at - 1);
+         samples::writeAircraft(path, file);
+         Session dropping;
+         dropping.open(path);
+         ASSERT_EQ(std::filesystem::file_size(history), log.upTo().length);
+         dropping.close();
+         samples::writeAircraft(history + summarySuffix, written);
+     }},
+};
+
+void PrintTo(const Spoiling& s, std::ostream* os) { *os << s.what; }
+
+class SpoiledSummary : public LongHistory, public testing::WithParamInterface<Spoiling> { };
+
+TEST_P(SpoiledSummary, IsMadeAgainFromTheHistory)
+{
+    GetParam().spoil(history, path);
+    const Bytes newest = bytes();
+    const HistoryLog whole = readWhole(history);
+    Session cli;
+    cli.open(path, AircraftFile::Access::readWrite, cliProgram);
+    EXPECT_EQ(cli.changes().marks(), whole.marks());
+    const Outcome undone = cli.undo();
+    ASSERT_FALSE(undone.fields.empty());
+    ASSERT_EQ(undone.fields.size(), whole.newest()->fields.size());
+    EXPECT_EQ(undone.fields[0].before, whole.newest()->fields[0].after);
+    EXPECT_FALSE(sameBytes(bytes(), newest));
+    cli.close();
+    inOwnOpen(&Session::redo);
+    EXPECT_TRUE(sameBytes(bytes(), newest));
+}
+
+INSTANTIATE_TEST_SUITE_P(History, SpoiledSummary, testing::ValuesIn(spoilings),
+                         [](const testing::TestParamInfo<Spoiling>& info) { return std::string(info.param.what); });
+
+// An open reads only the newest records: damage further back is found when
+// an undo comes to it, and nothing is written after it.
+TEST_F(LongHistory, ADamagedChangeAnOpenDidNotReadIsFoundWhenAnUndoComesToIt)
+{
+    const HistoryLog log = readWhole(history);
+    const std::uint64_t damaged = log.marks()[14].at; // the fifteenth change
+    {
+        std::fstream out(history, std::ios::binary | std::ios::in | std::ios::out);
+        out.seekp(static_cast<std::streamoff>(damaged + 30));
+        out.put('\xA5');
+    }
+    // Every undo down to the change after it.
+    for (std::size_t change = 30; change > 15; --change) {
+        inOwnOpen(&Session::undo, false);
+        ASSERT_TRUE(sameBytes(bytes(), states[change - 1])) << change;
+    }
+    Session cli;
+    cli.open(path, AircraftFile::Access::readWrite, cliProgram);
+    EXPECT_THROW(cli.undo(), AircraftError);
+    const auto told = cli.takeNotices();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_TRUE(mentions(told[0], "was damaged")) << told[0];
+    EXPECT_TRUE(sameBytes(bytes(), states[15])) << "written after the damage";
+    EXPECT_TRUE(std::filesystem::exists(history + ".damaged"));
+    EXPECT_EQ(std::filesystem::file_size(history), damaged);
+    cli.close();
+}
+
+TEST_F(LongHistory, ADamagedTailIsSetAsideWhole)
+{
+    const auto length = std::filesystem::file_size(history);
+    const std::string garbage = "this is no record of ours, but garbage";
+    std::ofstream(history, std::ios::binary | std::ios::app) << garbage;
+    file.open(path);
+    const auto told = file.takeNotices();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_TRUE(mentions(told[0], "damaged"));
+    EXPECT_EQ(std::filesystem::file_size(history + ".damaged"), length + garbage.size());
+    EXPECT_EQ(std::filesystem::file_size(history), length);
+    file.undo();
+    EXPECT_TRUE(sameBytes(bytes(), states[29]));
+}
+
+// The editor and vantorel4-cli at once, each open all along: each undo
+// takes back the other's newest change, also when the other's DONE
+// compacted the history (which is then another file).
+TEST_F(HistoryOf, TwoOpensAtOnceEachTakeBackTheOthersChange)
+{
+    const HistoryOwner owner{sys::fullName(path), file.file().identity().device, file.file().identity().file};
+    file.close();
+    for (const std::size_t length : {std::size_t{1000}, History::limit - 500}) {
+        fillHistory(file.history().fileName(), owner, length);
+        samples::writeAircraft(path, before);
+        file.open(path);
+        Session cli;
+        cli.open(path, AircraftFile::Access::readWrite, cliProgram);
+        done(file, rowDones[0]);
+        const Bytes editors = bytes();
+        done(cli, rowDones[1]);
+        file.undo();
+        EXPECT_TRUE(sameBytes(bytes(), editors)) << length;
+        cli.undo();
+        EXPECT_TRUE(sameBytes(bytes(), before)) << length;
+        EXPECT_TRUE(file.takeNotices().empty());
+        EXPECT_TRUE(cli.takeNotices().empty());
+        cli.close();
+        file.close();
+    }
+}
+
+} // namespace
