@@ -84,6 +84,50 @@ TEST_F(HistoryCommands, ListUndoRedoAndRevertWhatSetChanged)
     EXPECT_TRUE(mentions(cli({"history", path}).out, "revert"));
 }
 
+// The listing is read a page of changes at a time: every change, newest
+// first, across the pages; a damaged record ends it, after the changes
+// newer than it (those undo can still take back), and is told.
+TEST_F(HistoryCommands, ALongHistoryIsListedWholeNewestFirstUpToADamagedRecord)
+{
+    constexpr int changes = 150;
+    for (int i = 0; i < changes; ++i)
+        ASSERT_EQ(cli({"set", path, "dryWeight=" + std::to_string(2000 + i)}).status, 0);
+    const auto listed = [&](std::vector<std::string> args) {
+        args.push_back(path);
+        const Result r = cli(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        std::vector<int> weights;
+        for (std::size_t at = 0; (at = r.out.find("(dryWeight)", at)) != std::string::npos; ++at)
+            weights.push_back(std::stoi(r.out.substr(r.out.find("-> \" ", at) + 5)));
+        for (std::size_t at = 0; (at = r.out.find("\"after\": \" ", at)) != std::string::npos; ++at)
+            weights.push_back(std::stoi(r.out.substr(at + 11)));
+        return std::pair{weights, r.err};
+    };
+    std::vector<int> newestFirst;
+    for (int i = changes - 1; i >= 0; --i)
+        newestFirst.push_back(2000 + i);
+    for (const std::vector<std::string>& command : {std::vector<std::string>{"history"}, {"history", "--json"}}) {
+        const auto [weights, err] = listed(command);
+        EXPECT_EQ(weights, newestFirst) << command.back();
+        EXPECT_TRUE(err.empty()) << err;
+    }
+
+    // The hundredth change's record, damaged.
+    aircraft::Session session;
+    session.open(path, aircraft::AircraftFile::Access::readOnly);
+    const std::string history = session.history().fileName();
+    const std::uint64_t damaged = session.changes().marks()[99].at;
+    session.close();
+    {
+        std::fstream out(history, std::ios::binary | std::ios::in | std::ios::out);
+        out.seekp(static_cast<std::streamoff>(damaged + 30));
+        out.put('\xA5');
+    }
+    const auto [weights, err] = listed({"history"});
+    EXPECT_EQ(weights, std::vector<int>(newestFirst.begin(), newestFirst.begin() + 50));
+    EXPECT_TRUE(mentions(err, "damaged")) << err;
+}
+
 // Each command reads the history afresh: what undo took back is no longer
 // redone once another change was recorded after it.
 TEST_F(HistoryCommands, ANewChangeAfterAnUndoLeavesNothingToRedo)

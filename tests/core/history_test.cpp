@@ -403,6 +403,21 @@ TEST(Suspicion, NamesALinkOutOfItsFolderAndAFileThatIsNoAircraft)
 }
 #endif
 
+// Records framed as every version has framed them, byte for byte (the
+// checksum is zip's CRC-32): the histories they wrote still read.
+TEST(HistoryFormat, FramesRecordsAsEarlierVersionsDid)
+{
+    const auto hex = [](std::string_view digits) {
+        Bytes out;
+        for (std::size_t i = 0; i + 1 < digits.size(); i += 2)
+            out.push_back(static_cast<std::uint8_t>(std::stoi(std::string(digits.substr(i, 2)), nullptr, 16)));
+        return out;
+    };
+    EXPECT_EQ(record::done(1), hex("090000003c454f77040100000000000000"));
+    EXPECT_EQ(record::file({"/a/K.AIR", 3, 4}), hex("250000006415c915060200000008000000000000002f612f4b2e41495203"
+                                                    "000000000000000400000000000000"));
+}
+
 // The same inode number on another device is another file.
 TEST(FileIdentity, TakesTheDeviceIntoAccount)
 {
