@@ -175,7 +175,8 @@ const HistoryLog& History::load(bool mayRepair, Reading reading)
             return log_;
         // Made by the first change recorded, not before.
         sys::Handle raw = 0;
-        switch (sys::openOwnFile(fileName_, mayRepair ? sys::OwnAccess::readWrite : sys::OwnAccess::read, raw)) {
+        sys::FileStatus st;
+        switch (sys::openOwnFile(fileName_, mayRepair ? sys::OwnAccess::readWrite : sys::OwnAccess::read, raw, &st)) {
         case sys::Own::opened: break;
         case sys::Own::absent:
             log_ = HistoryLog();
@@ -188,13 +189,6 @@ const HistoryLog& History::load(bool mayRepair, Reading reading)
             return log_;
         }
         Opened h(raw);
-        sys::FileStatus st;
-        if (!sys::status(*h, st)) {
-            unreadable_ = sys::lastError();
-            log_ = HistoryLog();
-            readAt_.reset();
-            return log_;
-        }
         if (readAt_ && st.sameFile(*readAt_) && st.size == readAt_->size
             && (reading == Reading::recent || log_.isWhole()))
             return log_;
@@ -229,7 +223,11 @@ const HistoryLog& History::load(bool mayRepair, Reading reading)
                 log_ = HistoryLog();
                 return log_;
             }
-            log.read(bytes);
+            // Every change decoded; in a log read whole, the base too.
+            if (reading == Reading::whole)
+                log.read(bytes);
+            else
+                log.extend(bytes);
             length = bytes.size();
         }
         if (!log.isEmpty() && log.owner().path != owner_.path && log.owner().path != adoptedPath_) {

@@ -3,7 +3,6 @@
 #include "system_file.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <optional>
 #include <string_view>
 
@@ -49,9 +48,10 @@ constexpr const char* separators = "/";
 
 std::string historyFileName(const std::string& fullName, int attempt)
 {
-    char hex[hashDigits + 1];
-    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(nameHash(fullName)));
-    std::string name = hex;
+    std::string name(hashDigits, '0');
+    std::uint64_t h = nameHash(fullName);
+    for (std::size_t i = hashDigits; i-- > 0; h >>= 4)
+        name[i] = "0123456789abcdef"[h & 0xF];
     if (attempt > 0)
         name += '-' + std::to_string(attempt);
     return name + std::string(suffix);

@@ -98,7 +98,8 @@ enum class OwnAccess {
     createNew, // made empty, this user's alone; fails when anything is there
 };
 enum class Own { opened, absent, refused }; // refused: lastError() says why
-[[nodiscard]] Own openOwnFile(const std::string& name, OwnAccess access, Handle& out);
+// With `status`, what it is once opened.
+[[nodiscard]] Own openOwnFile(const std::string& name, OwnAccess access, Handle& out, FileStatus* status = nullptr);
 // Takes the name away; a link is taken away itself, not its target.
 [[nodiscard]] bool remove(const std::string& name);
 // Puts `from` in place of `to` in one step.

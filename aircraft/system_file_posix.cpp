@@ -324,7 +324,7 @@ bool regularFilesIn(const std::string& folder, bool (*wanted)(std::string_view n
     return complete;
 }
 
-Own openOwnFile(const std::string& name, OwnAccess access, Handle& out)
+Own openOwnFile(const std::string& name, OwnAccess access, Handle& out, FileStatus* status)
 {
     int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW;
     switch (access) {
@@ -352,6 +352,8 @@ Own openOwnFile(const std::string& name, OwnAccess access, Handle& out)
         ::close(opened);
         return Own::refused;
     }
+    if (status)
+        *status = statusFrom(st);
     out = opened;
     return Own::opened;
 }

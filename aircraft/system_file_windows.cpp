@@ -381,7 +381,7 @@ bool regularFilesIn(const std::string& folder, bool (*wanted)(std::string_view n
     return complete;
 }
 
-Own openOwnFile(const std::string& name, OwnAccess access, Handle& out)
+Own openOwnFile(const std::string& name, OwnAccess access, Handle& out, FileStatus* status)
 {
     std::wstring wide;
     if (!wideName(name, wide))
@@ -407,6 +407,10 @@ Own openOwnFile(const std::string& name, OwnAccess access, Handle& out)
     if (!ownIs(info.dwFileAttributes, false) || GetFileType(h) != FILE_TYPE_DISK) {
         if (GetFileType(h) != FILE_TYPE_DISK)
             lastReason = "it is not a regular file";
+        CloseHandle(h);
+        return Own::refused;
+    }
+    if (status && !statusFrom(h, *status)) {
         CloseHandle(h);
         return Own::refused;
     }
