@@ -71,19 +71,6 @@ std::optional<record::Body> recordAt(sys::Handle h, std::uint64_t at, std::uint6
 
 constexpr const char* summarySuffix = ".summary";
 
-bool writeAll(sys::Handle h, std::span<const std::uint8_t> bytes, std::int64_t at)
-{
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const std::int64_t n
-            = sys::writeAt(h, bytes.data() + done, bytes.size() - done, at + static_cast<std::int64_t>(done));
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // A new file of ours at the first free name of `base`, `base-2`, ...: a
 // copy set aside never takes another's name.
 std::optional<std::pair<std::string, sys::Handle>> createFree(const std::string& base)
@@ -111,7 +98,7 @@ bool writeNewFile(const std::string& name, std::span<const std::uint8_t> bytes)
         if (sys::openOwnFile(temporary, sys::OwnAccess::createNew, raw) != sys::Own::opened)
             return false;
         Opened h(raw);
-        if (!writeAll(*h, bytes, 0) || !sys::syncData(*h))
+        if (!sys::writeAll(*h, bytes, 0) || !sys::syncData(*h))
             return false;
     }
     return sys::replace(temporary, name);
@@ -370,8 +357,16 @@ void History::keepSummary(const sys::FileStatus& st)
     if (sys::openOwnFile(fileName_ + summarySuffix, sys::OwnAccess::create, raw) != sys::Own::opened)
         return;
     Opened h(raw);
-    if (writeAll(*h, bytes, 0) && sys::cut(*h, static_cast<std::int64_t>(bytes.size())))
+    if (sys::writeAll(*h, bytes, 0) && sys::cut(*h, static_cast<std::int64_t>(bytes.size())))
         summarisedAt_ = length;
+}
+
+std::optional<sys::FileStatus> History::settled() const
+{
+    if (attempt_ != 0 || !readAt_ || unreadable_ || log_.interrupted()
+        || log_.upTo().length != static_cast<std::uint64_t>(readAt_->size))
+        return std::nullopt;
+    return readAt_;
 }
 
 std::vector<Change> History::read(std::span<const ChangeMark> marks)
@@ -413,7 +408,7 @@ std::string History::setAside(std::span<const std::uint8_t> bytes)
     if (!aside)
         return {};
     Opened h(aside->second);
-    if (!writeAll(*h, bytes, 0) || !sys::syncData(*h))
+    if (!sys::writeAll(*h, bytes, 0) || !sys::syncData(*h))
         return {};
     return aside->first;
 }
@@ -547,7 +542,7 @@ bool History::append(const std::vector<std::uint8_t>& records, bool sync, bool q
         // with whose it is.
         std::vector<std::uint8_t> all = record::file(owner_);
         all.insert(all.end(), records.begin(), records.end());
-        if (!sys::cut(*h, 0) || !writeAll(*h, all, 0) || !sys::syncData(*h)) {
+        if (!sys::cut(*h, 0) || !sys::writeAll(*h, all, 0) || !sys::syncData(*h)) {
             cannotRecord(sys::lastError());
             return false;
         }
@@ -584,7 +579,7 @@ bool History::append(const std::vector<std::uint8_t>& records, bool sync, bool q
         }
         return true;
     }
-    if (!writeAll(*h, add, st.size) || (sync && !sys::syncData(*h))) {
+    if (!sys::writeAll(*h, add, st.size) || (sync && !sys::syncData(*h))) {
         cannotRecord(sys::lastError());
         // What went out of the record is taken off again, as far as it can be.
         if (sys::cut(*h, st.size))

@@ -59,6 +59,10 @@ public:
     // Why the history could not be read at the last load; none when it could
     // be, or when there is none.
     [[nodiscard]] const std::optional<std::string>& unreadable() const { return unreadable_; }
+    // The history file's status when the last load read it sound to its end,
+    // with nothing cut short, under the first name a history of the file
+    // takes; none otherwise.
+    [[nodiscard]] std::optional<sys::FileStatus> settled() const;
     // The changes of the marks, read from the history (the marks of the log
     // last loaded); as many as could be read, in the marks' order, stopping
     // at a record that is damaged, which is told once.

@@ -120,21 +120,16 @@ public:
     }
     [[nodiscard]] bool atEnd() const { return ok_ && at_ == in_.size(); }
     [[nodiscard]] bool ok() const { return ok_; }
+    // What is left to read, all of which the caller then takes.
+    std::span<const std::uint8_t> rest()
+    {
+        const auto left = ok_ ? in_.subspan(at_) : std::span<const std::uint8_t>();
+        at_ = in_.size();
+        return left;
+    }
     std::uint8_t u8() { return need(1) ? in_[at_++] : 0; }
     std::uint32_t u32() { return static_cast<std::uint32_t>(little(4)); }
     std::uint64_t u64() { return little(8); }
-    std::uint64_t varint()
-    {
-        std::uint64_t v = 0;
-        for (int shift = 0; shift < 64 && need(1); shift += 7) {
-            const std::uint8_t b = in_[at_++];
-            v |= static_cast<std::uint64_t>(b & 0x7F) << shift;
-            if ((b & 0x80) == 0)
-                return v;
-        }
-        ok_ = false;
-        return 0;
-    }
     std::vector<std::uint8_t> bytes(std::size_t max)
     {
         const std::uint64_t n = u64();
@@ -205,6 +200,47 @@ bool validStep(std::uint8_t s) { return s >= 1 && s <= 4; }
 // An undo or a redo names the change it takes back or brings again.
 bool takesAnother(Step s) { return s == Step::undo || s == Step::redo; }
 
+// A summary's marks, each as the summary writes it, in one pass over their
+// bytes (they are most of a summary); false unless they are `count` marks
+// that take every byte, each of a record that begins at most at `last`.
+bool readMarks(std::span<const std::uint8_t> bytes, std::uint64_t count, std::uint64_t last,
+               std::vector<ChangeMark>& out)
+{
+    const std::uint8_t* p = bytes.data();
+    const std::uint8_t* const end = p + bytes.size();
+    const auto varint = [&](std::uint64_t& v) {
+        v = 0;
+        for (int shift = 0; shift < 64 && p != end; shift += 7) {
+            const std::uint8_t b = *p++;
+            v |= static_cast<std::uint64_t>(b & 0x7F) << shift;
+            if ((b & 0x80) == 0)
+                return true;
+        }
+        return false;
+    };
+    if (count > bytes.size())
+        return false;
+    out.reserve(static_cast<std::size_t>(count));
+    ChangeMark m;
+    for (std::uint64_t i = 0; i < count; ++i) {
+        std::uint64_t id = 0;
+        std::uint64_t at = 0;
+        std::uint64_t of = 0;
+        if (p == end || !validStep(*p))
+            return false;
+        m.step = static_cast<Step>(*p++);
+        if (!varint(id) || !varint(at) || !varint(of))
+            return false;
+        m.id += id;
+        m.at += at;
+        m.of = takesAnother(m.step) ? m.id - of : of;
+        if (m.at > last)
+            return false;
+        out.push_back(m);
+    }
+    return p == end;
+}
+
 } // namespace
 
 std::vector<std::uint8_t> framed(Kind kind, std::span<const std::uint8_t> fields)
@@ -241,7 +277,7 @@ std::optional<Body> next(std::span<const std::uint8_t> bytes, std::size_t& at)
     if (length == 0 || length > bytes.size() - at - frameHead)
         return std::nullopt;
     const auto body = bytes.subspan(at + frameHead, length);
-    if (crc32(body) != sum || body[0] < 1 || body[0] > 8)
+    if (crc32(body) != sum || body[0] < 1 || body[0] > 9)
         return std::nullopt;
     at += frameHead + length;
     return Body{static_cast<Kind>(body[0]), body.subspan(1), sum};
@@ -326,6 +362,20 @@ std::vector<std::uint8_t> summary(const HistorySummary& s)
         w.varint(m.at - before.at);
         w.varint(takesAnother(m.step) ? m.id - m.of : m.of);
         before = m;
+    }
+    return w.framed();
+}
+
+std::vector<std::uint8_t> settled(std::span<const SettledHistory> histories)
+{
+    Writer w(Kind::settled);
+    w.u64(histories.size());
+    for (const SettledHistory& h : histories) {
+        w.u64(h.name);
+        w.u64(h.device);
+        w.u64(h.file);
+        w.u64(static_cast<std::uint64_t>(h.length));
+        w.u64(static_cast<std::uint64_t>(h.modified));
     }
     return w.framed();
 }
@@ -421,28 +471,34 @@ bool readSummary(const Body& body, HistorySummary& out)
         s.interruptedAt = cutShortAt;
     s.nextId = r.u64();
     const std::uint64_t count = r.u64();
-    if (count > body.fields.size())
-        return false;
-    s.marks.reserve(static_cast<std::size_t>(count));
-    ChangeMark m;
-    for (std::uint64_t i = 0; i < count && r.ok(); ++i) {
-        const std::uint8_t step = r.u8();
-        if (!validStep(step))
-            return false;
-        m.step = static_cast<Step>(step);
-        m.id += r.varint();
-        m.at += r.varint();
-        const std::uint64_t of = r.varint();
-        m.of = takesAnother(m.step) ? m.id - of : of;
-        s.marks.push_back(m);
-    }
     // Every record it points to lies within what was read.
-    const auto before = [&](std::uint64_t at) { return at <= s.upTo.lastAt; };
-    if (!r.atEnd() || cutShort > 1 || s.upTo.lastAt >= s.upTo.length || !before(s.ownerAt)
-        || (s.interruptedAt && !before(*s.interruptedAt))
-        || !std::all_of(s.marks.begin(), s.marks.end(), [&](const ChangeMark& m) { return before(m.at); }))
+    const std::uint64_t last = s.upTo.lastAt;
+    if (!r.ok() || cutShort > 1 || last >= s.upTo.length || s.ownerAt > last
+        || (s.interruptedAt && *s.interruptedAt > last) || !readMarks(r.rest(), count, last, s.marks))
         return false;
     out = std::move(s);
+    return true;
+}
+
+bool readSettled(const Body& body, std::vector<SettledHistory>& out)
+{
+    Reader r(body.fields);
+    const std::uint64_t count = r.u64();
+    constexpr std::size_t each = 5 * 8;
+    if (body.kind != Kind::settled || !r.ok() || count != (body.fields.size() - 8) / each
+        || (body.fields.size() - 8) % each != 0)
+        return false;
+    std::vector<SettledHistory> read(static_cast<std::size_t>(count));
+    for (SettledHistory& h : read) {
+        h.name = r.u64();
+        h.device = r.u64();
+        h.file = r.u64();
+        h.length = static_cast<std::int64_t>(r.u64());
+        h.modified = static_cast<std::int64_t>(r.u64());
+    }
+    if (!r.atEnd())
+        return false;
+    out = std::move(read);
     return true;
 }
 

@@ -22,6 +22,7 @@
 // | 6    | file    | u32 format, text path, u64 device, u64 file: whose history this is; the first record of format 2, and again whenever the file is renamed or replaced |
 // | 7    | change  | as begin, then fingerprints before and after, then the landmarks the change was written in |
 // | 8    | summary | only in the summary beside a history: u64 device, u64 file of the history file; u64 length, u64 last, u32 sum: the length read and where its last frame begins, and that frame's checksum; u64 owner: where the newest path or file record begins; u8 cut short, u64 where its change begins; u64 next id; u64 count, then per change done u8 step and, as varints (7 bits a byte, low first) of its difference from the change done before it (modulo 2^64), its id and where its record begins, then its id less `of` for an undo or redo, `of` for another step |
+// | 9    | settled | only in the list of settled histories in the state folder: u64 count, then per history u64 the hash its name begins with, u64 device, u64 file, u64 length, u64 time written (as the system tells them) |
 //
 // A history of format 1 (before the file record and the proofs) is read as
 // it stands; what is written now is format 2.
@@ -110,6 +111,17 @@ struct HistorySummary {
     bool operator==(const HistorySummary&) const = default;
 };
 
+// A history as a fleet read found it: read whole and sound, with nothing
+// cut short. While its file's status is the same, it need not be read again.
+struct SettledHistory {
+    std::uint64_t name = 0; // the hash its file's name begins with
+    std::uint64_t device = 0;
+    std::uint64_t file = 0;
+    std::int64_t length = 0;
+    std::int64_t modified = 0;
+    bool operator==(const SettledHistory&) const = default;
+};
+
 namespace record {
 
 enum class Kind : std::uint8_t {
@@ -121,6 +133,7 @@ enum class Kind : std::uint8_t {
     file = 6,
     change = 7,
     summary = 8,
+    settled = 9,
 };
 
 // A frame's length and checksum, before its body.
@@ -151,6 +164,7 @@ struct Body {
 [[nodiscard]] std::vector<std::uint8_t> done(std::uint64_t id);
 [[nodiscard]] std::vector<std::uint8_t> dropped(std::uint64_t id);
 [[nodiscard]] std::vector<std::uint8_t> summary(const HistorySummary& s);
+[[nodiscard]] std::vector<std::uint8_t> settled(std::span<const SettledHistory> histories);
 // Any body framed, as next() reads it back: for tests and the fuzzer.
 [[nodiscard]] std::vector<std::uint8_t> framed(Kind kind, std::span<const std::uint8_t> fields);
 
@@ -161,6 +175,7 @@ struct Body {
 [[nodiscard]] bool readChange(const Body& body, Change& out);
 [[nodiscard]] bool readId(const Body& body, std::uint64_t& out);
 [[nodiscard]] bool readSummary(const Body& body, HistorySummary& out);
+[[nodiscard]] bool readSettled(const Body& body, std::vector<SettledHistory>& out);
 
 } // namespace record
 } // namespace aircraft

@@ -46,28 +46,109 @@ constexpr const char* separators = "/";
 
 } // namespace
 
+namespace {
+
+// A history's name, as historyFileName gives it, from the hash of the full name.
+void appendHistoryFileName(std::string& out, std::uint64_t hash, int attempt)
+{
+    const std::size_t at = out.size();
+    out.resize(at + hashDigits);
+    for (std::size_t i = hashDigits; i-- > 0; hash >>= 4)
+        out[at + i] = "0123456789abcdef"[hash & 0xF];
+    if (attempt > 0)
+        out += '-' + std::to_string(attempt);
+    out += suffix;
+}
+
+} // namespace
+
 std::string historyFileName(const std::string& fullName, int attempt)
 {
-    std::string name(hashDigits, '0');
-    std::uint64_t h = nameHash(fullName);
-    for (std::size_t i = hashDigits; i-- > 0; h >>= 4)
-        name[i] = "0123456789abcdef"[h & 0xF];
-    if (attempt > 0)
-        name += '-' + std::to_string(attempt);
-    return name + std::string(suffix);
+    std::string name;
+    appendHistoryFileName(name, nameHash(fullName), attempt);
+    return name;
 }
 
 bool isHistoryFileName(const std::string& name) { return hashOfName(name) && name.ends_with(suffix); }
 
+namespace {
+
+constexpr const char* settledName = "settled";
+
+bool byName(const SettledHistory& a, const SettledHistory& b) { return a.name < b.name; }
+
+} // namespace
+
 HistoryIndex::HistoryIndex()
+    : state_(sys::stateFolder())
 {
-    const std::string folder = sys::stateFolder();
-    if (folder.empty())
+    if (state_.empty())
         return;
-    for (const std::string& name : sys::namesIn(folder))
+    for (const std::string& name : sys::namesIn(state_))
         if (const auto h = hashOfName(name))
             hashes_.push_back(*h);
     std::sort(hashes_.begin(), hashes_.end());
+    sys::Handle h = 0;
+    sys::FileStatus st;
+    if (hashes_.empty()
+        || sys::openOwnFile(state_ + separator + settledName, sys::OwnAccess::read, h, &st) != sys::Own::opened)
+        return;
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::min<std::int64_t>(st.size, std::int64_t{1} << 26)));
+    const bool read = sys::readAt(h, bytes.data(), bytes.size(), 0) == static_cast<std::int64_t>(bytes.size());
+    static_cast<void>(sys::close(h));
+    std::size_t at = 0;
+    const std::optional<record::Body> body = read ? record::next(bytes, at) : std::nullopt;
+    if (body && record::readSettled(*body, settled_) && !std::is_sorted(settled_.begin(), settled_.end(), byName))
+        settled_.clear();
+}
+
+bool HistoryIndex::isSettled(const std::string& fullName) const
+{
+    const SettledHistory key{nameHash(fullName)};
+    const auto found = std::lower_bound(settled_.begin(), settled_.end(), key, byName);
+    if (fullName.empty() || found == settled_.end() || found->name != key.name)
+        return false;
+    std::string history = state_;
+    history += separator;
+    appendHistoryFileName(history, key.name, 0);
+    sys::FileStatus now;
+    const bool same = sys::linkStatusOf(history, now) && now.regular && !now.link && now.device == found->device
+                      && now.file == found->file && now.size == found->length && now.modified == found->modified;
+    if (!same) {
+        settled_.erase(found);
+        changed_ = true;
+    }
+    return same;
+}
+
+void HistoryIndex::foundSettled(const std::string& fullName, const sys::FileStatus& status) const
+{
+    found_.push_back({nameHash(fullName), status.device, status.file, status.size, status.modified});
+    changed_ = true;
+}
+
+void HistoryIndex::keep() const
+{
+    if (!changed_)
+        return;
+    // The newest of each, of those still listed.
+    std::vector<SettledHistory> all = std::move(found_);
+    all.insert(all.end(), settled_.begin(), settled_.end());
+    std::stable_sort(all.begin(), all.end(), byName);
+    all.erase(std::unique(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.name == b.name; }),
+              all.end());
+    std::erase_if(
+        all, [this](const SettledHistory& h) { return !std::binary_search(hashes_.begin(), hashes_.end(), h.name); });
+    settled_ = std::move(all);
+    found_.clear();
+    changed_ = false;
+    const std::vector<std::uint8_t> bytes = record::settled(settled_);
+    sys::Handle h = 0;
+    if (sys::openOwnFile(state_ + separator + settledName, sys::OwnAccess::create, h) != sys::Own::opened)
+        return;
+    if (sys::writeAll(h, bytes, 0))
+        static_cast<void>(sys::cut(h, static_cast<std::int64_t>(bytes.size())));
+    static_cast<void>(sys::close(h));
 }
 
 std::optional<std::string> HistoryIndex::listed(const std::string& name, bool direct) const

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "history_format.h"
+#include "system_file.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,18 +14,36 @@ namespace aircraft {
 // command that opens many files only to read them, so that a file without
 // one costs no look of its own. A history begun after the listing is not
 // seen, as though the file had been read before that change began.
+//
+// And which histories such a read found settled (read whole and sound, with
+// nothing cut short), kept in the state folder from one such read to the
+// next: one whose file's status is still the same is not read again. The
+// list is a cache, and only ever spares a read: a history's every change
+// appends to it, and one written anew is another file.
 class HistoryIndex {
 public:
-    // Lists the state folder.
+    // Lists the state folder, and reads the list of settled histories.
     HistoryIndex();
     // The file's full name, when a history may be kept under it (empty when
     // that name cannot be told); none when the file of that name surely had
     // no history. `direct`: the name is known to lead to the file with no
     // link at its last step, so that its full name is its folder's and its own.
     [[nodiscard]] std::optional<std::string> listed(const std::string& name, bool direct) const;
+    // Whether the history of the file of that full name, under the first
+    // name its history takes, is as it was when it was found settled.
+    [[nodiscard]] bool isSettled(const std::string& fullName) const;
+    // That history was read and found settled, with that status.
+    void foundSettled(const std::string& fullName, const sys::FileStatus& status) const;
+    // Writes the list again with what was found, for the next such read,
+    // if anything was; histories no longer listed are left out.
+    void keep() const;
 
 private:
+    std::string state_; // the state folder
     std::vector<std::uint64_t> hashes_; // of the full names, sorted
+    mutable std::vector<SettledHistory> settled_; // by name
+    mutable std::vector<SettledHistory> found_;
+    mutable bool changed_ = false;
     // The last folder whose full name was asked for, as named and in full.
     mutable std::string folder_;
     mutable std::string fullFolder_;

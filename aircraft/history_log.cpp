@@ -65,7 +65,8 @@ bool HistoryLog::apply(const record::Body& body, std::uint64_t at)
             pending_.reset();
         return true;
     }
-    case summary: return false; // only ever beside a history
+    case summary:
+    case settled: return false; // never in a history
     }
     return false;
 }

@@ -158,7 +158,7 @@ void Session::attachHistory(const HistoryIndex* histories)
     std::string fullName;
     if (histories && !writable) {
         std::optional<std::string> listed = histories->listed(file_.name(), file_.reachedDirectly());
-        if (!listed) {
+        if (!listed || histories->isSettled(*listed)) {
             history_.attachNone(std::move(program));
             return;
         }
@@ -167,11 +167,14 @@ void Session::attachHistory(const HistoryIndex* histories)
     if (fullName.empty())
         fullName = sys::fullName(file_.name());
     const sys::FileStatus& id = file_.identity();
-    history_.attach({std::move(fullName), id.device, id.file}, std::move(program));
+    history_.attach({fullName, id.device, id.file}, std::move(program));
     history_.load(writable);
-    // A fleet read through the index is not searched for histories of other names.
+    // A fleet read through the index is not searched for histories of other
+    // names, and tells it of each history it found settled.
     if (!histories && history_.log().isEmpty() && !history_.unreadable())
         history_.adoptMoved(file_, writable);
+    else if (const auto settled = histories && !writable ? history_.settled() : std::nullopt)
+        histories->foundSettled(fullName, *settled);
     tellUnreadable();
 }
 

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,8 @@ struct FileStatus {
     std::uint64_t device = 0;
     std::uint64_t file = 0;
     bool link = false; // a symbolic link, as linkStatusOf tells it
+    // When it was last written, in the system's own units: only compared.
+    std::int64_t modified = 0;
     [[nodiscard]] bool sameFile(const FileStatus& other) const { return device == other.device && file == other.file; }
 };
 
@@ -44,6 +47,18 @@ struct FileStatus {
 [[nodiscard]] std::int64_t readAt(Handle handle, std::uint8_t* out, std::size_t n, std::int64_t offset);
 // One write call: it may take fewer bytes than given.
 [[nodiscard]] std::int64_t writeAt(Handle handle, const std::uint8_t* bytes, std::size_t n, std::int64_t offset);
+// Writes every byte, in as many calls as it takes; false when one fails.
+[[nodiscard]] inline bool writeAll(Handle handle, std::span<const std::uint8_t> bytes, std::int64_t offset)
+{
+    for (std::size_t done = 0; done < bytes.size();) {
+        const std::int64_t n
+            = writeAt(handle, bytes.data() + done, bytes.size() - done, offset + static_cast<std::int64_t>(done));
+        if (n <= 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
 [[nodiscard]] bool sync(Handle handle);
 // Brings the bytes written to disk, and the length, without the times.
 [[nodiscard]] bool syncData(Handle handle);

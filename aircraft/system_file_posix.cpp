@@ -28,6 +28,12 @@ FileStatus statusFrom(const struct stat& st)
     out.link = S_ISLNK(st.st_mode);
     out.device = static_cast<std::uint64_t>(st.st_dev);
     out.file = static_cast<std::uint64_t>(st.st_ino);
+#ifdef __APPLE__
+    const struct timespec& written = st.st_mtimespec;
+#else
+    const struct timespec& written = st.st_mtim;
+#endif
+    out.modified = static_cast<std::int64_t>(written.tv_sec) * 1'000'000'000 + written.tv_nsec;
     return out;
 }
 

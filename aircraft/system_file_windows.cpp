@@ -85,6 +85,8 @@ bool statusFrom(HANDLE h, FileStatus& out)
     out.folder = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     out.device = info.dwVolumeSerialNumber;
     out.file = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    out.modified = static_cast<std::int64_t>((static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32)
+                                             | info.ftLastWriteTime.dwLowDateTime);
     return true;
 }
 

@@ -2,20 +2,23 @@
 """vantorel4-cli over a fleet of any size, against `head` reading the same
 files' first 8 KiB.
 
-usage: python3 bench/cli_fleet.py BUILD_DIR [FILES] [RUNS]
+usage: python3 bench/cli_fleet.py BUILD_DIR [FILES] [RUNS] [KEPT]
 
 In a fresh folder, the seven sample aircraft (make_samples), and FILES
 (20,000) copies of them in another, ten of which `set` has changed, so that
-they have a history (in a state folder of the benchmark's own). Each form of `show` (the table, --json,
---jsonl, --csv) runs over both folders, and `head -q -c 8192` over the large
-one, in turn, RUNS (9) times after one unmeasured run of each; every output
-goes to /dev/null. Each run's peak resident memory is the system's account
+they have a history (in a state folder of the benchmark's own); and in a
+third KEPT (5,000) copies, each of which `set` has changed once, so that
+each has a small history. Each form of `show` (the table, --json, --jsonl,
+--csv) runs over the three folders, and `head -q -c 8192` over the two
+large ones, in turn, RUNS (9) times after one unmeasured run of each; every
+output goes to /dev/null. Each run's peak resident memory is the system's account
 of the finished process, as GNU time gives it (a process of its own
 starts each, so that this script's memory is not counted); its time is the
 wall time from start to exit, and its processor time (user and system),
 steadier on a busy machine, the system's account of GNU time and the
-program together, to the microsecond. Medians are printed, with the two goals: peak memory over
-FILES files at most 1.5 times that over 7, time at most 2 times head's.
+program together, to the microsecond. Medians are printed, with the goals:
+peak memory over FILES files at most 1.5 times that over 7, time at most 2
+times head's over the same files, with or without their histories.
 """
 
 import os
@@ -46,6 +49,7 @@ def main():
     build = os.path.abspath(sys.argv[1])
     count = int(sys.argv[2]) if len(sys.argv) > 2 else 20000
     runs = int(sys.argv[3]) if len(sys.argv) > 3 else 9
+    kept_count = int(sys.argv[4]) if len(sys.argv) > 4 else 5000
     cli = os.path.join(build, "cli", "vantorel4-cli")
     make_samples = os.path.join(build, "samples", "make_samples")
     work = tempfile.mkdtemp(prefix="vantorel4-cli-fleet-")
@@ -60,15 +64,35 @@ def main():
         for i, name in enumerate(names):
             shutil.copyfile(os.path.join(small, samples[i % len(samples)]), os.path.join(large, name))
 
-        os.environ["XDG_STATE_HOME"] = os.path.join(work, "state")
+        state = os.path.join(work, "state")
+        os.environ["XDG_STATE_HOME"] = state
         for name in names[:: max(1, count // 10)]:
             subprocess.run([cli, "set", "--", name, "dryWeight=1234"], cwd=large, check=True, stdout=subprocess.DEVNULL)
 
+        kept = os.path.join(work, "kept")
+        os.mkdir(kept)
+        kept_names = [f"H{i:05d}.AIR" for i in range(kept_count)]
+        for i, name in enumerate(kept_names):
+            shutil.copyfile(os.path.join(small, samples[i % len(samples)]), os.path.join(kept, name))
+        # A file's first change looks through every history for one it had
+        # under another name: made a hundred to a state folder, the histories
+        # are then put together where show looks.
+        for start in range(0, kept_count, 100):
+            batch = os.path.join(work, "batch")
+            for name in kept_names[start : start + 100]:
+                subprocess.run([cli, "set", "--", name, "dryWeight=1234"], cwd=kept, check=True,
+                               stdout=subprocess.DEVNULL, env=dict(os.environ, XDG_STATE_HOME=batch))
+            for history in os.listdir(os.path.join(batch, "vantorel4")):
+                os.rename(os.path.join(batch, "vantorel4", history), os.path.join(state, "vantorel4", history))
+            shutil.rmtree(batch)
+
         forms = [("table", []), ("--json", ["--json"]), ("--jsonl", ["--jsonl"]), ("--csv", ["--csv"])]
-        commands = {"head": (["head", "-q", "-c", "8192", "--"] + names, large)}
+        commands = {"head": (["head", "-q", "-c", "8192", "--"] + names, large),
+                    "head K": (["head", "-q", "-c", "8192", "--"] + kept_names, kept)}
         for form, option in forms:
             commands[form + " 7"] = ([cli, "show"] + option + ["--"] + samples, small)
             commands[form + " N"] = ([cli, "show"] + option + ["--"] + names, large)
+            commands[form + " K"] = ([cli, "show"] + option + ["--"] + kept_names, kept)
         figures = {key: [] for key in commands}
         account = os.path.join(work, "account")
         for key, (args, folder) in commands.items():
@@ -94,6 +118,15 @@ def main():
             print(f"{form:8} {peak7:7.1f} M {peakN:7.1f} M {peakN / peak7:6.2f} {timeN * 1000:6.0f} ms "
                   f"{timeN / head_time:7.2f} {cpuN * 1000:5.0f} ms {cpuN / head_cpu:7.2f}")
         print("goals: peak ratio at most 1.5, time / head at most 2")
+        kept_time, kept_cpu = median("head K", 0), median("head K", 2)
+        print(f"{kept_count} copies, each with a history of one change; head -c 8192 of each: "
+              f"{kept_time * 1000:.0f} ms wall, {kept_cpu * 1000:.0f} ms processor")
+        print(f"{'form':8} {'wall, K':>9} {'/ head':>7} {'cpu, K':>8} {'/ head':>7}")
+        for form, _ in forms:
+            timeK, cpuK = median(form + " K", 0), median(form + " K", 2)
+            print(f"{form:8} {timeK * 1000:6.0f} ms {timeK / kept_time:7.2f} {cpuK * 1000:5.0f} ms "
+                  f"{cpuK / kept_cpu:7.2f}")
+        print("goal: time / head at most 2")
     finally:
         shutil.rmtree(work)
 

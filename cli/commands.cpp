@@ -113,6 +113,7 @@ int show(Args args, std::ostream& out, std::ostream& err)
         listing.add(r);
     }
     listing.finish();
+    histories.keep();
     return status;
 }
 

@@ -78,8 +78,8 @@ std::string jsonText(const Change& c)
 }
 
 // The changes newest first, each page of them read as it is printed, so
-// that the newest come out at once however long the history is; a
-// damaged record ends the listing.
+// that the newest come out at once however long the history is, and a
+// pager that has seen enough ends the listing; so does a damaged record.
 void listChanges(Session& session, const std::string& name, bool json, std::ostream& out)
 {
     const std::vector<ChangeMark> marks = session.changes().marks();
@@ -90,13 +90,14 @@ void listChanges(Session& session, const std::string& name, bool json, std::ostr
     constexpr std::size_t page = 64;
     bool first = true;
     for (auto from = marks.rbegin(); from != marks.rend() && out;) {
-        const auto to = from + static_cast<std::ptrdiff_t>(std::min<std::size_t>(page, marks.rend() - from));
+        const auto to = from + std::min<std::ptrdiff_t>(page, marks.rend() - from);
         const std::vector<ChangeMark> newestFirst(from, to);
         const std::vector<Change> read = session.read(newestFirst);
         for (const Change& c : read) {
             out << (json ? (first ? "\n" : ",\n") + jsonText(c) : peopleText(name, c));
             first = false;
         }
+        out.flush(); // each page as it is read, into a pipe too
         if (read.size() < newestFirst.size())
             break;
         from = to;

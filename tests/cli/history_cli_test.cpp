@@ -212,7 +212,8 @@ TEST_F(HistoryCommands, ReadingCommandsWarnOfAFileThatMayBeNoAircraft)
 }
 
 // A change begun and cut short, as a kill leaves it: its record in the
-// history, the first of its two new bytes in the file, no done mark.
+// history (after those there are), the first of its two new bytes in the
+// file, no done mark.
 void cutShortChange(const std::string& path)
 {
     aircraft::Session session;
@@ -220,8 +221,9 @@ void cutShortChange(const std::string& path)
     const std::string history = session.history().fileName();
     const aircraft::AircraftFile& file = session.file();
     Bytes now = samples::readWholeFile(path);
+    const bool anew = session.changes().isEmpty();
     aircraft::Change begun;
-    begun.id = 1;
+    begun.id = session.changes().nextId();
     begun.places = {{300, {now[299], now[300]}, {0xAB, 0xCD}}};
     begun.proof = aircraft::Proof{aircraft::fingerprintOf(file),
                                   aircraft::fingerprintWith(file, begun.places, aircraft::Side::after),
@@ -230,8 +232,8 @@ void cutShortChange(const std::string& path)
         = aircraft::HistoryOwner{aircraft::sys::fullName(path), file.identity().device, file.identity().file};
     session.close();
     std::filesystem::create_directories(std::filesystem::path(history).parent_path());
-    std::ofstream out(history, std::ios::binary | std::ios::trunc);
-    for (const auto& record : {aircraft::record::file(owner), aircraft::record::change(begun)})
+    std::ofstream out(history, std::ios::binary | (anew ? std::ios::trunc : std::ios::app));
+    for (const auto& record : {anew ? aircraft::record::file(owner) : Bytes(), aircraft::record::change(begun)})
         out.write(reinterpret_cast<const char*>(record.data()), static_cast<std::streamsize>(record.size()));
     now[299] = 0xAB;
     samples::writeAircraft(path, now);
@@ -270,6 +272,27 @@ TEST_P(ShowAfterACutShortChange, PutsTheOldBytesBackAndSaysSoOnce)
     EXPECT_TRUE(sameBytes(bytes(), before));
     const Result again = cli({"show", "--", name});
     EXPECT_EQ(again.err, "");
+}
+
+// A read of many files keeps which histories it found settled, so that the
+// next need not read them; one a change was begun in since is read again.
+TEST_F(HistoryCommands, AShowFindsAChangeCutShortInAHistoryItFoundSettledBefore)
+{
+    const std::string other = folder.write("L.AIR", before);
+    ASSERT_EQ(cli({"set", path, "dryWeight=7777"}).status, 0);
+    ASSERT_EQ(cli({"set", other, "dryWeight=7777"}).status, 0);
+    const Result first = cli({"show", "--", path, other});
+    ASSERT_EQ(first.status, 0) << first.err;
+    ASSERT_EQ(first.err, "");
+    const Bytes changed = bytes();
+    cutShortChange(path);
+    ASSERT_FALSE(sameBytes(bytes(), changed));
+
+    const Result shown = cli({"show", "--", path, other});
+    EXPECT_EQ(shown.status, 0) << shown.err;
+    EXPECT_TRUE(mentions(shown.err, "cut short")) << shown.err;
+    EXPECT_TRUE(sameBytes(bytes(), changed));
+    EXPECT_EQ(cli({"show", "--", path, other}).err, "");
 }
 
 const NamedAs names[] = {
