@@ -173,7 +173,7 @@ int main(int argc, char** argv)
             ::setenv("XDG_STATE_HOME", m.state().c_str(), 1);
             Session session;
             session.open(made->first, AircraftFile::Access::readOnly);
-            const std::size_t kept = session.changes().done().size();
+            const std::size_t kept = session.changes().marks().size();
             std::printf("%s: history after %jd DONEs: %ju bytes (limit %zu), %zu changes kept\n", m.name,
                         static_cast<std::intmax_t>(made->second),
                         static_cast<std::uintmax_t>(fs::file_size(session.history().fileName())), History::limit, kept);
