@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,32 @@ TEST_F(HistoryCommands, ANewChangeAfterAnUndoLeavesNothingToRedo)
     EXPECT_TRUE(sameBytes(bytes(), before));
 }
 
+// A revert is listed with the rows whose bytes it put back, each as its
+// display showed it before and after; a row changed and changed back since
+// is not among them.
+TEST_F(HistoryCommands, ARevertIsListedWithTheRowsItChanged)
+{
+    ASSERT_EQ(cli({"set", path, "dryWeight=7777", "wingArea=200"}).status, 0);
+    ASSERT_EQ(cli({"set", path, "dryWeight=1500"}).status, 0);
+    ASSERT_EQ(cli({"set", path, "colourSlotA=7"}).status, 0);
+    ASSERT_EQ(cli({"revert", path}).status, 0);
+    ASSERT_TRUE(sameBytes(bytes(), before));
+
+    const Result listed = cli({"history", path});
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    // Newest first: the revert's heading, then its rows up to the next heading.
+    std::istringstream in(listed.out);
+    std::string heading;
+    std::getline(in, heading);
+    EXPECT_TRUE(heading.ends_with("  vantorel4-cli  revert")) << heading;
+    std::vector<std::string> rows;
+    for (std::string line; std::getline(in, line) && line.starts_with("  ");)
+        rows.push_back(line);
+    const std::vector<std::string> wanted
+        = {"  Wing Area (wingArea): \" 200\" -> \" 160\"", "  Color A (colourSlotA): \" 7\" -> \" 5\""};
+    EXPECT_EQ(rows, wanted) << listed.out;
+}
+
 TEST_F(HistoryCommands, AnUndoOverBytesChangedSinceIsRefused)
 {
     ASSERT_EQ(cli({"set", path, "dryWeight=7777"}).status, 0);
@@ -167,8 +194,9 @@ TEST_F(HistoryCommands, ReadingCommandsWarnOfAFileThatMayBeNoAircraft)
     std::filesystem::current_path(wasIn);
 }
 
-// A change begun and cut short, as a kill leaves it: its record in the
-// history, the first of its two new bytes in the file, no done mark.
+// A change of the wing area begun and cut short, as a kill leaves it: its
+// record in the history, the first of its two new bytes in the file, no
+// done mark.
 void cutShortChange(const std::string& path)
 {
     aircraft::Session session;
@@ -176,9 +204,11 @@ void cutShortChange(const std::string& path)
     const std::string history = session.history().fileName();
     const aircraft::AircraftFile& file = session.file();
     Bytes now = samples::readWholeFile(path);
+    constexpr std::size_t at = 257 + 400 - 1; // the wing area's first byte, 160 in the sample
     aircraft::Change begun;
     begun.id = 1;
-    begun.places = {{300, {now[299], now[300]}, {0xAB, 0xCD}}};
+    begun.places = {{at + 1, {now[at], now[at + 1]}, {0xAB, 0xCD}}};
+    begun.fields = {{"wingArea", " 160", "-12885"}};
     begun.proof = aircraft::Proof{aircraft::fingerprintOf(file),
                                   aircraft::fingerprintWith(file, begun.places, aircraft::Side::after),
                                   aircraft::locateAll(file)};
@@ -189,7 +219,7 @@ void cutShortChange(const std::string& path)
     std::ofstream out(history, std::ios::binary | std::ios::trunc);
     for (const auto& record : {aircraft::record::file(owner), aircraft::record::change(begun)})
         out.write(reinterpret_cast<const char*>(record.data()), static_cast<std::streamsize>(record.size()));
-    now[299] = 0xAB;
+    now[at] = 0xAB;
     samples::writeAircraft(path, now);
 }
 
@@ -224,6 +254,8 @@ TEST_P(ShowAfterACutShortChange, PutsTheOldBytesBackAndSaysSoOnce)
     EXPECT_EQ(shown.status, 0) << shown.err;
     EXPECT_TRUE(mentions(shown.err, "cut short")) << shown.err;
     EXPECT_TRUE(sameBytes(bytes(), before));
+    // What it prints is what it put back, not what the cut left.
+    EXPECT_TRUE(mentions(shown.out, "\"wingArea\": {\"shown\": \" 160\", \"value\": 160,")) << shown.out;
     const Result again = cli({"show", "--", name});
     EXPECT_EQ(again.err, "");
 }
