@@ -4,6 +4,7 @@
 // another program, and the same faults in the writes of the file's history.
 // Afterwards, and at the latest once the file is opened again, it holds all
 // of the old bytes or all of the new ones, and what was said tells which.
+// Then an undo, a redo and a revert whose history cannot be written.
 
 #include "commands.h"
 #include "error.h"
