@@ -355,7 +355,7 @@ INSTANTIATE_TEST_SUITE_P(Cells, CsvFormulas,
                                          CsvCell{"AMinusThatIsNoNumber", "-2+3", "'-2+3"},
                                          CsvCell{"ANumberWithASign", "-12.5", "-12.5"},
                                          CsvCell{"ATabPastTheFirstCharacter", "cmd\t1", "cmd\uFFFD1"}),
-                         [](const auto& info) { return std::string(info.param.what); });
+                         [](const auto& test) { return std::string(test.param.what); });
 
 // The name field may hold more bytes than the 24 its display shows.
 TEST_F(Cli, ShowsTheNamesFirst24BytesOfALongerField)
@@ -874,7 +874,7 @@ INSTANTIATE_TEST_SUITE_P(
                     LongNames{"WithBlanks", "the trainer as it came, before anything was changed in it.AIR",
                               "the trainer after a whole afternoon of changes to its engines.AIR"},
                     LongNames{"OneShortOneLong", "K.AIR", std::string(100, 'L') + ".AIR"}),
-    [](const auto& info) { return std::string(info.param.what); });
+    [](const auto& test) { return std::string(test.param.what); });
 
 // --- fields, usage ---
 

@@ -345,7 +345,7 @@ const AtTheStateFolder atTheStateFolder[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, StateFolderUnusable, testing::ValuesIn(atTheStateFolder),
-                         [](const auto& info) { return std::string(info.param.what); });
+                         [](const auto& test) { return std::string(test.param.what); });
 
 TEST_F(HistoryOwner, TheStateFolderIsTheUsersAlone)
 {

@@ -590,7 +590,7 @@ TEST_P(CutJustAfterAWrite, LeavesTheFileAtTheLengthItWasCutTo)
 INSTANTIATE_TEST_SUITE_P(Places, CutJustAfterAWrite,
                          testing::Values(CutAfterAWrite{"InsideTheOnlyPlace", {"dryWeight", "7777", 1}, 1, 628},
                                          CutAfterAWrite{"InsideTheSecondOfThree", {"engineCount", "3", 3}, 2, 867}),
-                         [](const auto& info) { return std::string(info.param.what); });
+                         [](const auto& test) { return std::string(test.param.what); });
 
 // An undo, a redo or a revert is recorded before the file is touched: when
 // the history cannot be written, it writes nothing, and vantorel4-cli says
@@ -647,6 +647,6 @@ INSTANTIATE_TEST_SUITE_P(
                     StepUnderFault{"UndoSyncFails", Taken::undo, {Call::sync, 1, Act::fail, EIO}},
                     StepUnderFault{"RedoWriteFails", Taken::redo, {Call::write, 1, Act::fail, ENOSPC}},
                     StepUnderFault{"RevertWriteFails", Taken::revert, {Call::write, 1, Act::fail, EDQUOT}}),
-    [](const auto& info) { return std::string(info.param.what); });
+    [](const auto& test) { return std::string(test.param.what); });
 
 } // namespace

@@ -313,7 +313,7 @@ TEST_P(CutShortThenChangedAtTheLastByte, IsNotPutBackAndTheOtherProgramsByteStay
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, CutShortThenChangedAtTheLastByte, testing::Bool(),
-                         [](const auto& info) { return info.param ? "WithProof" : "WithoutProof"; });
+                         [](const auto& test) { return test.param ? "WithProof" : "WithoutProof"; });
 
 // The file ends with the gear type's last byte, which Retract- able Gr
 // alone changes: a revert puts it back too.
