@@ -324,7 +324,7 @@ INSTANTIATE_TEST_SUITE_P(
         Moved{"Deleted", [](const TempFolder& f) { std::filesystem::remove(f.path("A.AIR")); }, false},
         // As editors save: a new file renamed over the old name.
         Moved{"Replaced", [](const TempFolder& f) { std::filesystem::rename(f.path("NEW.AIR"), f.path("A.AIR")); }}),
-    [](const testing::TestParamInfo<Moved>& info) { return info.param.what; });
+    [](const testing::TestParamInfo<Moved>& test) { return test.param.what; });
 
 // A save by replacement, followed: reopen() leads reads and writes to the new
 // file at the name, and the file replaced (kept here under a second name) is
@@ -407,7 +407,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    std::filesystem::create_directory(f.path("A.AIR"));
                                },
                                false}),
-    [](const testing::TestParamInfo<Unopenable>& info) { return info.param.what; });
+    [](const testing::TestParamInfo<Unopenable>& test) { return test.param.what; });
 
 TEST(AircraftFileWrites, TheRefusalSaysWhy)
 {
