@@ -433,7 +433,8 @@ TEST(AircraftFileClose, OpenAndCloseLeaveTheFileAsItWas)
     file.open(path);
     EXPECT_TRUE(file.isOpen());
     EXPECT_EQ(file.readInt32(100),
-              static_cast<std::int32_t>(b[99] | b[100] << 8 | b[101] << 16 | std::uint32_t(b[102]) << 24));
+              static_cast<std::int32_t>(std::uint32_t{b[99]} | std::uint32_t{b[100]} << 8 | std::uint32_t{b[101]} << 16
+                                        | std::uint32_t{b[102]} << 24));
     EXPECT_EQ(file.readBytes(6000, 500).size(), 500u);
     file.closeAll();
     EXPECT_FALSE(file.isOpen());
