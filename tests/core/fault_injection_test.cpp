@@ -228,12 +228,12 @@ constexpr std::initializer_list<Landmark> needed
 void done(Session& session, const Landmarks& at, const Row& row)
 {
     if (std::string_view(row.field) == "name") {
-        const aircraft::Row rows[] = {std::nullopt};
+        const aircraft::Row written[] = {std::nullopt};
         const Patch name = planName(session.file(), NameField{at[Landmark::nameEnd]}, row.text);
-        session.commit(at, rows, {&name, 1});
+        session.commit(at, written, {&name, 1});
     } else {
-        const aircraft::Row rows[] = {byName(row.field).id};
-        session.commit(at, rows, planEntry(byName(row.field), at, row.text));
+        const aircraft::Row written[] = {byName(row.field).id};
+        session.commit(at, written, planEntry(byName(row.field), at, row.text));
     }
 }
 
