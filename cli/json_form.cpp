@@ -23,9 +23,9 @@ constexpr ReportLayout indented = {indentedAt(1), indentedAt(2)};
 constexpr ReportLayout oneLineReport = {oneLine, oneLine};
 
 // A field's value, on one line: {"shown": ..., "value": ..., "stored": [...]}.
-// Written out rather than through JsonContainer: at this, the object a
-// fleet's listing repeats most, the container costs a tenth more
-// instructions.
+// This, a landmark's object and the fields' keys are written out rather
+// than through JsonContainer: they are what a fleet's listing repeats
+// most, and through the container they cost it a tenth more instructions.
 void appendJsonField(OutputText& out, const FieldRow& row)
 {
     if (!row.present) {
@@ -85,21 +85,21 @@ void appendJsonObject(OutputText& out, const Report& r, const ReportLayout& l, c
     JsonContainer landmarks(out, Kind::object, l.inner);
     for (const Landmark m : allLandmarks) {
         landmarks.key(aircraft::landmarkName(m));
-        JsonContainer landmark(out, Kind::object, oneLine);
-        landmark.key("value");
+        out.append("{\"value\": ");
         appendInteger(out, r.landmarks[m]);
-        landmark.key("found");
-        out.append(r.landmarks.wasFound(m) ? "true" : "false");
-        landmark.close();
+        out.append(r.landmarks.wasFound(m) ? ", \"found\": true}" : ", \"found\": false}");
     }
     landmarks.close();
     report.key("fields");
-    JsonContainer fields(out, Kind::object, l.inner);
+    // By the keys made once, which hold the breaks before them; a report
+    // that was read has every row.
+    out.push('{');
     for (std::size_t i = 0; i < r.rows.size(); ++i) {
-        fields.prepared(keys[i]);
+        out.append(keys[i]);
         appendJsonField(out, r.rows[i]);
     }
-    fields.close();
+    out.append(l.inner.close);
+    out.push('}');
     report.close();
 }
 

@@ -10,6 +10,7 @@
 #include "text.h"
 
 #include <cstddef>
+#include <cstring>
 #include <string_view>
 
 namespace cli {
@@ -35,12 +36,17 @@ inline constexpr JsonLayout oneLine = {"", ", ", ""};
     return {breaks.substr(1, 3 + indent), breaks.substr(0, 4 + indent), breaks.substr(1, 1 + indent)};
 }
 
-// One of our own names as a member's key, which needs no escapes.
+// One of our own names as a member's key, which needs no escapes. At
+// once: a listing appends tens of keys a file.
 inline void appendKey(OutputText& out, std::string_view name)
 {
-    out.push('"');
-    out.append(name);
-    out.append("\": ");
+    char* at = out.room(name.size() + 4);
+    *at++ = '"';
+    if (!name.empty()) // an empty view may point nowhere, which memcpy is not to be given
+        std::memcpy(at, name.data(), name.size());
+    at += name.size();
+    std::memcpy(at, "\": ", 3);
+    out.keep(at + 3);
 }
 
 // One object or array as it is appended: its bracket at once, each member's
@@ -71,13 +77,6 @@ public:
     {
         next();
         appendKey(out_, name);
-    }
-    // What next() and key() would append, made once for a kind of object
-    // whose members are the same in every one (see json_form).
-    void prepared(std::string_view breakAndKey)
-    {
-        out_.append(breakAndKey);
-        first_ = false;
     }
     void close()
     {
