@@ -65,9 +65,6 @@ std::vector<std::string> fieldKeys(const JsonLayout& l)
     return keys;
 }
 
-const std::vector<std::string> indentedKeys = fieldKeys(indented.inner);
-const std::vector<std::string> oneLineKeys = fieldKeys(oneLineReport.inner);
-
 void appendJsonObject(OutputText& out, const Report& r, const ReportLayout& l, const std::vector<std::string>& keys)
 {
     JsonContainer report(out, Kind::object, l.report);
@@ -105,8 +102,17 @@ void appendJsonObject(OutputText& out, const Report& r, const ReportLayout& l, c
 
 } // namespace
 
-void appendIndentedJson(OutputText& out, const Report& r) { appendJsonObject(out, r, indented, indentedKeys); }
+// The keys are made at the first object, not at the start of every command.
+void appendIndentedJson(OutputText& out, const Report& r)
+{
+    static const std::vector<std::string> keys = fieldKeys(indented.inner);
+    appendJsonObject(out, r, indented, keys);
+}
 
-void appendOneLineJson(OutputText& out, const Report& r) { appendJsonObject(out, r, oneLineReport, oneLineKeys); }
+void appendOneLineJson(OutputText& out, const Report& r)
+{
+    static const std::vector<std::string> keys = fieldKeys(oneLineReport.inner);
+    appendJsonObject(out, r, oneLineReport, keys);
+}
 
 } // namespace cli
