@@ -71,11 +71,12 @@ std::string peopleText(const std::string& name, const std::vector<Change>& done)
 void appendJson(OutputText& out, const std::string& name, const std::vector<Change>& done)
 {
     using Kind = JsonContainer::Kind;
-    JsonContainer history(out, Kind::object, indentedAt(0));
+    constexpr JsonLayout top = indentedAt(0), list = indentedAt(1);
+    JsonContainer history(out, Kind::object, top);
     history.key("file");
     appendJsonString(out, name);
     history.key("changes");
-    JsonContainer changes(out, Kind::array, indentedAt(1));
+    JsonContainer changes(out, Kind::array, list);
     for (auto it = done.rbegin(); it != done.rend(); ++it) {
         changes.next();
         JsonContainer change(out, Kind::object, oneLine);

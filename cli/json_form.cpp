@@ -25,7 +25,8 @@ constexpr ReportLayout oneLineReport = {oneLine, oneLine};
 // A field's value, on one line: {"shown": ..., "value": ..., "stored": [...]}.
 // This, a landmark's object and the fields' keys are written out rather
 // than through JsonContainer: they are what a fleet's listing repeats
-// most, and through the container they cost it a tenth more instructions.
+// most, and through the container they cost it up to a tenth more
+// instructions.
 void appendJsonField(OutputText& out, const FieldRow& row)
 {
     if (!row.present) {

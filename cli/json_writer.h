@@ -63,6 +63,9 @@ public:
     {
         out_.push(kind_ == Kind::object ? '{' : '[');
     }
+    // The layout is held, not copied, so that the container stays small
+    // enough to live in registers: it must outlive the container.
+    JsonContainer(OutputText& out, Kind kind, const JsonLayout&& layout) = delete;
     JsonContainer(const JsonContainer&) = delete;
     JsonContainer& operator=(const JsonContainer&) = delete;
 
@@ -87,7 +90,7 @@ public:
 
 private:
     OutputText& out_;
-    JsonLayout layout_;
+    const JsonLayout& layout_;
     Kind kind_;
     bool first_ = true;
 };

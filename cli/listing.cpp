@@ -6,13 +6,18 @@
 #include <ostream>
 
 namespace cli {
+namespace {
+
+constexpr JsonLayout arrayLayout = indentedAt(0); // --json's array of every file
+
+} // namespace
 
 Listing::Listing(Form form, std::ostream& out)
     : form_(form)
     , out_(out)
 {
     if (form_ == Form::json)
-        array_.emplace(buffer_, JsonContainer::Kind::array, indentedAt(0));
+        array_.emplace(buffer_, JsonContainer::Kind::array, arrayLayout);
     if (form_ == Form::csv)
         appendCsvHeader(buffer_);
     out_ << buffer_.view();
