@@ -68,6 +68,7 @@ std::string peopleText(const std::string& name, const std::vector<Change>& done)
     return out;
 }
 
+// One object: the file, and its changes newest first, a line each.
 void appendJson(OutputText& out, const std::string& name, const std::vector<Change>& done)
 {
     using Kind = JsonContainer::Kind;
