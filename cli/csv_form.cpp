@@ -32,8 +32,6 @@ std::vector<std::string> csvHeader()
     return header;
 }
 
-const std::size_t csvColumns = csvHeader().size();
-
 } // namespace
 
 void appendCsvHeader(OutputText& out)
@@ -51,7 +49,9 @@ void appendCsvLine(OutputText& out, const Report& r)
 {
     appendCsvField(out, r.file);
     if (!r.error.empty()) {
-        for (std::size_t c = 1; c < csvColumns; ++c)
+        // Counted at the first error, not at the start of every command.
+        static const std::size_t columns = csvHeader().size();
+        for (std::size_t c = 1; c < columns; ++c)
             out.push(',');
         appendCsvField(out, r.error);
         out.push('\n');

@@ -1,8 +1,7 @@
 #include "json_form.h"
 
+#include "json_writer.h"
 #include "landmarks.h"
-#include "number_text.h"
-#include "text.h"
 
 #include <string>
 #include <string_view>
@@ -12,18 +11,22 @@ namespace cli {
 namespace {
 
 using aircraft::Landmark;
+using Kind = JsonContainer::Kind;
 
-// Where the parts of an object break: an indented layout inside the array,
-// or one line.
-struct JsonLayout {
-    std::string_view open; // after an object's or a member's opening brace
-    std::string_view between; // between members
-    std::string_view close; // before an object's closing brace
-    std::string_view innerOpen, innerBetween, innerClose;
+// The layout of a report's object and that of the objects in it.
+struct ReportLayout {
+    JsonLayout report;
+    JsonLayout inner;
 };
-constexpr JsonLayout indented = {"\n    ", ",\n    ", "\n  ", "\n      ", ",\n      ", "\n    "};
-constexpr JsonLayout oneLine = {"", ", ", "", "", ", ", ""};
+// As an item of --json's array, which starts a line.
+constexpr ReportLayout indented = {indentedAt(1), indentedAt(2)};
+constexpr ReportLayout oneLineReport = {oneLine, oneLine};
 
+// A field's value, on one line: {"shown": ..., "value": ..., "stored": [...]}.
+// This, a landmark's object and the fields' keys are written out rather
+// than through JsonContainer: they are what a fleet's listing repeats
+// most, and through the container they cost it up to a tenth more
+// instructions.
 void appendJsonField(OutputText& out, const FieldRow& row)
 {
     if (!row.present) {
@@ -44,25 +47,18 @@ void appendJsonField(OutputText& out, const FieldRow& row)
     out.append("]}");
 }
 
-// One of our own names as a member's key, which needs no escapes.
-void appendKey(OutputText& out, std::string_view name)
-{
-    out.push('"');
-    out.append(name);
-    out.append("\": ");
-}
-
-// A layout's text before each field's value, from what opens or separates
-// it to the colon (`,\n      "mainFuel": `), in the order of a report's
-// rows: the same in every object, so made once.
+// The break and key before each field's value (`,\n      "mainFuel": `),
+// in the order of a report's rows: the same in every object of a layout,
+// so made once.
 std::vector<std::string> fieldKeys(const JsonLayout& l)
 {
     std::vector<std::string> keys;
+    OutputText text;
+    JsonContainer fields(text, Kind::object, l);
     auto add = [&](std::string_view name) {
-        OutputText key;
-        key.append(keys.empty() ? l.innerOpen : l.innerBetween);
-        appendKey(key, name);
-        keys.emplace_back(key.view());
+        const std::size_t start = text.size();
+        fields.key(name);
+        keys.emplace_back(text.view().substr(start));
     };
     for (const aircraft::FieldLayout& f : aircraft::fieldTable)
         add(f.name);
@@ -70,55 +66,54 @@ std::vector<std::string> fieldKeys(const JsonLayout& l)
     return keys;
 }
 
-const std::vector<std::string> indentedKeys = fieldKeys(indented);
-const std::vector<std::string> oneLineKeys = fieldKeys(oneLine);
-
-void appendJsonObject(OutputText& out, const Report& r, const JsonLayout& l, const std::vector<std::string>& keys)
+void appendJsonObject(OutputText& out, const Report& r, const ReportLayout& l, const std::vector<std::string>& keys)
 {
-    out.push('{');
-    out.append(l.open);
-    out.append("\"file\": ");
+    JsonContainer report(out, Kind::object, l.report);
+    report.key("file");
     appendJsonString(out, r.file);
-    out.append(l.between);
     if (!r.error.empty()) {
-        out.append("\"error\": ");
+        report.key("error");
         appendJsonString(out, r.error);
-        out.append(l.close);
-        out.push('}');
+        report.close();
         return;
     }
-    out.append("\"capacity\": ");
+    report.key("capacity");
     appendInteger(out, r.capacity);
-    out.append(l.between);
-    out.append("\"landmarks\": {");
-    out.append(l.innerOpen);
-    for (std::size_t i = 0; i < allLandmarks.size(); ++i) {
-        const Landmark m = allLandmarks[i];
-        if (i > 0)
-            out.append(l.innerBetween);
-        appendKey(out, aircraft::landmarkName(m));
+    report.key("landmarks");
+    JsonContainer landmarks(out, Kind::object, l.inner);
+    for (const Landmark m : allLandmarks) {
+        landmarks.key(aircraft::landmarkName(m));
         out.append("{\"value\": ");
         appendInteger(out, r.landmarks[m]);
         out.append(r.landmarks.wasFound(m) ? ", \"found\": true}" : ", \"found\": false}");
     }
-    out.append(l.innerClose);
-    out.push('}');
-    out.append(l.between);
-    out.append("\"fields\": {");
+    landmarks.close();
+    report.key("fields");
+    // By the keys made once, which hold the breaks before them; a report
+    // that was read has every row.
+    out.push('{');
     for (std::size_t i = 0; i < r.rows.size(); ++i) {
         out.append(keys[i]);
         appendJsonField(out, r.rows[i]);
     }
-    out.append(l.innerClose);
+    out.append(l.inner.close);
     out.push('}');
-    out.append(l.close);
-    out.push('}');
+    report.close();
 }
 
 } // namespace
 
-void appendIndentedJson(OutputText& out, const Report& r) { appendJsonObject(out, r, indented, indentedKeys); }
+// The keys are made at the first object, not at the start of every command.
+void appendIndentedJson(OutputText& out, const Report& r)
+{
+    static const std::vector<std::string> keys = fieldKeys(indented.inner);
+    appendJsonObject(out, r, indented, keys);
+}
 
-void appendOneLineJson(OutputText& out, const Report& r) { appendJsonObject(out, r, oneLine, oneLineKeys); }
+void appendOneLineJson(OutputText& out, const Report& r)
+{
+    static const std::vector<std::string> keys = fieldKeys(oneLineReport.inner);
+    appendJsonObject(out, r, oneLineReport, keys);
+}
 
 } // namespace cli

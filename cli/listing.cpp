@@ -6,15 +6,21 @@
 #include <ostream>
 
 namespace cli {
+namespace {
+
+constexpr JsonLayout arrayLayout = indentedAt(0); // --json's array of every file
+
+} // namespace
 
 Listing::Listing(Form form, std::ostream& out)
     : form_(form)
     , out_(out)
 {
-    if (form_ == Form::csv) {
+    if (form_ == Form::json)
+        array_.emplace(buffer_, JsonContainer::Kind::array, arrayLayout);
+    if (form_ == Form::csv)
         appendCsvHeader(buffer_);
-        out_ << buffer_.view();
-    }
+    out_ << buffer_.view();
 }
 
 void Listing::add(const Report& r)
@@ -22,7 +28,7 @@ void Listing::add(const Report& r)
     buffer_.clear();
     switch (form_) {
     case Form::json:
-        buffer_.append(first_ ? "[\n  " : ",\n  ");
+        array_->next();
         appendIndentedJson(buffer_, r);
         break;
     case Form::jsonLines:
@@ -33,14 +39,15 @@ void Listing::add(const Report& r)
     case Form::table: table_.add(buffer_, r); break;
     }
     out_ << buffer_.view();
-    first_ = false;
 }
 
 void Listing::finish()
 {
-    if (form_ == Form::json)
-        out_ << (first_ ? "[]\n" : "\n]\n");
     buffer_.clear();
+    if (array_) {
+        array_->close();
+        buffer_.push('\n');
+    }
     table_.finish(buffer_);
     out_ << buffer_.view();
 }

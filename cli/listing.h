@@ -2,11 +2,13 @@
 
 // The forms `show` prints, each file's part as soon as it is read.
 
+#include "json_writer.h"
 #include "output_text.h"
 #include "report.h"
 #include "table_form.h"
 
 #include <iosfwd>
+#include <optional>
 
 namespace cli {
 
@@ -26,8 +28,8 @@ public:
 private:
     Form form_;
     std::ostream& out_;
-    bool first_ = true;
     OutputText buffer_; // a file's part, kept to be filled again
+    std::optional<JsonContainer> array_; // --json's, of every file
     TableForm table_;
 };
 

@@ -30,18 +30,25 @@ std::vector<std::string> makeRowNames()
     return names;
 }
 
-const std::vector<std::string> rowNames = makeRowNames();
+// Made at the first table, not at the start of every command.
+const std::vector<std::string>& rowNames()
+{
+    static const std::vector<std::string> names = makeRowNames();
+    return names;
+}
+
 constexpr std::size_t errorRow = 1;
 
-// A file's column: its name, then a cell for each of rowNames.
+// A file's column: its name, then a cell for each of the rows.
 std::vector<std::string> tableColumn(const Report& r)
 {
     std::vector<std::string> column;
-    column.reserve(rowNames.size());
+    const std::size_t rows = rowNames().size();
+    column.reserve(rows);
     column.push_back(asText(r.file));
     if (!r.error.empty()) {
         column.push_back(asText(r.error));
-        column.resize(rowNames.size());
+        column.resize(rows);
         return column;
     }
     column.push_back("");
@@ -60,10 +67,6 @@ std::size_t widestOf(const std::vector<std::string>& cells)
         widest = std::max(widest, characters(c));
     return widest;
 }
-
-const std::size_t nameWidth = widestOf(rowNames);
-// The most a file's column may take: the rest of the line.
-const std::size_t mostColumn = lineWidth - nameWidth - columnGap;
 
 } // namespace
 
@@ -87,7 +90,11 @@ std::string cellText(const FieldRow& row)
     return out + " (stored)";
 }
 
-std::size_t rowNameWidth() { return nameWidth; }
+std::size_t rowNameWidth()
+{
+    static const std::size_t width = widestOf(rowNames());
+    return width;
+}
 
 void TableForm::add(OutputText& out, const Report& r)
 {
@@ -96,6 +103,9 @@ void TableForm::add(OutputText& out, const Report& r)
     cellWidths.reserve(column.size());
     for (const std::string& cell : column)
         cellWidths.push_back(characters(cell));
+    const std::size_t nameWidth = rowNameWidth();
+    // The most a file's column may take: the rest of the line.
+    const std::size_t mostColumn = lineWidth - nameWidth - columnGap;
     const std::size_t width = std::min(*std::max_element(cellWidths.begin(), cellWidths.end()), mostColumn);
     if (!columns_.empty() && nameWidth + groupWidth_ + columnGap + width > lineWidth)
         appendGroup(out);
@@ -113,24 +123,25 @@ void TableForm::finish(OutputText& out)
 
 void TableForm::appendGroup(OutputText& out)
 {
+    const std::vector<std::string>& names = rowNames();
     auto failed = [](const auto& column) { return !column[errorRow].empty(); };
     const bool anyFailed = std::any_of(columns_.begin(), columns_.end(), failed);
     const bool allFailed = std::all_of(columns_.begin(), columns_.end(), failed);
     // The error row where a file could not be read; the others where one could.
     auto printed = [&](std::size_t k) { return !((k == errorRow && !anyFailed) || (k > errorRow && allFailed)); };
     std::vector<std::size_t> widths(1, 0);
-    for (std::size_t k = 0; k < rowNames.size(); ++k)
+    for (std::size_t k = 0; k < names.size(); ++k)
         if (printed(k))
-            widths[0] = std::max(widths[0], rowNames[k].size()); // our names, in ASCII
+            widths[0] = std::max(widths[0], names[k].size()); // our names, in ASCII
     widths.insert(widths.end(), columnWidths_.begin(), columnWidths_.end());
     // Groups after the first are set apart by an empty line.
     if (groupPrinted_)
         out.push('\n');
     std::vector<Cell> row;
-    for (std::size_t k = 0; k < rowNames.size(); ++k) {
+    for (std::size_t k = 0; k < names.size(); ++k) {
         if (!printed(k))
             continue;
-        row.assign(1, {rowNames[k], rowNames[k].size()}); // our names, in ASCII
+        row.assign(1, {names[k], names[k].size()}); // our names, in ASCII
         for (std::size_t c = 0; c < columns_.size(); ++c)
             row.push_back({columns_[c][k], cellWidths_[c][k]});
         appendRow(out, row, widths);

@@ -133,13 +133,6 @@ void appendJsonString(OutputText& out, std::string_view text)
     out.push('"');
 }
 
-std::string jsonString(std::string_view text)
-{
-    OutputText out;
-    appendJsonString(out, text);
-    return std::string(out.view());
-}
-
 void appendCsvField(OutputText& out, std::string_view text)
 {
     // Most fields, the numbers among them, are printed as they are.

@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -83,6 +84,32 @@ TEST_F(HistoryCommands, ListUndoRedoAndRevertWhatSetChanged)
     EXPECT_EQ(cli({"revert", path}).status, 0);
     EXPECT_TRUE(sameBytes(bytes(), before));
     EXPECT_TRUE(mentions(cli({"history", path}).out, "revert"));
+}
+
+// The whole of history --json: one object, its changes newest first, each on
+// a line of its own, outside text escaped; an empty history's list is [].
+TEST_F(HistoryCommands, HistoryAsJsonIsOneObjectOfItsChangesNewestFirst)
+{
+    std::string file;
+    for (char c : path)
+        file += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    const Result empty = cli({"history", "--json", path});
+    EXPECT_EQ(empty.status, 0);
+    EXPECT_EQ(empty.out, "{\n  \"file\": \"" + file + "\",\n  \"changes\": []\n}\n");
+
+    ASSERT_EQ(cli({"set", path, "dryWeight=7777"}).status, 0);
+    ASSERT_EQ(cli({"set", path, "name=Q\"B\\S"}).status, 0);
+    const Result json = cli({"history", "--json", path});
+    EXPECT_EQ(json.status, 0);
+    const std::regex when("\"when\": \"\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d UTC\"");
+    EXPECT_EQ(std::regex_replace(json.out, when, "\"when\": W"),
+              "{\n  \"file\": \"" + file
+                  + "\",\n  \"changes\": [\n"
+                    "    {\"when\": W, \"program\": \"vantorel4-cli\", \"step\": \"change\", \"fields\": [{\"field\": "
+                    "\"name\", \"before\": \"Kestrel Trainer\", \"after\": \"Q\\\"B\\\\S\"}]},\n"
+                    "    {\"when\": W, \"program\": \"vantorel4-cli\", \"step\": \"change\", \"fields\": [{\"field\": "
+                    "\"dryWeight\", \"before\": \" 1500\", \"after\": \" 7777\"}]}\n"
+                    "  ]\n}\n");
 }
 
 // Each command reads the history afresh: what undo took back is no longer
