@@ -100,12 +100,12 @@ void appendNumber(OutputText& out, double v)
 
 // A field's value as a script takes it, when it has one: a number, the
 // gear's word, the name.
-bool hasValue(const FieldRow& row) { return row.value || (row.isText && (row.name == nameRow || !row.shown.empty())); }
+bool hasValue(const FieldRow& row) { return row.value || (row.isText && (row.padded || !row.shown.empty())); }
 
 // A text field's value: the gear's word, the name without its padding.
 std::string_view textValue(const FieldRow& row)
 {
-    return row.name == nameRow ? aircraft::withoutPadding(row.shown) : std::string_view(row.shown);
+    return row.padded ? aircraft::withoutPadding(row.shown) : std::string_view(row.shown);
 }
 
 void appendJsonField(OutputText& out, const FieldRow& row)
@@ -150,7 +150,6 @@ std::vector<std::string> fieldKeys(const JsonLayout& l)
     };
     for (const aircraft::FieldLayout& f : aircraft::fieldTable)
         add(f.name);
-    add(nameRow);
     return keys;
 }
 
@@ -176,8 +175,8 @@ void appendJsonObject(OutputText& out, const Report& r, const JsonLayout& l, con
     out.append(l.between);
     out.append("\"landmarks\": {");
     out.append(l.innerOpen);
-    for (std::size_t i = 0; i < allLandmarks.size(); ++i) {
-        const Landmark m = allLandmarks[i];
+    for (std::size_t i = 0; i < aircraft::allLandmarks.size(); ++i) {
+        const Landmark m = aircraft::allLandmarks[i];
         if (i > 0)
             out.append(l.innerBetween);
         appendKey(out, aircraft::landmarkName(m));
@@ -204,7 +203,7 @@ void appendJsonObject(OutputText& out, const Report& r, const JsonLayout& l, con
 std::vector<std::string> csvHeader()
 {
     std::vector<std::string> header = {"file", "capacity"};
-    for (Landmark l : allLandmarks) {
+    for (Landmark l : aircraft::allLandmarks) {
         header.emplace_back(aircraft::landmarkName(l));
         header.push_back(std::string(aircraft::landmarkName(l)) + "Found");
     }
@@ -215,7 +214,6 @@ std::vector<std::string> csvHeader()
     };
     for (const aircraft::FieldLayout& f : aircraft::fieldTable)
         addField(f.name);
-    addField(nameRow);
     header.emplace_back("error");
     return header;
 }
@@ -245,7 +243,7 @@ void appendCsvLine(OutputText& out, const Report& r)
     }
     out.push(',');
     appendInteger(out, r.capacity);
-    for (Landmark l : allLandmarks) {
+    for (Landmark l : aircraft::allLandmarks) {
         out.push(',');
         appendInteger(out, r.landmarks[l]);
         out.append(r.landmarks.wasFound(l) ? ",true" : ",false");
@@ -298,11 +296,10 @@ std::string cellText(const FieldRow& row)
 std::vector<std::string> makeRowNames()
 {
     std::vector<std::string> names = {"", "error", "capacity"};
-    for (Landmark l : allLandmarks)
+    for (Landmark l : aircraft::allLandmarks)
         names.emplace_back(aircraft::landmarkName(l));
     for (const aircraft::FieldLayout& f : aircraft::fieldTable)
         names.emplace_back(f.name);
-    names.emplace_back(nameRow);
     return names;
 }
 
@@ -322,7 +319,7 @@ std::vector<std::string> tableColumn(const Report& r)
     }
     column.push_back("");
     column.push_back(aircraft::ValueText(r.capacity));
-    for (Landmark l : allLandmarks)
+    for (Landmark l : aircraft::allLandmarks)
         column.push_back(landmarkText(r, l));
     for (const FieldRow& row : r.rows)
         column.push_back(cellText(row));
@@ -349,7 +346,7 @@ void readReport(const std::string& file, Report& r, const aircraft::HistoryIndex
     r.file = file;
     r.error.clear();
     r.notices.clear();
-    r.rows.resize(aircraft::fieldTable.size() + 1);
+    r.rows.resize(aircraft::fieldTable.size());
     try {
         aircraft::Session session;
         session.open(file, aircraft::AircraftFile::Access::readOnly, aircraft::cliProgram, histories);
@@ -359,37 +356,24 @@ void readReport(const std::string& file, Report& r, const aircraft::HistoryIndex
         r.landmarks = aircraft::locateAll(opened);
         if (std::optional<std::string> why = aircraft::mayBeNoAircraft(opened, r.landmarks))
             r.notices.push_back(std::move(*why));
-        const aircraft::NameField name{r.landmarks[nameEnd]};
-        r.capacity = name.capacity();
+        r.capacity = aircraft::NameField{r.landmarks[nameEnd]}.capacity();
         for (std::size_t k = 0; k < aircraft::fieldTable.size(); ++k) {
             const aircraft::FieldLayout& f = aircraft::fieldTable[k];
             FieldRow& row = r.rows[k];
             row.name = f.name;
             row.present = aircraft::liesWithin(f, r.landmarks, size);
             row.notShown = f.shown == aircraft::Shown::notShown;
-            row.isText = f.shown == aircraft::Shown::gear;
+            row.padded = f.width == aircraft::Width::text;
+            row.isText = f.shown == aircraft::Shown::gear || row.padded;
             row.stored.clear();
             row.shown.clear();
             row.value.reset();
             if (!row.present)
                 continue;
-            const aircraft::StoredPlaces stored = aircraft::storedValues(opened, r.landmarks, f);
-            row.stored.assign(stored.begin(), stored.begin() + f.places);
-            row.shown = aircraft::shownText(f, stored);
-            row.value = aircraft::typedValue(f, stored);
+            aircraft::storedValues(opened, r.landmarks, f, row.stored);
+            row.shown = aircraft::shownText(f, row.stored);
+            row.value = aircraft::typedValue(f, row.stored);
         }
-        // The name field ends inside the window of its search, well within
-        // the bytes held.
-        const auto bytes = opened.firstBytes().subspan(aircraft::NameField::start - 1,
-                                                       static_cast<std::size_t>(std::max<std::int64_t>(r.capacity, 0)));
-        FieldRow& row = r.rows.back();
-        row.name = nameRow;
-        row.present = true;
-        row.shown = aircraft::readName(opened, name);
-        row.stored.assign(bytes.begin(), bytes.end());
-        row.value.reset();
-        row.notShown = false;
-        row.isText = true;
         session.close();
     } catch (const aircraft::AircraftError& e) {
         r.error = e.what();
