@@ -35,7 +35,9 @@ std::string stepName(Step step)
     return "";
 }
 
-std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+// Appended to, as "\"" + std::string(text) has GCC 12 at -O3 warn of a copy
+// that overlaps itself, which it is not.
+std::string quoted(std::string_view text) { return std::string("\"").append(text).append("\""); }
 
 // A row as people read it: what the pages call it, then the name that set
 // takes; a row no page shows by that name alone.

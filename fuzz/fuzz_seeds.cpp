@@ -84,7 +84,7 @@ std::vector<std::pair<std::string, Bytes>> layoutSeeds()
         seeds.emplace_back(s.fileName, samples::buildAircraft(s.plan));
 
     Bytes whole = samples::buildAircraft({});
-    for (std::size_t length : {1, 9, 40, 1504, 2051, 3000})
+    for (int length : {1, 9, 40, 1504, 2051, 3000})
         seeds.emplace_back("cut" + std::to_string(length), Bytes(whole.begin(), whole.begin() + length));
 
     Bytes twoTerminators = samples::buildAircraft({.name = "Kestrel", .capacity = 11}); // the first at 20

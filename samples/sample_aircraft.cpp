@@ -108,8 +108,9 @@ public:
     {
         if (p < 1 || p - 1 + static_cast<std::int64_t>(n) > static_cast<std::int64_t>(bytes_.size()))
             return false;
+        const auto start = static_cast<std::size_t>(p - 1); // p >= 1, as checked
         for (std::size_t i = 0; i < n; ++i)
-            if (!owner_[p - 1 + i].empty())
+            if (!owner_[start + i].empty())
                 return false;
         return true;
     }
@@ -120,12 +121,13 @@ public:
         if (p < 1 || p - 1 + static_cast<std::int64_t>(data.size()) > length)
             refuse(std::string(what) + " at " + std::to_string(p) + " does not fit a file of " + std::to_string(length)
                    + " bytes");
+        const auto start = static_cast<std::size_t>(p - 1); // p >= 1, as checked
         for (std::size_t i = 0; i < data.size(); ++i) {
-            auto& owner = owner_[p - 1 + i];
+            auto& owner = owner_[start + i];
             if (!owner.empty())
                 refuse(std::string(what) + " at " + std::to_string(p) + " overlaps " + owner);
             owner = what;
-            bytes_[p - 1 + i] = data[i];
+            bytes_[start + i] = data[i];
         }
     }
 
@@ -156,11 +158,13 @@ private:
         return std::equal(pattern.begin(), pattern.end(), bytes_.begin() + (p - 1));
     }
 
+    // p is where a pattern matched, so within the file.
     void changeFiller(std::int64_t p, std::size_t n, std::string_view what)
     {
+        const auto start = static_cast<std::size_t>(p - 1);
         for (std::size_t i = 0; i < n; ++i)
-            if (owner_[p - 1 + i].empty()) {
-                bytes_[p - 1 + i] ^= 0x5A;
+            if (owner_[start + i].empty()) {
+                bytes_[start + i] ^= 0x5A;
                 return;
             }
         refuse("the placed values form a stray " + std::string(what) + " at " + std::to_string(p));

@@ -163,8 +163,8 @@ INSTANTIATE_TEST_SUITE_P(Outputs, SampleGolden, testing::Values(
     GoldenCase{"fields.txt", {"fields"}, true},
     GoldenCase{"settable.txt", {"fields", "--settable"}},
     GoldenCase{"help.txt", {"--help"}, true}),
-    [](const testing::TestParamInfo<GoldenCase>& info) {
-        std::string name = info.param.golden;
+    [](const testing::TestParamInfo<GoldenCase>& test) {
+        std::string name = test.param.golden;
         std::replace(name.begin(), name.end(), '.', '_');
         return name;
     });
@@ -239,8 +239,8 @@ INSTANTIATE_TEST_SUITE_P(Outputs, HostileGolden, testing::Values(
     GoldenCase{"hostile.csv", {"show", "--csv"}},
     GoldenCase{"hostile.json", {"show", "--json"}},
     GoldenCase{"hostile.jsonl", {"show", "--jsonl"}}),
-    [](const testing::TestParamInfo<GoldenCase>& info) {
-        std::string name = info.param.golden;
+    [](const testing::TestParamInfo<GoldenCase>& test) {
+        std::string name = test.param.golden;
         std::replace(name.begin(), name.end(), '.', '_');
         return name;
     });
@@ -301,9 +301,9 @@ TEST_F(Cli, JsonEscapesEveryControlCharacter)
         samples::SamplePlan plan;
         plan.name = controls.substr(first, 24);
         std::string escaped;
-        for (unsigned char c : plan.name) {
+        for (char c : plan.name) {
             char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", c);
+            std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned char>(c));
             escaped += c == '\t' ? "\\t" : c == '\n' ? "\\n" : c == '\r' ? "\\r" : escape;
         }
         write("C.AIR", samples::buildAircraft(plan));
@@ -567,7 +567,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Set, testing::Values(
     SetCase{"noEqualsSign", {"engineCount"}, {}, 2},
     SetCase{"aFieldTwice", {"engineCount=2", "engineCount=3"}, {}, 2},
     SetCase{"aFieldTwiceInAnotherCase", {"engineCount=2", "ENGINECOUNT=3"}, {}, 2}),
-    [](const testing::TestParamInfo<SetCase>& info) { return info.param.what; });
+    [](const testing::TestParamInfo<SetCase>& test) { return test.param.what; });
 // clang-format on
 
 TEST_F(Cli, SetNeverCreatesAMissingFile)
@@ -643,7 +643,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SetThroughALink, testing::Values(
     LinkCase{"outAndBackIntoItsFolder", "pack/REAL.AIR", {{"hangar/L.AIR", "../pack/REAL.AIR"}, {"pack/K.AIR", "../hangar/L.AIR"}},
              "pack/K.AIR"},
     LinkCase{"inALinkedFolder", "hangar/K.AIR", {{"linked", "hangar"}}, "linked/K.AIR"}),
-    [](const testing::TestParamInfo<LinkCase>& info) { return info.param.what; });
+    [](const testing::TestParamInfo<LinkCase>& test) { return test.param.what; });
 // clang-format on
 #endif
 
@@ -772,7 +772,7 @@ const DryRunCase dryRunCases[] = {
 // clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Cases, DryRun, testing::ValuesIn(dryRunCases),
-                         [](const testing::TestParamInfo<DryRunCase>& info) { return info.param.what; });
+                         [](const testing::TestParamInfo<DryRunCase>& test) { return test.param.what; });
 
 // A lone "-" names a file (standard input is never read).
 TEST_F(Cli, ADashAloneIsAFileName)

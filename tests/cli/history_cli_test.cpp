@@ -240,6 +240,6 @@ const NamedAs names[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Names, ShowAfterACutShortChange, testing::ValuesIn(names),
-                         [](const auto& info) { return std::string(info.param.what); });
+                         [](const auto& test) { return std::string(test.param.what); });
 
 } // namespace

@@ -151,7 +151,7 @@ const Other others[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, AnotherFileAtTheName, testing::ValuesIn(others),
-                         [](const auto& info) { return std::string(info.param.what); });
+                         [](const auto& test) { return std::string(test.param.what); });
 
 TEST_F(HistoryOwner, ForcedUndoGoesOnPlaceByPlaceInTheSameLayout)
 {
@@ -254,8 +254,8 @@ TEST_F(HistoryOwner, AChangeCutShortIsNotPutBackIntoAFileSavedInItsPlace)
 {
     cutShort(path, historyOf(path), 1);
     const Bytes other = samples::buildAircraft(moved());
-    const std::string saved = folder.write("K.AIR.new", other);
-    ASSERT_EQ(run({"mv", saved, path}).status, 0);
+    const std::string replacement = folder.write("K.AIR.new", other);
+    ASSERT_EQ(run({"mv", replacement, path}).status, 0);
     const Ran shown = cli({"show", path});
     EXPECT_TRUE(mentions(shown.err, "nothing was put back")) << shown.err;
     EXPECT_TRUE(sameBytes(bytes(), other));

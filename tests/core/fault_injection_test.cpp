@@ -225,8 +225,8 @@ constexpr std::initializer_list<Landmark> needed
 // The DONE of the row, as a page makes it.
 void done(Session& session, const Landmarks& at, const Row& row)
 {
-    const FieldId rows[] = {byName(row.field).id};
-    session.commit(at, rows, planEntry(session.file(), byName(row.field), at, row.text));
+    const FieldId written[] = {byName(row.field).id};
+    session.commit(at, written, planEntry(session.file(), byName(row.field), at, row.text));
 }
 
 // The bytes the row's DONE leaves, worked out on a copy of the file.

@@ -42,10 +42,10 @@ void putField(Bytes& b, const std::string& field, const Landmarks& at, int place
 
 std::int64_t getField(const Bytes& b, const std::string& field, const Landmarks& at, int place)
 {
-    Position p = expectedPosition(field, at, place);
+    const auto i = static_cast<std::size_t>(expectedPosition(field, at, place) - 1);
     if (expectedBytes(field) == 2)
-        return static_cast<std::int16_t>(b.at(p - 1) | (b.at(p) << 8));
-    return static_cast<std::int32_t>(b.at(p - 1) | (b.at(p) << 8) | (b.at(p + 1) << 16) | (b.at(p + 2) << 24));
+        return static_cast<std::int16_t>(b.at(i) | (b.at(i + 1) << 8));
+    return static_cast<std::int32_t>(b.at(i) | (b.at(i + 1) << 8) | (b.at(i + 2) << 16) | (b.at(i + 3) << 24));
 }
 
 // People know a row by its page's caption, in words; a row no page shows
@@ -336,16 +336,16 @@ class Narrowing : public SampleFile, public testing::WithParamInterface<NarrowCa
 TEST_P(Narrowing, TakesTheWholeSignedRangeOfTheFieldsWidth)
 {
     const NarrowCase& c = GetParam();
-    const FieldLayout& field = byName(c.field);
+    const FieldLayout& row = byName(c.field);
     open(before);
     at = landmarksAt(1000, 34, 3000);
     if (!c.stored) {
-        EXPECT_THROW((void)planEntry(file, field, at, c.entry), AircraftError);
+        EXPECT_THROW((void)planEntry(file, row, at, c.entry), AircraftError);
         return;
     }
-    const std::vector<Patch> patches = planEntry(file, field, at, c.entry);
+    const std::vector<Patch> patches = planEntry(file, row, at, c.entry);
     ASSERT_EQ(patches.size(), 1u);
-    EXPECT_EQ(patches[0].at, fieldPosition(field, at));
+    EXPECT_EQ(patches[0].at, fieldPosition(row, at));
     EXPECT_EQ(readLittleEndian(patches[0].bytes), *c.stored);
 }
 

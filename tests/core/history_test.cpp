@@ -107,7 +107,7 @@ TEST_P(Rows, UndoRedoAndRevertPutBackTheBytesAndSayWhatChanged)
 }
 
 INSTANTIATE_TEST_SUITE_P(History, Rows, testing::ValuesIn(rowDones),
-                         [](const testing::TestParamInfo<RowDone>& info) { return std::string(info.param.what); });
+                         [](const testing::TestParamInfo<RowDone>& test) { return std::string(test.param.what); });
 
 class HistoryOf : public testing::Test {
 protected:

@@ -291,7 +291,7 @@ TEST_P(OpenFailure, saysSoAndStaysOnTheFileChoiceWithNothingOpenOrCreated)
 }
 
 INSTANTIATE_TEST_SUITE_P(Editor, OpenFailure, testing::ValuesIn(unopenables),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // ---- Moving between pages ----
 
@@ -487,7 +487,7 @@ TEST_P(FrameCloseTest, leadsWhereThePagesReturnLeads)
 }
 
 INSTANTIATE_TEST_SUITE_P(Editor, FrameCloseTest, testing::ValuesIn(frameCloses),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // Ways the program ends.
 struct Ending {
@@ -541,7 +541,7 @@ TEST_P(EndingTest, closesTheFileAndEveryPageAtOnce)
 }
 
 INSTANTIATE_TEST_SUITE_P(Editor, EndingTest, testing::ValuesIn(endings),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // ---- The rows of the flight page ----
 
@@ -604,7 +604,7 @@ TEST_P(HorsepowerPosition, isReadAndWrittenWhereTheVersionTextSays)
 }
 
 INSTANTIATE_TEST_SUITE_P(Editor, HorsepowerPosition, testing::ValuesIn(probes),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(Editor, withoutANameFieldTheNameIsNotWritten)
 {
@@ -720,7 +720,7 @@ TEST_P(NoticeDismissal, hidesTheNoticeAndTheNextWriteShowsTheSameAgain)
 }
 
 INSTANTIATE_TEST_SUITE_P(Editor, NoticeDismissal, testing::ValuesIn(dismissals),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // ---- Help ----
 

@@ -1,8 +1,8 @@
 // Faults from outside the program, met through the real pages: files that
 // other programs change between the list and the choice or while they are
 // open, and writes the system refuses.
-#include "fault_injection.h"
 #include "as_ordinary_user.h"
+#include "fault_injection.h"
 #include "gui_fixture.h"
 
 #include <QMessageBox>
@@ -31,9 +31,9 @@ namespace fs = std::filesystem;
 using guitest::AsOrdinaryUser;
 using guitest::Bytes;
 using guitest::FieldId;
-using guitest::systemSays;
 using guitest::RowControls;
 using guitest::sameBytes;
+using guitest::systemSays;
 
 // Where the sample's flight block starts; the field positions below follow from it.
 constexpr std::int64_t flightBase = 257;
@@ -114,7 +114,6 @@ template <typename Case> auto caseName(const testing::TestParamInfo<Case>& info)
 
 // ---------------------------------------------------------------------------
 // A listed file that changes before it is chosen.
-
 
 struct BeforeChoice {
     const char* what;

@@ -149,7 +149,7 @@ TEST_P(EveryRow, writesWhatTheSampleBuilderStoresAndConfirms)
 }
 
 INSTANTIATE_TEST_SUITE_P(PageTables, EveryRow, testing::ValuesIn(everyRowButton()),
-                         [](const testing::TestParamInfo<RowButton>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<RowButton>& test) { return test.param.name; });
 
 // A case that meets no row, or more than one, is a mistake in the table.
 TEST(RowCases, eachMeetsExactlyOneButtonOfAPageTable)

@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
                  false,
                  "",
                  "\"DIR/two\\nlines\\t.AIR\" does not exist."}),
-    [](const auto& info) { return std::string(info.param.what); });
+    [](const auto& test) { return std::string(test.param.what); });
 
 // ---- Starting the editor ----
 

@@ -121,7 +121,7 @@ TEST_P(UndoRow, ctrlZTakesTheWriteBackAndTheRedoKeysBringItAgain)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKindOfRow, UndoRow, testing::ValuesIn(rowKinds),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(Undo, ctrlZInAnEntryFirstUndoesItsTypingThenTheFilesChange)
 {
@@ -260,7 +260,7 @@ TEST_P(UndoInAChangedFile, AsksOnceAndOnYesTakesBackOnlyTheChange)
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, UndoInAChangedFile, testing::Bool(),
-                         [](const auto& info) { return info.param ? "yes" : "no"; });
+                         [](const auto& test) { return test.param ? "yes" : "no"; });
 
 TEST_F(Undo, anUndoOnTheColoursPageShowsOnTheFlightPageItReturnsTo)
 {
@@ -326,7 +326,7 @@ TEST_P(UndoElsewhere, namesTheRowByItsCaption)
 }
 
 INSTANTIATE_TEST_SUITE_P(EachPage, UndoElsewhere, testing::ValuesIn(elsewhere),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // A DONE of the wing area and the roll rate, recorded as the editor records
 // it, of which an editor that was killed wrote `written` places.
