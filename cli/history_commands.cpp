@@ -3,7 +3,6 @@
 #include "error.h"
 #include "field_table.h"
 #include "landmarks.h"
-#include "report.h"
 #include "text.h"
 
 #include <ctime>

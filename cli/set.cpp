@@ -4,7 +4,6 @@
 #include "error.h"
 #include "field_table.h"
 #include "numbers.h"
-#include "report.h"
 #include "row_changes.h"
 #include "session.h"
 #include "shown_file_name.h"
