@@ -279,7 +279,7 @@ void Session::recorded(Change change, std::int64_t end)
         static_cast<void>(history_.append(record::done(change.id), false, true));
 }
 
-Outcome Session::commit(const Landmarks& used, std::span<const Row> rows, std::span<const Patch> plan)
+Outcome Session::commit(const Landmarks& used, std::span<const FieldId> rows, std::span<const Patch> plan)
 {
     const AircraftFile::ChangeLock lock(file_);
     reread();

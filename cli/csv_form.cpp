@@ -16,7 +16,7 @@ using aircraft::Landmark;
 std::vector<std::string> csvHeader()
 {
     std::vector<std::string> header = {"file", "capacity"};
-    for (Landmark l : allLandmarks) {
+    for (Landmark l : aircraft::allLandmarks) {
         header.emplace_back(aircraft::landmarkName(l));
         header.push_back(std::string(aircraft::landmarkName(l)) + "Found");
     }
@@ -27,7 +27,6 @@ std::vector<std::string> csvHeader()
     };
     for (const aircraft::FieldLayout& f : aircraft::fieldTable)
         addField(f.name);
-    addField(nameRow);
     header.emplace_back("error");
     return header;
 }
@@ -59,7 +58,7 @@ void appendCsvLine(OutputText& out, const Report& r)
     }
     out.push(',');
     appendInteger(out, r.capacity);
-    for (Landmark l : allLandmarks) {
+    for (Landmark l : aircraft::allLandmarks) {
         out.push(',');
         appendInteger(out, r.landmarks[l]);
         out.append(r.landmarks.wasFound(l) ? ",true" : ",false");

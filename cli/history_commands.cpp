@@ -4,8 +4,6 @@
 #include "field_table.h"
 #include "json_writer.h"
 #include "landmarks.h"
-#include "name_field.h"
-#include "report.h"
 #include "text.h"
 
 #include <ctime>
@@ -49,10 +47,11 @@ std::string rowName(const FieldChange& f)
     return caption.empty() ? plainText(f.field) : plainText(caption + " (" + f.field + ")");
 }
 
-// A row's text as the history gives it: the name without its padding.
+// A row's text as the history gives it: a text without its padding.
 std::string_view told(const FieldChange& f, const std::string& text)
 {
-    return f.field == nameRow ? withoutPadding(text) : std::string_view(text);
+    const FieldLayout* row = findField(f.field);
+    return row ? withoutPadding(*row, text) : std::string_view(text);
 }
 
 std::string peopleText(const std::string& name, const std::vector<Change>& done)

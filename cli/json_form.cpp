@@ -62,7 +62,6 @@ std::vector<std::string> fieldKeys(const JsonLayout& l)
     };
     for (const aircraft::FieldLayout& f : aircraft::fieldTable)
         add(f.name);
-    add(nameRow);
     return keys;
 }
 
@@ -81,7 +80,7 @@ void appendJsonObject(OutputText& out, const Report& r, const ReportLayout& l, c
     appendInteger(out, r.capacity);
     report.key("landmarks");
     JsonContainer landmarks(out, Kind::object, l.inner);
-    for (const Landmark m : allLandmarks) {
+    for (const Landmark m : aircraft::allLandmarks) {
         landmarks.key(aircraft::landmarkName(m));
         out.append("{\"value\": ");
         appendInteger(out, r.landmarks[m]);

@@ -6,7 +6,6 @@
 #include "field_table.h"
 #include "history_index.h"
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -14,12 +13,6 @@
 #include <vector>
 
 namespace cli {
-
-inline constexpr std::array allLandmarks = {aircraft::Landmark::nameEnd, aircraft::Landmark::flightBase,
-                                            aircraft::Landmark::horsepowerOffset, aircraft::Landmark::colourBase};
-
-// The name's row in every listing, after the field table's rows.
-inline constexpr std::string_view nameRow = "name";
 
 // One field as the file holds it.
 struct FieldRow {
@@ -32,6 +25,7 @@ struct FieldRow {
     std::optional<double> value;
     bool notShown = false; // written only with another field, shown by no page
     bool isText = false; // the gear type and the name, which are no numbers
+    bool padded = false; // a text padded to its field (the name): its value is without the padding
 };
 
 struct Report {
@@ -39,7 +33,7 @@ struct Report {
     std::string error; // why the file could not be read; then nothing below is set
     std::int64_t capacity = 0;
     aircraft::Landmarks landmarks;
-    std::vector<FieldRow> rows; // the field table's order, then the name
+    std::vector<FieldRow> rows; // the field table's order
     // What the file's history told at the open, and why the file may be no
     // aircraft file: told, and the file shown all the same.
     std::vector<std::string> notices;

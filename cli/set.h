@@ -11,7 +11,7 @@
 namespace cli {
 
 struct Assignment {
-    std::string field; // a field table name, or "name"
+    std::string field; // a field table name
     std::string text;
 };
 
@@ -33,8 +33,7 @@ int setFields(const std::string& file, const std::vector<Assignment>& assignment
 
 // The names `set` takes, in the listings' order.
 [[nodiscard]] std::vector<std::string_view> settableNames();
-// The field table's name, or "name", that the typed name is regardless of
-// case.
+// The field table's name that the typed name is, regardless of case.
 [[nodiscard]] std::optional<std::string_view> fieldNamed(std::string_view typed);
 
 } // namespace cli

@@ -22,11 +22,10 @@ std::string landmarkText(const Report& r, Landmark l)
 std::vector<std::string> makeRowNames()
 {
     std::vector<std::string> names = {"", "error", "capacity"};
-    for (Landmark l : allLandmarks)
+    for (Landmark l : aircraft::allLandmarks)
         names.emplace_back(aircraft::landmarkName(l));
     for (const aircraft::FieldLayout& f : aircraft::fieldTable)
         names.emplace_back(f.name);
-    names.emplace_back(nameRow);
     return names;
 }
 
@@ -53,7 +52,7 @@ std::vector<std::string> tableColumn(const Report& r)
     }
     column.push_back("");
     column.push_back(aircraft::ValueText(r.capacity));
-    for (Landmark l : allLandmarks)
+    for (Landmark l : aircraft::allLandmarks)
         column.push_back(landmarkText(r, l));
     for (const FieldRow& row : r.rows)
         column.push_back(cellText(row));

@@ -66,9 +66,13 @@ TEST_F(HistoryCommands, ListUndoRedoAndRevertWhatSetChanged)
         << json.out;
     EXPECT_TRUE(mentions(json.out, "\"program\": \"vantorel4-cli\", \"step\": \"change\""));
 
+    // An undo tells the rows as they lie in the file: the name first.
     const Result undone = cli({"undo", path});
     EXPECT_EQ(undone.status, 0) << undone.err;
-    EXPECT_TRUE(mentions(undone.out, "undone Dry Weight (dryWeight): \" 7777\" -> \" 1500\"\n")) << undone.out;
+    const auto undoneWeight = undone.out.find("undone Dry Weight (dryWeight): \" 7777\" -> \" 1500\"\n");
+    EXPECT_NE(undoneWeight, std::string::npos) << undone.out;
+    EXPECT_LT(undone.out.find("undone New Name (name): \"Osprey\" -> \"Kestrel Trainer\"\n"), undoneWeight)
+        << undone.out;
     EXPECT_TRUE(sameBytes(bytes(), engines));
     EXPECT_EQ(cli({"undo", path}).status, 0);
     EXPECT_TRUE(sameBytes(bytes(), before));

@@ -191,7 +191,7 @@ TEST_P(ChangedBeforeChoice, SaysSoAndStaysOnTheFileChoiceCreatingNothing)
 
 struct Truncation {
     const char* what;
-    std::optional<FieldId> field; // none: the name
+    FieldId field;
     const char* text;
     std::uintmax_t length; // the file's length after the cut
 };
@@ -213,7 +213,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Truncation{"FieldAcrossTheEnd", FieldId::wingArea, "1234", startOf("wingArea")},
                     Truncation{"LastOfSeveralPlacesPastTheEnd", FieldId::engineCount, "2",
                                startOf("clearedWithEngines1") + 1},
-                    Truncation{"NamePastTheEnd", std::nullopt, "Osprey", 20}),
+                    Truncation{"NamePastTheEnd", FieldId::name, "Osprey", 20}),
     caseName<Truncation>);
 
 TEST_P(TruncatedWhileOpen, DoneWritesNothingAndSaysSo)
