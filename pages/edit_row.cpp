@@ -139,7 +139,7 @@ bool EditRow::shows(std::string_view fieldName) const
     if (!field_)
         return fieldName == "name";
     const aircraft::FieldLayout* changed = aircraft::findField(fieldName);
-    return changed && (changed->id == *field_ || changed->with == *field_);
+    return changed != nullptr && (changed->id == *field_ || changed->with == *field_);
 }
 
 std::vector<aircraft::Patch> EditRow::plan(std::optional<double> value) const

@@ -103,7 +103,8 @@ std::size_t widestLine(const std::string& text)
     for (const std::string& line : linesOf(text)) {
         std::size_t n = 0;
         for (char c : line)
-            n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+            if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) // not a continuation byte
+                ++n;
         widest = std::max(widest, n);
     }
     return widest;
@@ -460,7 +461,7 @@ TEST_P(Set, WritesWhatThePagesWouldOrNothing)
 {
     const SetCase& c = GetParam();
     Bytes original = trainer(c.before);
-    if (c.cutTo)
+    if (c.cutTo != 0)
         original.resize(c.cutTo);
     write("K.AIR", original);
     std::vector<std::string> args = {"set", "K.AIR"};
@@ -477,7 +478,7 @@ TEST_P(Set, WritesWhatThePagesWouldOrNothing)
             c.after(plan);
         });
     }
-    if (c.cutTo)
+    if (c.cutTo != 0)
         expected.resize(c.cutTo);
     EXPECT_TRUE(sameBytes(read("K.AIR"), expected));
     if (c.status == 0) {
