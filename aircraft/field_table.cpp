@@ -113,7 +113,7 @@ std::string peopleName(std::string_view row)
 
 const FieldLayout* findField(std::string_view name)
 {
-    auto found
+    const auto* found
         = std::find_if(std::begin(fields), std::end(fields), [&](const FieldLayout& f) { return f.name == name; });
     return found == std::end(fields) ? nullptr : &*found;
 }
