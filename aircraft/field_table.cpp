@@ -126,7 +126,7 @@ Position fieldPosition(const FieldLayout& field, const Landmarks& at, int place)
     case horsepower: base = at[Landmark::flightBase] + at[Landmark::horsepowerOffset]; break;
     case colourBase: base = at[Landmark::colourBase]; break;
     }
-    return base + field.offset + place * widthBytes(field.width);
+    return base + field.offset + Position{place} * widthBytes(field.width);
 }
 
 bool liesWithin(const FieldLayout& field, const Landmarks& at, std::int64_t size)
