@@ -78,6 +78,7 @@ std::int32_t narrowed(const FieldLayout& f, double v, std::string_view typed)
 std::string gearTypeList()
 {
     std::vector<std::string> all;
+    all.reserve(2 * std::size(gearTypes));
     for (const GearType& g : gearTypes)
         all.emplace_back(g.word);
     for (const GearType& g : gearTypes)

@@ -279,6 +279,7 @@ int setFields(const std::string& name, const std::vector<Assignment>& typed, con
             printChanges(out, name, file, at, plans, all);
         } else {
             std::vector<Row> rows;
+            rows.reserve(plans.size());
             for (const Plan& plan : plans)
                 rows.push_back(plan.assignment.field == nameRow ? Row{} : Row{findField(plan.assignment.field)->id});
             session.commit(at, rows, all);
