@@ -2,6 +2,8 @@
 
 #include "name_field.h"
 
+#include <algorithm>
+
 namespace aircraft {
 namespace {
 
@@ -34,10 +36,9 @@ std::string shownText(const AircraftFile& file, const Landmarks& at, const Field
 
 bool overlaps(Position first, Position last, std::span<const Place> places)
 {
-    for (const Place& p : places)
-        if (p.at <= last && first <= p.at + static_cast<Position>(p.after.size()) - 1)
-            return true;
-    return false;
+    return std::ranges::any_of(places, [&](const Place& p) {
+        return p.at <= last && first <= p.at + static_cast<Position>(p.after.size()) - 1;
+    });
 }
 
 } // namespace
