@@ -207,7 +207,9 @@ int fields(Args args, std::ostream& out)
     rows.push_back(
         {std::string(nameRow), "9 to nameEnd", "bytes", "shown: Windows-1252, at most 24 bytes, up to a zero byte"});
     rows.push_back({"", "", "", "written: the name, then blanks up to nameEnd"});
-    const std::size_t first = 19, second = 17, third = 5;
+    const std::size_t first = 19;
+    const std::size_t second = 17;
+    const std::size_t third = 5;
     out << alignedTable(rows, {first, second, third, lineWidth - first - second - third - 3 * columnGap});
     return 0;
 }

@@ -381,7 +381,9 @@ TEST_F(Cli, AnUnreadableFileKeepsItsPlace)
         const Result r = cli({"show", form, "GONE.AIR", "A.AIR", "GONE.AIR"});
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(linesOf(r.err).size(), 2u) << r.err;
-        const std::size_t first = r.out.find("GONE.AIR"), second = r.out.find("A.AIR"), third = r.out.rfind("GONE.AIR");
+        const std::size_t first = r.out.find("GONE.AIR");
+        const std::size_t second = r.out.find("A.AIR");
+        const std::size_t third = r.out.rfind("GONE.AIR");
         EXPECT_LT(first, second) << r.out;
         EXPECT_LT(second, third) << r.out;
     }
