@@ -1,6 +1,8 @@
 #include "commands.h"
 
+#include "diff_form.h"
 #include "history_commands.h"
+#include "listing.h"
 #include "report.h"
 #include "set.h"
 #include "table.h"

@@ -3,6 +3,7 @@
 #include "error.h"
 #include "field_table.h"
 #include "name_field.h"
+#include "number_text.h"
 #include "numbers.h"
 #include "report.h"
 #include "session.h"
