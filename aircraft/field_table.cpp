@@ -94,6 +94,7 @@ std::int32_t narrowed(const FieldLayout& f, double v, std::string_view typed)
 std::string gearTypeList()
 {
     std::vector<std::string> all;
+    all.reserve(2 * std::size(gearTypes));
     for (const GearType& g : gearTypes)
         all.emplace_back(g.word);
     for (const GearType& g : gearTypes)
@@ -126,7 +127,7 @@ std::string peopleName(std::string_view row)
 
 const FieldLayout* findField(std::string_view name)
 {
-    auto found
+    const auto* found
         = std::find_if(std::begin(fields), std::end(fields), [&](const FieldLayout& f) { return f.name == name; });
     return found == std::end(fields) ? nullptr : &*found;
 }
@@ -147,7 +148,7 @@ Position fieldPosition(const FieldLayout& field, const Landmarks& at, int place)
     case horsepower: base = at[Landmark::flightBase] + at[Landmark::horsepowerOffset]; break;
     case colourBase: base = at[Landmark::colourBase]; break;
     }
-    return base + field.offset + place * widthBytes(field.width);
+    return base + field.offset + Position{place} * widthBytes(field.width);
 }
 
 bool liesWithin(const FieldLayout& field, const Landmarks& at, std::int64_t size)

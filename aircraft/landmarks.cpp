@@ -2,6 +2,7 @@
 
 #include "shown_file_name.h"
 
+#include <algorithm>
 #include <span>
 #include <string_view>
 
@@ -53,10 +54,9 @@ static_assert(inOrder());
 // through those without a copy.
 constexpr bool withinHeldBytes()
 {
-    for (const Search& s : searches)
-        if (s.first < 1 || static_cast<std::size_t>(s.last - 1) + s.pattern.size() > AircraftFile::cachedBytes)
-            return false;
-    return true;
+    return std::ranges::all_of(searches, [](const Search& s) {
+        return s.first >= 1 && static_cast<std::size_t>(s.last - 1) + s.pattern.size() <= AircraftFile::cachedBytes;
+    });
 }
 static_assert(withinHeldBytes());
 

@@ -1,5 +1,7 @@
 #include "row_changes.h"
 
+#include <algorithm>
+
 namespace aircraft {
 namespace {
 
@@ -23,10 +25,9 @@ std::string shownText(const AircraftFile& file, const Landmarks& at, const Field
 
 bool overlaps(Position first, Position last, std::span<const Place> places)
 {
-    for (const Place& p : places)
-        if (p.at <= last && first <= p.at + static_cast<Position>(p.after.size()) - 1)
-            return true;
-    return false;
+    return std::ranges::any_of(places, [&](const Place& p) {
+        return p.at <= last && first <= p.at + static_cast<Position>(p.after.size()) - 1;
+    });
 }
 
 bool touched(const FieldLayout& own, const Landmarks& at, std::span<const Place> places)

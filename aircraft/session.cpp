@@ -312,7 +312,7 @@ Outcome Session::commit(const Landmarks& used, std::span<const FieldId> rows, st
 void Session::prove(std::span<const Change* const> targets, Force force, std::string_view notDone)
 {
     const Change* newest = history_.log().newest();
-    const bool proven = newest && newest->proof;
+    const bool proven = newest != nullptr && newest->proof;
     if (proven && fingerprintOf(file_) == newest->proof->after)
         return;
     const std::string name = quotedFileName(file_.name());

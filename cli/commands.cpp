@@ -212,7 +212,9 @@ int fields(Args args, std::ostream& out)
                         "shown: " + std::string(aircraft::rule(f.shown).description)});
         rows.push_back({"", "", "", "written: " + writtenRule(f)});
     }
-    const std::size_t first = 19, second = 17, third = 5;
+    const std::size_t first = 19;
+    const std::size_t second = 17;
+    const std::size_t third = 5;
     out << alignedTable(rows, {first, second, third, lineWidth - first - second - third - 3 * columnGap});
     return 0;
 }

@@ -73,7 +73,8 @@ std::string peopleText(const std::string& name, const std::vector<Change>& done)
 void appendJson(OutputText& out, const std::string& name, const std::vector<Change>& done)
 {
     using Kind = JsonContainer::Kind;
-    constexpr JsonLayout top = indentedAt(0), list = indentedAt(1);
+    constexpr JsonLayout top = indentedAt(0);
+    constexpr JsonLayout list = indentedAt(1);
     JsonContainer history(out, Kind::object, top);
     history.key("file");
     appendJsonString(out, name);

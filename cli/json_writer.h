@@ -45,8 +45,10 @@ inline void appendKey(OutputText& out, std::string_view name)
     if (!name.empty()) // an empty view may point nowhere, which memcpy is not to be given
         std::memcpy(at, name.data(), name.size());
     at += name.size();
-    std::memcpy(at, "\": ", 3);
-    out.keep(at + 3);
+    *at++ = '"';
+    *at++ = ':';
+    *at++ = ' ';
+    out.keep(at);
 }
 
 // One object or array as it is appended: its bracket at once, each member's

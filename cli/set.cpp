@@ -223,6 +223,7 @@ int setFields(const std::string& name, const std::vector<Assignment>& typed, con
             printChanges(out, name, file, at, plans, all);
         } else {
             std::vector<FieldId> rows;
+            rows.reserve(plans.size());
             for (const Plan& plan : plans)
                 rows.push_back(plan.field.id);
             session.commit(at, rows, all);

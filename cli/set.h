@@ -28,7 +28,7 @@ struct SetOptions {
 // may not be an aircraft file, or a link out of its folder, is refused
 // unless `force`. Any refusal is one line on `err` and leaves the file as it
 // was. Returns the exit status: 0, or 1 when refused.
-int setFields(const std::string& file, const std::vector<Assignment>& assignments, const SetOptions& options,
+int setFields(const std::string& name, const std::vector<Assignment>& typed, const SetOptions& options,
               std::ostream& out, std::ostream& err);
 
 // The names `set` takes, in the listings' order.

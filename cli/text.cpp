@@ -160,7 +160,8 @@ std::size_t characters(std::string_view utf8)
 {
     std::size_t n = 0;
     for (char c : utf8)
-        n += (static_cast<std::uint8_t>(c) & 0xC0) != 0x80;
+        if ((static_cast<std::uint8_t>(c) & 0xC0) != 0x80) // not a continuation byte
+            ++n;
     return n;
 }
 

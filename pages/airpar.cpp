@@ -94,8 +94,8 @@ RowDescription flightRow(const Row& r)
     const int top = rowTops[r.row - 1];
     return {
         r.field,
-        ControlRow{r.captionControl, Kind::label, r.captionLeft ? r.captionLeft : c.caption, captionTop, r.captionWidth,
-                   255, aircraft::fieldLayout(r.field).caption},
+        ControlRow{r.captionControl, Kind::label, r.captionLeft != 0 ? r.captionLeft : c.caption, captionTop,
+                   r.captionWidth, 255, aircraft::fieldLayout(r.field).caption},
         ControlRow{r.entry, Kind::entry, c.entry, top, r.entryWidth, 375},
         {r.display, Kind::label, c.display, top, r.entryWidth, 375, "", {}, Look::red},
         {{{r.done, Kind::button, c.done, top, 855, 375, "DONE"}}},

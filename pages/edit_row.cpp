@@ -126,7 +126,7 @@ void EditRow::fill(std::int64_t fileSize)
 bool EditRow::shows(std::string_view fieldName) const
 {
     const aircraft::FieldLayout* changed = aircraft::findField(fieldName);
-    return changed && aircraft::writtenBy(*changed, field_.id);
+    return changed != nullptr && aircraft::writtenBy(*changed, field_.id);
 }
 
 std::vector<aircraft::Patch> EditRow::plan(std::optional<double> value) const
@@ -318,7 +318,7 @@ QList<QKeySequence> EditPage::undoKeys()
 QList<QKeySequence> EditPage::redoKeys()
 {
     QList<QKeySequence> keys = QKeySequence::keyBindings(QKeySequence::Redo);
-    for (QKeySequence k : {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)})
+    for (const QKeySequence& k : {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)})
         if (!keys.contains(k))
             keys << k;
     return keys;

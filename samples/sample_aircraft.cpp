@@ -80,6 +80,7 @@ std::vector<std::uint8_t> bytesOf(std::string_view text) { return {text.begin(),
 std::vector<std::uint8_t> littleEndian(std::int64_t v, int bytes)
 {
     std::vector<std::uint8_t> out;
+    out.reserve(static_cast<std::size_t>(bytes));
     for (int i = 0; i < bytes; ++i)
         out.push_back(static_cast<std::uint8_t>(static_cast<std::uint64_t>(v) >> (8 * i)));
     return out;

@@ -103,7 +103,8 @@ std::size_t widestLine(const std::string& text)
     for (const std::string& line : linesOf(text)) {
         std::size_t n = 0;
         for (char c : line)
-            n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+            if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) // not a continuation byte
+                ++n;
         widest = std::max(widest, n);
     }
     return widest;
@@ -414,7 +415,9 @@ TEST_F(Cli, AnUnreadableFileKeepsItsPlace)
         const Result r = cli({"show", form, "GONE.AIR", "A.AIR", "GONE.AIR"});
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(linesOf(r.err).size(), 2u) << r.err;
-        const std::size_t first = r.out.find("GONE.AIR"), second = r.out.find("A.AIR"), third = r.out.rfind("GONE.AIR");
+        const std::size_t first = r.out.find("GONE.AIR");
+        const std::size_t second = r.out.find("A.AIR");
+        const std::size_t third = r.out.rfind("GONE.AIR");
         EXPECT_LT(first, second) << r.out;
         EXPECT_LT(second, third) << r.out;
     }
@@ -494,7 +497,7 @@ TEST_P(Set, WritesWhatThePagesWouldOrNothing)
 {
     const SetCase& c = GetParam();
     Bytes original = trainer(c.before);
-    if (c.cutTo)
+    if (c.cutTo != 0)
         original.resize(c.cutTo);
     write("K.AIR", original);
     std::vector<std::string> args = {"set", "K.AIR"};
@@ -511,7 +514,7 @@ TEST_P(Set, WritesWhatThePagesWouldOrNothing)
             c.after(plan);
         });
     }
-    if (c.cutTo)
+    if (c.cutTo != 0)
         expected.resize(c.cutTo);
     EXPECT_TRUE(sameBytes(read("K.AIR"), expected));
     if (c.status == 0) {

@@ -56,6 +56,7 @@ struct Entry {
     std::string name;
     bool folder;
     std::uintmax_t size;
+    // NOLINTNEXTLINE(readability-implicit-bool-conversion): compares `folder` as a bool; nothing converts it
     auto operator<=>(const Entry&) const = default;
 };
 

@@ -91,7 +91,7 @@ protected:
     // shell command spells it.
     std::string name = "A.AIR";
     QString inShell = QStringLiteral("A.AIR");
-    std::int64_t wingAreaAt(const samples::SamplePlan& p) const
+    static std::int64_t wingAreaAt(const samples::SamplePlan& p)
     {
         return p.flightBase + samples::placesOf("wingArea").front().offset;
     }

@@ -408,7 +408,8 @@ inline int differingPixels(const QImage& a, const QImage& b)
     int differing = 0;
     for (int y = 0; y < a.height(); ++y)
         for (int x = 0; x < a.width(); ++x)
-            differing += a.pixel(x, y) != b.pixel(x, y);
+            if (a.pixel(x, y) != b.pixel(x, y))
+                ++differing;
     return differing;
 }
 

@@ -159,7 +159,8 @@ TEST(RowCases, eachMeetsExactlyOneButtonOfAPageTable)
         for (const EditPageRows& page : editPages)
             for (const RowDescription& description : page.rows())
                 for (const WriteButton& button : description.buttons)
-                    met += caseFor(description, button) == &c;
+                    if (caseFor(description, button) == &c)
+                        ++met;
         EXPECT_EQ(met, 1) << c.row;
     }
 }

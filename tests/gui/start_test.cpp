@@ -19,7 +19,8 @@
 #include <filesystem>
 #include <map>
 
-extern char** environ;
+// POSIX has a program declare it; glibc's <unistd.h> does only because g++ asks for GNU's extensions.
+extern char** environ; // NOLINT(readability-redundant-declaration)
 
 namespace {
 
