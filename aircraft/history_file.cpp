@@ -442,7 +442,7 @@ void History::adoptMoved(const AircraftFile& file, bool mayMove)
         if (!now)
             now = fingerprintOf(file);
         const bool holdsIt
-            = (newest && newest->proof && newest->proof->after == *now)
+            = (newest != nullptr && newest->proof && newest->proof->after == *now)
               || (pending && pending->proof && (pending->proof->after == *now || pending->proof->before == *now));
         if (was.device != owner_.device || was.file != owner_.file || was.path == owner_.path || !holdsIt)
             continue;

@@ -177,7 +177,7 @@ std::vector<ChangeMark> HistoryLog::unread() const
 {
     std::vector<ChangeMark> out;
     for (const ChangeMark* m : {newestMark(), toUndoMark(), toRedoMark()})
-        if (m && !decoded(m) && std::find(out.begin(), out.end(), *m) == out.end())
+        if (m != nullptr && decoded(m) == nullptr && std::find(out.begin(), out.end(), *m) == out.end())
             out.push_back(*m);
     return out;
 }

@@ -2,13 +2,13 @@
 
 #include "error.h"
 #include "field_table.h"
+#include "json_writer.h"
 #include "landmarks.h"
-#include "name_field.h"
-#include "report.h"
 #include "text.h"
 
 #include <algorithm>
 #include <ctime>
+#include <optional>
 #include <ostream>
 
 namespace cli {
@@ -37,7 +37,9 @@ std::string stepName(Step step)
     return "";
 }
 
-std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+// Appended to, as "\"" + std::string(text) has GCC 12 at -O3 warn of a copy
+// that overlaps itself, which it is not.
+std::string quoted(std::string_view text) { return std::string("\"").append(text).append("\""); }
 
 // A row as people read it: what the pages call it, then the name that set
 // takes; a row no page shows by that name alone.
@@ -47,10 +49,11 @@ std::string rowName(const FieldChange& f)
     return caption.empty() ? plainText(f.field) : plainText(caption + " (" + f.field + ")");
 }
 
-// A row's text as the history gives it: the name without its padding.
+// A row's text as the history gives it: a text without its padding.
 std::string_view told(const FieldChange& f, const std::string& text)
 {
-    return f.field == nameRow ? withoutPadding(text) : std::string_view(text);
+    const FieldLayout* row = findField(f.field);
+    return row ? withoutPadding(*row, text) : std::string_view(text);
 }
 
 // One change as people read it, and as JSON.
@@ -64,46 +67,81 @@ std::string peopleText(const std::string& name, const Change& c)
     return out;
 }
 
-std::string jsonText(const Change& c)
+// One change, an object on a line of its own.
+void appendJson(OutputText& out, const Change& c)
 {
-    std::string out = "    {\"when\": " + jsonString(when(c.when)) + ", \"program\": " + jsonString(c.program)
-                      + ", \"step\": " + jsonString(stepName(c.step)) + ", \"fields\": [";
-    bool first = true;
+    using Kind = JsonContainer::Kind;
+    JsonContainer change(out, Kind::object, oneLine);
+    change.key("when");
+    appendJsonString(out, when(c.when));
+    change.key("program");
+    appendJsonString(out, c.program);
+    change.key("step");
+    appendJsonString(out, stepName(c.step));
+    change.key("fields");
+    JsonContainer fields(out, Kind::array, oneLine);
     for (const FieldChange& f : c.fields) {
-        out += std::string(first ? "" : ", ") + "{\"field\": " + jsonString(f.field) + ", \"before\": "
-               + jsonString(told(f, f.before)) + ", \"after\": " + jsonString(told(f, f.after)) + "}";
-        first = false;
+        fields.next();
+        JsonContainer field(out, Kind::object, oneLine);
+        field.key("field");
+        appendJsonString(out, f.field);
+        field.key("before");
+        appendJsonString(out, told(f, f.before));
+        field.key("after");
+        appendJsonString(out, told(f, f.after));
+        field.close();
     }
-    return out + "]}";
+    fields.close();
+    change.close();
 }
 
 // The changes newest first, each page of them read as it is printed, so
 // that the newest come out at once however long the history is, and a
 // pager that has seen enough ends the listing; so does a damaged record.
+// As JSON, one object: the file, and its changes, a line each.
 void listChanges(Session& session, const std::string& name, bool json, std::ostream& out)
 {
     const std::vector<ChangeMark> marks = session.changes().marks();
-    if (json)
-        out << "{\n  \"file\": " << jsonString(name) << ",\n  \"changes\": [";
-    else if (marks.empty())
+    if (!json && marks.empty())
         out << plainText(name) << ": no changes recorded\n";
-    constexpr std::size_t page = 64;
-    bool first = true;
+    using Kind = JsonContainer::Kind;
+    constexpr JsonLayout top = indentedAt(0);
+    constexpr JsonLayout list = indentedAt(1);
+    OutputText text;
+    std::optional<JsonContainer> history;
+    std::optional<JsonContainer> changes;
+    if (json) {
+        history.emplace(text, Kind::object, top);
+        history->key("file");
+        appendJsonString(text, name);
+        history->key("changes");
+        changes.emplace(text, Kind::array, list);
+    }
+    constexpr std::ptrdiff_t page = 64;
     for (auto from = marks.rbegin(); from != marks.rend() && out;) {
-        const auto to = from + std::min<std::ptrdiff_t>(page, marks.rend() - from);
+        const auto to = from + std::min(page, marks.rend() - from);
         const std::vector<ChangeMark> newestFirst(from, to);
         const std::vector<Change> read = session.read(newestFirst);
         for (const Change& c : read) {
-            out << (json ? (first ? "\n" : ",\n") + jsonText(c) : peopleText(name, c));
-            first = false;
+            if (json) {
+                changes->next();
+                appendJson(text, c);
+            } else {
+                text.append(peopleText(name, c));
+            }
         }
-        out.flush(); // each page as it is read, into a pipe too
+        out << text.view() << std::flush; // each page as it is read, into a pipe too
+        text.clear();
         if (read.size() < newestFirst.size())
             break;
         from = to;
     }
-    if (json)
-        out << (first ? "]\n}\n" : "\n  ]\n}\n");
+    if (json) {
+        changes->close();
+        history->close();
+        text.push('\n');
+        out << text.view();
+    }
 }
 
 } // namespace

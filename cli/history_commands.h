@@ -11,11 +11,11 @@
 namespace cli {
 
 // The recorded changes, newest first; returns the exit status.
-int listHistory(const std::string& file, bool json, std::ostream& out, std::ostream& err);
+int listHistory(const std::string& name, bool json, std::ostream& out, std::ostream& err);
 
 enum class HistoryStep { undo, redo, revert };
 // Takes a step through the history, telling what changed; returns the exit
 // status: 0 done, 1 with one line on `err` naming the file and the reason.
-int takeStep(HistoryStep step, const std::string& file, aircraft::Force force, std::ostream& out, std::ostream& err);
+int takeStep(HistoryStep step, const std::string& name, aircraft::Force force, std::ostream& out, std::ostream& err);
 
 } // namespace cli

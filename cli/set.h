@@ -11,7 +11,7 @@
 namespace cli {
 
 struct Assignment {
-    std::string field; // a field table name, or "name"
+    std::string field; // a field table name
     std::string text;
 };
 
@@ -28,13 +28,12 @@ struct SetOptions {
 // may not be an aircraft file, or a link out of its folder, is refused
 // unless `force`. Any refusal is one line on `err` and leaves the file as it
 // was. Returns the exit status: 0, or 1 when refused.
-int setFields(const std::string& file, const std::vector<Assignment>& assignments, const SetOptions& options,
+int setFields(const std::string& name, const std::vector<Assignment>& typed, const SetOptions& options,
               std::ostream& out, std::ostream& err);
 
 // The names `set` takes, in the listings' order.
 [[nodiscard]] std::vector<std::string_view> settableNames();
-// The field table's name, or "name", that the typed name is regardless of
-// case.
+// The field table's name that the typed name is, regardless of case.
 [[nodiscard]] std::optional<std::string_view> fieldNamed(std::string_view typed);
 
 } // namespace cli

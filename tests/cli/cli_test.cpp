@@ -103,7 +103,8 @@ std::size_t widestLine(const std::string& text)
     for (const std::string& line : linesOf(text)) {
         std::size_t n = 0;
         for (char c : line)
-            n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+            if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) // not a continuation byte
+                ++n;
         widest = std::max(widest, n);
     }
     return widest;
@@ -163,8 +164,8 @@ INSTANTIATE_TEST_SUITE_P(Outputs, SampleGolden, testing::Values(
     GoldenCase{"fields.txt", {"fields"}, true},
     GoldenCase{"settable.txt", {"fields", "--settable"}},
     GoldenCase{"help.txt", {"--help"}, true}),
-    [](const testing::TestParamInfo<GoldenCase>& info) {
-        std::string name = info.param.golden;
+    [](const testing::TestParamInfo<GoldenCase>& test) {
+        std::string name = test.param.golden;
         std::replace(name.begin(), name.end(), '.', '_');
         return name;
     });
@@ -239,8 +240,8 @@ INSTANTIATE_TEST_SUITE_P(Outputs, HostileGolden, testing::Values(
     GoldenCase{"hostile.csv", {"show", "--csv"}},
     GoldenCase{"hostile.json", {"show", "--json"}},
     GoldenCase{"hostile.jsonl", {"show", "--jsonl"}}),
-    [](const testing::TestParamInfo<GoldenCase>& info) {
-        std::string name = info.param.golden;
+    [](const testing::TestParamInfo<GoldenCase>& test) {
+        std::string name = test.param.golden;
         std::replace(name.begin(), name.end(), '.', '_');
         return name;
     });
@@ -301,9 +302,9 @@ TEST_F(Cli, JsonEscapesEveryControlCharacter)
         samples::SamplePlan plan;
         plan.name = controls.substr(first, 24);
         std::string escaped;
-        for (unsigned char c : plan.name) {
+        for (char c : plan.name) {
             char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", c);
+            std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned char>(c));
             escaped += c == '\t' ? "\\t" : c == '\n' ? "\\n" : c == '\r' ? "\\r" : escape;
         }
         write("C.AIR", samples::buildAircraft(plan));
@@ -322,6 +323,40 @@ TEST_F(Cli, CsvKeepsEachFileOnOneLine)
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_NE(lines[1].find(",two\uFFFDlines\uFFFD,"), std::string::npos) << lines[1];
 }
+
+// A cell that a spreadsheet would run as a formula starts with an
+// apostrophe, whatever its first character tells the spreadsheet; a number
+// with a sign, or a tab past the first character, is left as it is.
+struct CsvCell {
+    const char* what;
+    const char* name; // the aircraft's
+    const char* cell; // its cells in the CSV
+};
+
+void PrintTo(const CsvCell& c, std::ostream* os) { *os << c.what; }
+
+class CsvFormulas : public Cli, public testing::WithParamInterface<CsvCell> { };
+
+TEST_P(CsvFormulas, StartWithAnApostrophe)
+{
+    samples::SamplePlan plan;
+    plan.name = GetParam().name;
+    write("F.AIR", samples::buildAircraft(plan));
+    const auto lines = linesOf(cli({"show", "--csv", "F.AIR"}).out);
+    ASSERT_EQ(lines.size(), 2u);
+    // The name's shown text, then its value.
+    const std::string cell = GetParam().cell;
+    EXPECT_NE(lines[1].find("," + cell + "," + cell + ","), std::string::npos) << lines[1];
+}
+
+INSTANTIATE_TEST_SUITE_P(Cells, CsvFormulas,
+                         testing::Values(CsvCell{"ATab", "\tcmd", "'\uFFFDcmd"},
+                                         CsvCell{"ACarriageReturn", "\r=1+1", "'\uFFFD=1+1"},
+                                         CsvCell{"AnEqualsSign", "=1+1", "'=1+1"},
+                                         CsvCell{"AMinusThatIsNoNumber", "-2+3", "'-2+3"},
+                                         CsvCell{"ANumberWithASign", "-12.5", "-12.5"},
+                                         CsvCell{"ATabPastTheFirstCharacter", "cmd\t1", "cmd\uFFFD1"}),
+                         [](const auto& test) { return std::string(test.param.what); });
 
 // The name field may hold more bytes than the 24 its display shows.
 TEST_F(Cli, ShowsTheNamesFirst24BytesOfALongerField)
@@ -380,7 +415,9 @@ TEST_F(Cli, AnUnreadableFileKeepsItsPlace)
         const Result r = cli({"show", form, "GONE.AIR", "A.AIR", "GONE.AIR"});
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(linesOf(r.err).size(), 2u) << r.err;
-        const std::size_t first = r.out.find("GONE.AIR"), second = r.out.find("A.AIR"), third = r.out.rfind("GONE.AIR");
+        const std::size_t first = r.out.find("GONE.AIR");
+        const std::size_t second = r.out.find("A.AIR");
+        const std::size_t third = r.out.rfind("GONE.AIR");
         EXPECT_LT(first, second) << r.out;
         EXPECT_LT(second, third) << r.out;
     }
@@ -460,7 +497,7 @@ TEST_P(Set, WritesWhatThePagesWouldOrNothing)
 {
     const SetCase& c = GetParam();
     Bytes original = trainer(c.before);
-    if (c.cutTo)
+    if (c.cutTo != 0)
         original.resize(c.cutTo);
     write("K.AIR", original);
     std::vector<std::string> args = {"set", "K.AIR"};
@@ -477,7 +514,7 @@ TEST_P(Set, WritesWhatThePagesWouldOrNothing)
             c.after(plan);
         });
     }
-    if (c.cutTo)
+    if (c.cutTo != 0)
         expected.resize(c.cutTo);
     EXPECT_TRUE(sameBytes(read("K.AIR"), expected));
     if (c.status == 0) {
@@ -567,7 +604,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Set, testing::Values(
     SetCase{"noEqualsSign", {"engineCount"}, {}, 2},
     SetCase{"aFieldTwice", {"engineCount=2", "engineCount=3"}, {}, 2},
     SetCase{"aFieldTwiceInAnotherCase", {"engineCount=2", "ENGINECOUNT=3"}, {}, 2}),
-    [](const testing::TestParamInfo<SetCase>& info) { return info.param.what; });
+    [](const testing::TestParamInfo<SetCase>& test) { return test.param.what; });
 // clang-format on
 
 TEST_F(Cli, SetNeverCreatesAMissingFile)
@@ -643,7 +680,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SetThroughALink, testing::Values(
     LinkCase{"outAndBackIntoItsFolder", "pack/REAL.AIR", {{"hangar/L.AIR", "../pack/REAL.AIR"}, {"pack/K.AIR", "../hangar/L.AIR"}},
              "pack/K.AIR"},
     LinkCase{"inALinkedFolder", "hangar/K.AIR", {{"linked", "hangar"}}, "linked/K.AIR"}),
-    [](const testing::TestParamInfo<LinkCase>& info) { return info.param.what; });
+    [](const testing::TestParamInfo<LinkCase>& test) { return test.param.what; });
 // clang-format on
 #endif
 
@@ -772,7 +809,7 @@ const DryRunCase dryRunCases[] = {
 // clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Cases, DryRun, testing::ValuesIn(dryRunCases),
-                         [](const testing::TestParamInfo<DryRunCase>& info) { return info.param.what; });
+                         [](const testing::TestParamInfo<DryRunCase>& test) { return test.param.what; });
 
 // A lone "-" names a file (standard input is never read).
 TEST_F(Cli, ADashAloneIsAFileName)
@@ -805,6 +842,42 @@ TEST_F(Cli, DiffListsTheFieldsWhoseShownTextDiffers)
     EXPECT_EQ(same.out, "");
     EXPECT_EQ(cli({"diff", "A.AIR", "GONE.AIR"}).status, 1);
 }
+
+// Two files of long names: each wraps within its column, and no line of
+// the table is wider than 80 columns, the longest row name among them.
+struct LongNames {
+    const char* what;
+    std::string a, b;
+};
+
+void PrintTo(const LongNames& c, std::ostream* os) { *os << c.what; }
+
+class DiffOfLongNames : public Cli, public testing::WithParamInterface<LongNames> { };
+
+TEST_P(DiffOfLongNames, KeepsEveryLineWithin80Columns)
+{
+    const LongNames& c = GetParam();
+    write(c.a, trainer());
+    write(c.b, trainer([](auto& p) {
+              p.values["engineCount"] = 2; // and the two fields cleared with it
+              p.values["clearedWithEngines1"] = 7;
+              p.name = "Pelican Twin Tourer Mk2";
+          }));
+    const Result r = cli({"diff", "--", c.a, c.b});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_LE(widestLine(r.out), 80u) << r.out;
+    for (const char* row : {"engineCount ", "clearedWithEngines1 ", "name "})
+        EXPECT_NE(r.out.find(std::string("\n") + row), std::string::npos) << row << " in\n" << r.out;
+    EXPECT_NE(r.out.find("Pelican Twin Tourer Mk2"), std::string::npos) << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, DiffOfLongNames,
+    testing::Values(LongNames{"WithoutBlanks", std::string(70, 'A') + ".AIR", std::string(70, 'B') + ".AIR"},
+                    LongNames{"WithBlanks", "the trainer as it came, before anything was changed in it.AIR",
+                              "the trainer after a whole afternoon of changes to its engines.AIR"},
+                    LongNames{"OneShortOneLong", "K.AIR", std::string(100, 'L') + ".AIR"}),
+    [](const auto& test) { return std::string(test.param.what); });
 
 // --- fields, usage ---
 

@@ -13,6 +13,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -64,9 +66,13 @@ TEST_F(HistoryCommands, ListUndoRedoAndRevertWhatSetChanged)
         << json.out;
     EXPECT_TRUE(mentions(json.out, "\"program\": \"vantorel4-cli\", \"step\": \"change\""));
 
+    // An undo tells the rows as they lie in the file: the name first.
     const Result undone = cli({"undo", path});
     EXPECT_EQ(undone.status, 0) << undone.err;
-    EXPECT_TRUE(mentions(undone.out, "undone Dry Weight (dryWeight): \" 7777\" -> \" 1500\"\n")) << undone.out;
+    const auto undoneWeight = undone.out.find("undone Dry Weight (dryWeight): \" 7777\" -> \" 1500\"\n");
+    EXPECT_NE(undoneWeight, std::string::npos) << undone.out;
+    EXPECT_LT(undone.out.find("undone New Name (name): \"Osprey\" -> \"Kestrel Trainer\"\n"), undoneWeight)
+        << undone.out;
     EXPECT_TRUE(sameBytes(bytes(), engines));
     EXPECT_EQ(cli({"undo", path}).status, 0);
     EXPECT_TRUE(sameBytes(bytes(), before));
@@ -128,6 +134,32 @@ TEST_F(HistoryCommands, ALongHistoryIsListedWholeNewestFirstUpToADamagedRecord)
     EXPECT_TRUE(mentions(err, "damaged")) << err;
 }
 
+// The whole of history --json: one object, its changes newest first, each on
+// a line of its own, outside text escaped; an empty history's list is [].
+TEST_F(HistoryCommands, HistoryAsJsonIsOneObjectOfItsChangesNewestFirst)
+{
+    std::string file;
+    for (char c : path)
+        file += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    const Result empty = cli({"history", "--json", path});
+    EXPECT_EQ(empty.status, 0);
+    EXPECT_EQ(empty.out, "{\n  \"file\": \"" + file + "\",\n  \"changes\": []\n}\n");
+
+    ASSERT_EQ(cli({"set", path, "dryWeight=7777"}).status, 0);
+    ASSERT_EQ(cli({"set", path, "name=Q\"B\\S"}).status, 0);
+    const Result json = cli({"history", "--json", path});
+    EXPECT_EQ(json.status, 0);
+    const std::regex when("\"when\": \"\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d UTC\"");
+    EXPECT_EQ(std::regex_replace(json.out, when, "\"when\": W"),
+              "{\n  \"file\": \"" + file
+                  + "\",\n  \"changes\": [\n"
+                    "    {\"when\": W, \"program\": \"vantorel4-cli\", \"step\": \"change\", \"fields\": [{\"field\": "
+                    "\"name\", \"before\": \"Kestrel Trainer\", \"after\": \"Q\\\"B\\\\S\"}]},\n"
+                    "    {\"when\": W, \"program\": \"vantorel4-cli\", \"step\": \"change\", \"fields\": [{\"field\": "
+                    "\"dryWeight\", \"before\": \" 1500\", \"after\": \" 7777\"}]}\n"
+                    "  ]\n}\n");
+}
+
 // Each command reads the history afresh: what undo took back is no longer
 // redone once another change was recorded after it.
 TEST_F(HistoryCommands, ANewChangeAfterAnUndoLeavesNothingToRedo)
@@ -146,6 +178,32 @@ TEST_F(HistoryCommands, ANewChangeAfterAnUndoLeavesNothingToRedo)
     // The newest change is still the one undo takes.
     EXPECT_TRUE(mentions(cli({"undo", path}).out, "undone Wing Area (wingArea)"));
     EXPECT_TRUE(sameBytes(bytes(), before));
+}
+
+// A revert is listed with the rows whose bytes it put back, each as its
+// display showed it before and after; a row changed and changed back since
+// is not among them.
+TEST_F(HistoryCommands, ARevertIsListedWithTheRowsItChanged)
+{
+    ASSERT_EQ(cli({"set", path, "dryWeight=7777", "wingArea=200"}).status, 0);
+    ASSERT_EQ(cli({"set", path, "dryWeight=1500"}).status, 0);
+    ASSERT_EQ(cli({"set", path, "colourSlotA=7"}).status, 0);
+    ASSERT_EQ(cli({"revert", path}).status, 0);
+    ASSERT_TRUE(sameBytes(bytes(), before));
+
+    const Result listed = cli({"history", path});
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    // Newest first: the revert's heading, then its rows up to the next heading.
+    std::istringstream in(listed.out);
+    std::string heading;
+    std::getline(in, heading);
+    EXPECT_TRUE(heading.ends_with("  vantorel4-cli  revert")) << heading;
+    std::vector<std::string> rows;
+    for (std::string line; std::getline(in, line) && line.starts_with("  ");)
+        rows.push_back(line);
+    const std::vector<std::string> wanted
+        = {"  Wing Area (wingArea): \" 200\" -> \" 160\"", "  Color A (colourSlotA): \" 7\" -> \" 5\""};
+    EXPECT_EQ(rows, wanted) << listed.out;
 }
 
 TEST_F(HistoryCommands, AnUndoOverBytesChangedSinceIsRefused)
@@ -211,9 +269,9 @@ TEST_F(HistoryCommands, ReadingCommandsWarnOfAFileThatMayBeNoAircraft)
     std::filesystem::current_path(wasIn);
 }
 
-// A change begun and cut short, as a kill leaves it: its record in the
-// history (after those there are), the first of its two new bytes in the
-// file, no done mark.
+// A change of the wing area begun and cut short, as a kill leaves it: its
+// record in the history (after those there are), the first of its two new
+// bytes in the file, no done mark.
 void cutShortChange(const std::string& path)
 {
     aircraft::Session session;
@@ -222,9 +280,11 @@ void cutShortChange(const std::string& path)
     const aircraft::AircraftFile& file = session.file();
     Bytes now = samples::readWholeFile(path);
     const bool anew = session.changes().isEmpty();
+    constexpr std::size_t at = 257 + 400 - 1; // the wing area's first byte, 160 in the sample
     aircraft::Change begun;
     begun.id = session.changes().nextId();
-    begun.places = {{300, {now[299], now[300]}, {0xAB, 0xCD}}};
+    begun.places = {{at + 1, {now[at], now[at + 1]}, {0xAB, 0xCD}}};
+    begun.fields = {{"wingArea", " 160", "-12885"}};
     begun.proof = aircraft::Proof{aircraft::fingerprintOf(file),
                                   aircraft::fingerprintWith(file, begun.places, aircraft::Side::after),
                                   aircraft::locateAll(file)};
@@ -235,7 +295,7 @@ void cutShortChange(const std::string& path)
     std::ofstream out(history, std::ios::binary | (anew ? std::ios::trunc : std::ios::app));
     for (const auto& record : {anew ? aircraft::record::file(owner) : Bytes(), aircraft::record::change(begun)})
         out.write(reinterpret_cast<const char*>(record.data()), static_cast<std::streamsize>(record.size()));
-    now[299] = 0xAB;
+    now[at] = 0xAB;
     samples::writeAircraft(path, now);
 }
 
@@ -270,6 +330,8 @@ TEST_P(ShowAfterACutShortChange, PutsTheOldBytesBackAndSaysSoOnce)
     EXPECT_EQ(shown.status, 0) << shown.err;
     EXPECT_TRUE(mentions(shown.err, "cut short")) << shown.err;
     EXPECT_TRUE(sameBytes(bytes(), before));
+    // What it prints is what it put back, not what the cut left.
+    EXPECT_TRUE(mentions(shown.out, "\"wingArea\": {\"shown\": \" 160\", \"value\": 160,")) << shown.out;
     const Result again = cli({"show", "--", name});
     EXPECT_EQ(again.err, "");
 }
@@ -307,6 +369,6 @@ const NamedAs names[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Names, ShowAfterACutShortChange, testing::ValuesIn(names),
-                         [](const auto& info) { return std::string(info.param.what); });
+                         [](const auto& test) { return std::string(test.param.what); });
 
 } // namespace
