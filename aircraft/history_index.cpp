@@ -108,11 +108,15 @@ bool HistoryIndex::isSettled(const std::string& fullName) const
     const auto found = std::lower_bound(settled_.begin(), settled_.end(), key, byName);
     if (fullName.empty() || found == settled_.end() || found->name != key.name)
         return false;
-    std::string history = state_;
-    history += separator;
-    appendHistoryFileName(history, key.name, 0);
+    // The state folder's name, once, then each history's.
+    if (historyName_.empty()) {
+        historyName_ = state_;
+        historyName_ += separator;
+    }
+    historyName_.resize(state_.size() + 1);
+    appendHistoryFileName(historyName_, key.name, 0);
     sys::FileStatus now;
-    const bool same = sys::linkStatusOf(history, now) && now.regular && !now.link && now.device == found->device
+    const bool same = sys::linkStatusOf(historyName_, now) && now.regular && !now.link && now.device == found->device
                       && now.file == found->file && now.size == found->length && now.modified == found->modified;
     if (!same) {
         settled_.erase(found);
@@ -162,13 +166,19 @@ std::optional<std::string> HistoryIndex::listed(const std::string& name, bool di
         = end == std::string::npos ? std::string_view(name) : std::string_view(name).substr(end + 1);
     if (direct && !own.empty() && own != "." && own != "..") {
         // Files of one folder come in runs: its full name is asked once.
-        const std::string folder = end == std::string::npos ? "." : name.substr(0, end + 1);
+        const std::string_view folder
+            = end == std::string::npos ? std::string_view(".") : std::string_view(name).substr(0, end + 1);
         if (folder != folder_ || fullFolder_.empty()) {
             folder_ = folder;
-            fullFolder_ = sys::fullName(folder);
+            fullFolder_ = sys::fullName(folder_);
         }
-        if (!fullFolder_.empty())
-            full = fullFolder_ + (fullFolder_.back() == separator ? "" : std::string(1, separator)) + std::string(own);
+        if (!fullFolder_.empty()) {
+            full.reserve(fullFolder_.size() + 1 + own.size());
+            full = fullFolder_;
+            if (full.back() != separator)
+                full += separator;
+            full += own;
+        }
     }
     if (full.empty())
         full = sys::fullName(name);

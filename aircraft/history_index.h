@@ -44,6 +44,7 @@ private:
     mutable std::vector<SettledHistory> settled_; // by name
     mutable std::vector<SettledHistory> found_;
     mutable bool changed_ = false;
+    mutable std::string historyName_; // the last history looked at
     // The last folder whose full name was asked for, as named and in full.
     mutable std::string folder_;
     mutable std::string fullFolder_;

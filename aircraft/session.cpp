@@ -145,14 +145,12 @@ void Session::open(const std::string& name, AircraftFile::Access access, std::st
                    const HistoryIndex* histories)
 {
     file_.open(name, access);
-    history_.attach({}, std::string(program));
-    attachHistory(histories);
+    attachHistory(histories, std::string(program));
     settleAtOpen();
 }
 
-void Session::attachHistory(const HistoryIndex* histories)
+void Session::attachHistory(const HistoryIndex* histories, std::string program)
 {
-    std::string program = history_.program();
     unreadableTold_ = false;
     const bool writable = file_.isWritable();
     std::string fullName;
@@ -215,7 +213,7 @@ void Session::reopen()
     std::vector<std::string> told = history_.takeNotices();
     if (std::optional<std::string> unsaved = file_.reopen())
         told.push_back(std::move(*unsaved));
-    attachHistory(nullptr);
+    attachHistory(nullptr, history_.program());
     settleAtOpen();
     for (std::string& n : history_.takeNotices())
         told.push_back(std::move(n));

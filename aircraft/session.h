@@ -92,7 +92,7 @@ public:
 
 private:
     enum class Way { back, again };
-    void attachHistory(const HistoryIndex* histories);
+    void attachHistory(const HistoryIndex* histories, std::string program);
     void settleAtOpen();
     void reread(Reading reading = Reading::recent);
     void requireReadable() const;

@@ -56,7 +56,7 @@ std::uintmax_t recordDones(const std::string& path, std::uintmax_t length)
     aircraft::Session session;
     session.open(path);
     const aircraft::Landmarks at = aircraft::locateAll(session.file());
-    const aircraft::Row rows[] = {aircraft::FieldId::dryWeight};
+    const aircraft::FieldId rows[] = {aircraft::FieldId::dryWeight};
     const auto& weight = aircraft::fieldLayout(aircraft::FieldId::dryWeight);
     for (int i = 0; !fs::exists(session.history().fileName()) || fs::file_size(session.history().fileName()) < length;
          ++i)
