@@ -13,7 +13,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -136,6 +135,28 @@ TEST_F(HistoryCommands, ALongHistoryIsListedWholeNewestFirstUpToADamagedRecord)
 
 // The whole of history --json: one object, its changes newest first, each on
 // a line of its own, outside text escaped; an empty history's list is [].
+// The text with each change's time ("when": "2027-01-01 21:32:37 UTC") as W,
+// checked for its shape on the way.
+std::string withoutTimes(const std::string& text)
+{
+    static constexpr std::string_view key = "\"when\": \"";
+    static constexpr std::string_view shape = "dddd-dd-dd dd:dd:dd UTC\"";
+    std::string out;
+    std::size_t from = 0;
+    for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key, from)) {
+        out.append(text, from, at - from).append("\"when\": W");
+        from = at + key.size();
+        for (const char c : shape) {
+            const bool fits
+                = from < text.size() && (c == 'd' ? text[from] >= '0' && text[from] <= '9' : text[from] == c);
+            if (!fits)
+                return text; // not a time: left as it is, for the comparison to show
+            ++from;
+        }
+    }
+    return out.append(text, from);
+}
+
 TEST_F(HistoryCommands, HistoryAsJsonIsOneObjectOfItsChangesNewestFirst)
 {
     std::string file;
@@ -149,8 +170,7 @@ TEST_F(HistoryCommands, HistoryAsJsonIsOneObjectOfItsChangesNewestFirst)
     ASSERT_EQ(cli({"set", path, "name=Q\"B\\S"}).status, 0);
     const Result json = cli({"history", "--json", path});
     EXPECT_EQ(json.status, 0);
-    const std::regex when("\"when\": \"\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d UTC\"");
-    EXPECT_EQ(std::regex_replace(json.out, when, "\"when\": W"),
+    EXPECT_EQ(withoutTimes(json.out),
               "{\n  \"file\": \"" + file
                   + "\",\n  \"changes\": [\n"
                     "    {\"when\": W, \"program\": \"vantorel4-cli\", \"step\": \"change\", \"fields\": [{\"field\": "
