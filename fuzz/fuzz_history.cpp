@@ -190,7 +190,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else {
         history = firstFormat ? fuzz::firstFormatPath(owner.path) : record::file(owner);
         // Marks of nothing after whose it is: long enough for a summary.
-        while (summarised && history.size() <= 2 * History::summarised) {
+        while (summarised && history.size() <= History::summarised) {
             const auto nothing = record::dropped(0);
             history.insert(history.end(), nothing.begin(), nothing.end());
         }
