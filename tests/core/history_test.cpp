@@ -840,6 +840,29 @@ TEST_P(SpoiledSummary, IsMadeAgainFromTheHistory)
 INSTANTIATE_TEST_SUITE_P(History, SpoiledSummary, testing::ValuesIn(spoilings),
                          [](const testing::TestParamInfo<Spoiling>& test) { return std::string(test.param.what); });
 
+// Whose a long history is, its first record says, read where it lies even
+// when the summary is taken: another file's, put at this file's name with
+// its summary (as a moved folder can leave it), is left alone.
+TEST_F(LongHistory, AnotherFilesUnderTheSameNameIsLeftAloneThoughItsSummaryHolds)
+{
+    const std::string other = folder.write("O.AIR", before);
+    Session others;
+    others.open(other);
+    dryWeightDones(others, 30);
+    const std::string othersHistory = others.history().fileName();
+    others.close();
+    for (const std::string& suffix : {std::string(), summarySuffix})
+        std::filesystem::rename(othersHistory + suffix, history + suffix);
+    const Bytes theirs = samples::readWholeFile(history);
+    file.open(path);
+    done(file, rowDones[1]);
+    EXPECT_NE(file.history().fileName(), history);
+    EXPECT_TRUE(sameBytes(samples::readWholeFile(history), theirs));
+    file.undo();
+    EXPECT_TRUE(sameBytes(bytes(), states[30]));
+    file.close();
+}
+
 // An open reads only the newest records: damage further back is found when
 // an undo comes to it, and nothing is written after it.
 TEST_F(LongHistory, ADamagedChangeAnOpenDidNotReadIsFoundWhenAnUndoComesToIt)
