@@ -35,6 +35,8 @@ public:
     Opened(const Opened&) = delete;
     Opened& operator=(const Opened&) = delete;
     sys::Handle operator*() const { return *h_; }
+    // Kept open past this one's end.
+    sys::Handle release() { return *std::exchange(h_, std::nullopt); }
 
 private:
     std::optional<sys::Handle> h_;
@@ -304,7 +306,13 @@ void History::adoptMoved(const Fingerprint& now, bool mayMove)
     }
 }
 
-bool History::append(const std::vector<std::uint8_t>& records, bool sync, bool quiet)
+History::~History()
+{
+    if (unsynced_)
+        sys::close(unsynced_->handle);
+}
+
+bool History::append(const std::vector<std::uint8_t>& records, Sync sync, bool quiet)
 {
     // A failure told as the change's, unless the caller has its own word for it.
     const auto cannotRecord = [&](const std::string& why) {
@@ -348,16 +356,23 @@ bool History::append(const std::vector<std::uint8_t>& records, bool sync, bool q
         if (sys::FileStatus now; sys::status(*h, now))
             readAt_ = now;
     };
+    const bool now = sync == Sync::now;
+    // Records to bring to disk later keep the file open for that sync.
+    const auto keep = [&](std::int64_t length) {
+        if (sync == Sync::later)
+            unsynced_ = Unsynced{h.release(), length};
+    };
     if (st.size == 0 || log_.isEmpty()) {
         // A new history, or one whose every record was set aside: it starts
         // with whose it is.
         std::vector<std::uint8_t> all = record::file(owner_);
         all.insert(all.end(), records.begin(), records.end());
-        if (!sys::cut(*h, 0) || !writeAll(*h, all, 0) || !sys::syncData(*h)) {
+        if (!sys::cut(*h, 0) || !writeAll(*h, all, 0) || (now && !sys::syncData(*h))) {
             cannotRecord(sys::lastError());
             return false;
         }
         remember(all, true);
+        keep(0);
         return true;
     }
     // The file renamed, or another put in its place: the history says so first.
@@ -379,7 +394,7 @@ bool History::append(const std::vector<std::uint8_t>& records, bool sync, bool q
         readAt_.reset();
         return true;
     }
-    if (!writeAll(*h, add, st.size) || (sync && !sys::syncData(*h))) {
+    if (!writeAll(*h, add, st.size) || (now && !sys::syncData(*h))) {
         cannotRecord(sys::lastError());
         // What went out of the record is taken off again, as far as it can be.
         if (sys::cut(*h, st.size))
@@ -387,7 +402,32 @@ bool History::append(const std::vector<std::uint8_t>& records, bool sync, bool q
         return false;
     }
     remember(add, false);
+    keep(st.size);
     return true;
+}
+
+std::optional<sys::Handle> History::unsynced() const
+{
+    if (!unsynced_)
+        return std::nullopt;
+    return unsynced_->handle;
+}
+
+bool History::finishAppend(bool synced)
+{
+    if (!unsynced_)
+        return true;
+    const Unsynced left = *std::exchange(unsynced_, std::nullopt);
+    const Opened h(left.handle);
+    if (synced || sys::syncData(*h))
+        return true;
+    cannotRecord(sys::lastError());
+    if (sys::cut(*h, left.length))
+        static_cast<void>(sys::syncData(*h));
+    // The log read again, without the records taken off.
+    readAt_.reset();
+    load(true);
+    return false;
 }
 
 std::vector<std::string> History::takeNotices() { return std::exchange(notices_, {}); }

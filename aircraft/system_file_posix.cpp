@@ -172,6 +172,8 @@ bool lockWhole(Handle handle, short type, int command)
 
 bool lockChanges(Handle handle) { return lockWhole(handle, F_WRLCK, setLockWait); }
 
+bool tryLockChanges(Handle handle) { return lockWhole(handle, F_WRLCK, setLock); }
+
 void unlockChanges(Handle handle) { lockWhole(handle, F_UNLCK, setLock); }
 
 bool cut(Handle handle, std::int64_t length)

@@ -177,6 +177,10 @@ bool sync(Handle handle)
 
 bool syncData(Handle handle) { return sync(handle); }
 
+// A whole volume is flushed only through a handle to the volume itself,
+// which needs an administrator's rights: each file is flushed on its own.
+bool syncFileSystem(Handle) { return false; }
+
 // The lock over the whole file below keeps every other program's writes out
 // already.
 bool holdWriters(Handle) { return false; }
@@ -190,6 +194,16 @@ bool lockChanges(Handle handle)
 {
     OVERLAPPED o = at(0);
     if (!LockFileEx(win(handle), LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &o)) {
+        remember();
+        return false;
+    }
+    return true;
+}
+
+bool tryLockChanges(Handle handle)
+{
+    OVERLAPPED o = at(0);
+    if (!LockFileEx(win(handle), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &o)) {
         remember();
         return false;
     }
