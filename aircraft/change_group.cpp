@@ -26,11 +26,21 @@ bool syncedAtOnce(std::span<const sys::Handle> handles)
     return sys::syncFileSystem(handles.front());
 }
 
+// Handles kept for what the process has open besides, and for those a
+// change opens for a moment.
+constexpr std::size_t otherHandles = 64;
+
 } // namespace
+
+ChangeGroup::ChangeGroup()
+{
+    const std::size_t open = sys::openFilesAtMost();
+    size_ = std::clamp<std::size_t>(open > otherHandles ? (open - otherHandles) / 2 : 1, 1, most);
+}
 
 Session& ChangeGroup::next()
 {
-    if (sessions_.size() >= most)
+    if (sessions_.size() >= size_)
         write();
     sessions_.push_back(std::make_unique<Session>());
     sessions_.back()->group_ = this;

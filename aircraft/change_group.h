@@ -6,7 +6,9 @@
 // session of the group takes its file's lock as it opens and keeps it; a
 // change is held once its record is appended, unsynced. Writing the group
 // then brings every held record to disk in one sync, writes each file and
-// marks its change done, and brings every file to disk in one sync. So a
+// marks its change done, and brings every file to disk in one sync (one
+// sync of their file system, where the system has one; else one a file).
+// So a
 // file's record is on disk before its bytes are touched, and a kill at any
 // point leaves each change untouched, whole, or cut short with its record
 // on disk: the next open deals with each as with any change cut short.
@@ -14,7 +16,8 @@
 // The group never waits for a lock while it holds others (another run may
 // hold that one and wait for one of ours): it is written first. It is
 // written first too when it is full, or when a session opens a file it
-// holds already.
+// holds already. It holds at most `most` files, and fewer where the process
+// may open fewer.
 
 #include "error.h"
 #include "session.h"
@@ -29,11 +32,10 @@ namespace aircraft {
 
 class ChangeGroup {
 public:
-    // Files open at once, two handles each while a change is held: well
-    // inside a process's limit.
+    // Files at once, two handles each while a change is held.
     static constexpr std::size_t most = 256;
 
-    ChangeGroup() = default;
+    ChangeGroup();
     ChangeGroup(const ChangeGroup&) = delete;
     ChangeGroup& operator=(const ChangeGroup&) = delete;
 
@@ -59,6 +61,7 @@ private:
     void lock(Session& session);
     void write(const Session* opening);
 
+    std::size_t size_ = most; // files at most
     std::vector<std::unique_ptr<Session>> sessions_;
     std::vector<Written> written_;
 };

@@ -67,6 +67,8 @@ void releaseWriters(Handle handle);
 void unlockChanges(Handle handle);
 [[nodiscard]] bool cut(Handle handle, std::int64_t length);
 bool close(Handle handle);
+// How many files the process may have open at once.
+[[nodiscard]] std::size_t openFilesAtMost();
 
 // Whether this user may write to what the name leads to now.
 [[nodiscard]] bool mayWrite(const std::string& name);

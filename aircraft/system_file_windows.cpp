@@ -1,6 +1,7 @@
 #include "system_file.h"
 
 #include <algorithm>
+#include <limits>
 
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -215,6 +216,9 @@ void unlockChanges(Handle handle)
     OVERLAPPED o = at(0);
     UnlockFileEx(win(handle), 0, MAXDWORD, MAXDWORD, &o);
 }
+
+// A process's handles are bounded only by its memory.
+std::size_t openFilesAtMost() { return std::numeric_limits<std::size_t>::max(); }
 
 bool cut(Handle handle, std::int64_t length)
 {

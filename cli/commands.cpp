@@ -27,6 +27,7 @@ of the vantorel4 editor's pages.
       every field of each file as the pages show it, with the name's
       capacity and the landmarks found; each file as soon as it is read
   set [--dry-run] [--as-typed] [--force] [--] FILE FIELD=TEXT...
+  set [--dry-run] [--as-typed] [--force] FIELD=TEXT... -- FILE...
       change fields: all are written, or none. Each TEXT must be a number
       as a whole; --as-typed reads it as the page's entry does (12abc as
       12, an empty text as 0); --dry-run writes nothing, tells what would
@@ -35,9 +36,9 @@ of the vantorel4 editor's pages.
       the change is recorded in the file's history
   history [--json] [--] FILE
       the changes recorded in the file's history, newest first
-  undo [--force] [--] FILE, redo [--force] [--] FILE
+  undo [--force] [--] FILE..., redo [--force] [--] FILE...
       take back the newest change still recorded, or bring it back
-  revert [--force] [--] FILE
+  revert [--force] [--] FILE...
       put back every byte the history saw changed, as it first was; each
       writes only into the file the newest change left, unless --force
       (then place by place, where the bytes are what the change left)
@@ -50,8 +51,9 @@ of the vantorel4 editor's pages.
 
 FIELD is a name that `fields` lists, in any case; gearType takes FIX, RET,
 0 or 256. "--" ends the options: give it before file names, which may
-begin with "-". Exit status: 0 done, 1 refused or unreadable, 2 not
-understood.
+begin with "-". Over many files, each file's change is its own, all or
+nothing, and each file is told in order. Exit status: 0 done, 1 refused or
+unreadable (for any file), 2 not understood.
 )";
 
 struct UsageError : std::runtime_error {
