@@ -289,8 +289,8 @@ TEST_P(GroupUnderFaults, EachFileHoldsItsOldBytesOrItsNewOnesAndItsHistoryAgrees
         }
         // What the next open left is what the history says: the change to
         // take back, or nothing to undo.
-        const bool written = left != Left::dropped && left != Left::putBack && left != Left::refused;
-        EXPECT_TRUE(sameBytes(after, written ? wanted : old));
+        const bool stands = left != Left::dropped && left != Left::putBack && left != Left::refused;
+        EXPECT_TRUE(sameBytes(after, stands ? wanted : old));
         try {
             again.undo();
             EXPECT_TRUE(recorded) << "a change never recorded was undone";
@@ -334,7 +334,8 @@ TEST_F(GroupUnderFaults, AnUndoWhoseRecordCannotBeSyncedIsRefusedAndTheOthersGoO
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, GroupUnderFaults, testing::ValuesIn(plans),
-                         [](const testing::TestParamInfo<Plan>& info) { return std::string(info.param.what); });
+std::string nameOf(const testing::TestParamInfo<Plan>& info) { return info.param.what; }
+
+INSTANTIATE_TEST_SUITE_P(Faults, GroupUnderFaults, testing::ValuesIn(plans), nameOf);
 
 } // namespace
