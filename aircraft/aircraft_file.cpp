@@ -325,6 +325,22 @@ Position endOf(const Place& p) { return p.at - 1 + static_cast<Position>(p.after
 
 } // namespace
 
+void AircraftFile::requireWithin(std::span<const Patch> patches, std::int64_t size) const
+{
+    std::optional<Position> first;
+    Position last = 0;
+    for (const Patch& p : patches) {
+        if (p.bytes.empty())
+            continue;
+        const Position end = p.at - 1 + static_cast<Position>(p.bytes.size());
+        last = first ? std::max(last, end) : end;
+        first = first ? std::min(*first, p.at) : p.at;
+    }
+    if (first && (*first < 1 || last > size))
+        throw AircraftError(quotedFileName(name_) + " is " + std::to_string(size) + " bytes long; "
+                            + range(*first, last) + " lie past its end, so nothing was written");
+}
+
 std::vector<Place> AircraftFile::prepare(std::span<const Patch> patches) const
 {
     requireWritable();
@@ -349,11 +365,7 @@ std::vector<Place> AircraftFile::prepare(std::span<const Patch> patches) const
     sys::FileStatus now;
     if (!sys::status(handle_, now))
         fail("Cannot read", name_, sys::lastError() + ", so nothing was written");
-    const Position first = places.front().at;
-    const Position last = endOf(places.back());
-    if (first < 1 || last > now.size)
-        throw AircraftError(quotedFileName(name_) + " is " + std::to_string(now.size) + " bytes long; "
-                            + range(first, last) + " lie past its end, so nothing was written");
+    requireWithin(patches, now.size);
     for (Place& p : places) {
         p.before.resize(p.after.size());
         const std::int64_t got = sys::readAt(handle_, p.before.data(), p.before.size(), p.at - 1);

@@ -129,6 +129,9 @@ public:
     // was opened (deleted, or replaced by another), this user may no longer
     // write to it, or any byte lies past its current end.
     [[nodiscard]] std::vector<Place> prepare(std::span<const Patch> patches) const;
+    // Refused, throwing AircraftError as prepare() refuses it, where a byte
+    // of the patches lies past the end of the file at `size` bytes.
+    void requireWithin(std::span<const Patch> patches, std::int64_t size) const;
     // Puts each place's after-bytes as a write of its own, and nothing
     // between them; the file is never made longer than `end`, its length
     // when the change began, nor than another program left it. The length

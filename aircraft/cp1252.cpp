@@ -24,8 +24,8 @@ char toByte(char32_t c)
 {
     if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
         return static_cast<char>(c);
-    auto found = std::find(cp1252High.begin(), cp1252High.end(), c);
-    return found == cp1252High.end() ? '?' : static_cast<char>(0x80 + (found - cp1252High.begin()));
+    const auto at = std::find(cp1252High.begin(), cp1252High.end(), c) - cp1252High.begin();
+    return at == std::ssize(cp1252High) ? '?' : static_cast<char>(0x80 + at);
 }
 
 // The canonical compositions whose result Windows-1252 holds: each mark,

@@ -1,7 +1,9 @@
 #include "field_table.h"
 
+#include "ascii_case.h"
 #include "error.h"
 #include "little_endian.h"
+#include "name_field.h"
 #include "numbers.h"
 
 #include <algorithm>
@@ -54,9 +56,23 @@ constexpr FieldLayout fields[] = {
     {F::colourSlotI, "colourSlotI", "Color I", colourBase, 16, 1, int16, colourOrBlank, minus4096},
     {F::colourSlotJ, "colourSlotJ", "Color J", colourBase, 18, 1, int16, colourOrBlank, minus4096},
     {F::colourSlotK, "colourSlotK", "Color K", colourBase, 20, 1, int16, colourOrBlank, minus4096},
+    {F::name, "name", "  New Name", fileStart, NameField::start, 0, text, cp1252, padded},
 };
+// clang-format on
 
-std::string withoutBlank(std::string text) { return text[0] == ' ' ? text.substr(1) : text; }
+// fieldLayout() finds row k at k, and a DONE writes its own row before
+// those written with it: each stands after the row it is written with.
+constexpr bool inOrder()
+{
+    for (std::size_t k = 0; k < std::size(fields); ++k)
+        if (static_cast<std::size_t>(fields[k].id) != k
+            || (fields[k].with && static_cast<std::size_t>(*fields[k].with) >= k))
+            return false;
+    return true;
+}
+static_assert(inOrder() && std::size(fields) == static_cast<std::size_t>(F::name) + 1);
+
+std::string withoutBlank(std::string shown) { return shown[0] == ' ' ? shown.substr(1) : shown; }
 
 std::int32_t narrowed(const FieldLayout& f, double v, std::string_view typed)
 {
@@ -69,8 +85,8 @@ std::int32_t narrowed(const FieldLayout& f, double v, std::string_view typed)
         return static_cast<std::int32_t>(r);
     const std::string result = std::isfinite(r) ? withoutBlank(ValueText(r)) : "a number beyond any field";
     const std::string holder = f.places > 1 ? "a half" : "the field";
-    throw AircraftError("\"" + std::string(typed) + "\" " + std::string(rule(f.written).makes) + " " + result + ", but " + holder
-                        + " holds " + withoutBlank(ValueText(static_cast<std::int64_t>(lo))) + " to "
+    throw AircraftError("\"" + std::string(typed) + "\" " + std::string(rule(f.written).makes) + " " + result + ", but "
+                        + holder + " holds " + withoutBlank(ValueText(static_cast<std::int64_t>(lo))) + " to "
                         + withoutBlank(ValueText(static_cast<std::int64_t>(hi))) + ", so nothing was written");
 }
 
@@ -78,6 +94,7 @@ std::int32_t narrowed(const FieldLayout& f, double v, std::string_view typed)
 std::string gearTypeList()
 {
     std::vector<std::string> all;
+    all.reserve(2 * std::size(gearTypes));
     for (const GearType& g : gearTypes)
         all.emplace_back(g.word);
     for (const GearType& g : gearTypes)
@@ -96,11 +113,8 @@ const FieldLayout& fieldLayout(FieldId id) { return fields[static_cast<std::size
 
 std::string peopleName(std::string_view row)
 {
-    std::string_view caption = "New Name"; // the name's, before its capacity
-    if (row != "name") {
-        const FieldLayout* field = findField(row);
-        caption = field ? field->caption : "";
-    }
+    const FieldLayout* field = findField(row);
+    const std::string_view caption = field ? field->caption : "";
     // In words: without the runs of blanks that place it on its page.
     std::string out;
     for (char c : caption)
@@ -113,25 +127,33 @@ std::string peopleName(std::string_view row)
 
 const FieldLayout* findField(std::string_view name)
 {
-    auto found
+    const auto* found
         = std::find_if(std::begin(fields), std::end(fields), [&](const FieldLayout& f) { return f.name == name; });
     return found == std::end(fields) ? nullptr : &*found;
+}
+
+int placeCount(const FieldLayout& field, const Landmarks& at)
+{
+    if (field.width != text)
+        return field.places;
+    return static_cast<int>(std::max<std::int64_t>(NameField{at[Landmark::nameEnd]}.capacity(), 0));
 }
 
 Position fieldPosition(const FieldLayout& field, const Landmarks& at, int place)
 {
     Position base = 0;
     switch (field.anchor) {
+    case fileStart: break;
     case flightBase: base = at[Landmark::flightBase]; break;
     case horsepower: base = at[Landmark::flightBase] + at[Landmark::horsepowerOffset]; break;
     case colourBase: base = at[Landmark::colourBase]; break;
     }
-    return base + field.offset + place * widthBytes(field.width);
+    return base + field.offset + Position{place} * widthBytes(field.width);
 }
 
 bool liesWithin(const FieldLayout& field, const Landmarks& at, std::int64_t size)
 {
-    for (int place = 0; place < field.places; ++place) {
+    for (int place = 0; place < placeCount(field, at); ++place) {
         const Position p = fieldPosition(field, at, place);
         if (p < 1 || p - 1 + widthBytes(field.width) > size)
             return false;
@@ -139,54 +161,74 @@ bool liesWithin(const FieldLayout& field, const Landmarks& at, std::int64_t size
     return true;
 }
 
-StoredPlaces storedValues(const AircraftFile& file, const Landmarks& at, const FieldLayout& field,
-                          std::span<const Patch> pending)
+void storedValues(const AircraftFile& file, const Landmarks& at, const FieldLayout& field,
+                  std::vector<std::int64_t>& out, std::span<const Patch> pending)
 {
-    StoredPlaces out{};
-    for (int place = 0; place < field.places; ++place) {
-        const Position p = fieldPosition(field, at, place);
-        const auto k = static_cast<std::size_t>(place);
-        if (pending.empty())
-            out[k] = field.width == int16 ? file.readInt16(p) : file.readInt32(p);
-        else
-            out[k] = readLittleEndian(
-                bytesOnceWritten(file, pending, p, static_cast<std::size_t>(widthBytes(field.width))));
+    out.clear();
+    const int count = placeCount(field, at);
+    if (field.width == text) {
+        // A text's bytes lie whole in those held.
+        const Position first = fieldPosition(field, at);
+        const auto n = static_cast<std::size_t>(count);
+        if (pending.empty()) {
+            const auto held = file.firstBytes().subspan(static_cast<std::size_t>(first - 1), n);
+            out.assign(held.begin(), held.end());
+        } else {
+            const std::vector<std::uint8_t> bytes = bytesOnceWritten(file, pending, first, n);
+            out.assign(bytes.begin(), bytes.end());
+        }
+        return;
     }
-    return out;
+    for (int place = 0; place < count; ++place) {
+        const Position p = fieldPosition(field, at, place);
+        if (pending.empty())
+            out.push_back(field.width == int16 ? file.readInt16(p) : file.readInt32(p));
+        else
+            out.push_back(readLittleEndian(
+                bytesOnceWritten(file, pending, p, static_cast<std::size_t>(widthBytes(field.width)))));
+    }
 }
 
-std::string shownText(const FieldLayout& field, const StoredPlaces& stored) { return rule(field.shown).text(stored); }
+std::string shownText(const FieldLayout& field, StoredPlaces stored) { return rule(field.shown).text(stored); }
 
-std::optional<double> typedValue(const FieldLayout& field, const StoredPlaces& stored)
+std::optional<double> typedValue(const FieldLayout& field, StoredPlaces stored)
 {
     return rule(field.shown).typed(stored);
 }
 
 std::string showField(const AircraftFile& file, const Landmarks& at, const FieldLayout& field)
 {
-    return shownText(field, storedValues(file, at, field));
+    std::vector<std::int64_t> stored;
+    storedValues(file, at, field, stored);
+    return shownText(field, stored);
+}
+
+std::string_view withoutPadding(const FieldLayout& field, std::string_view shown)
+{
+    return field.width == text ? withoutPadding(shown) : shown;
 }
 
 std::vector<Patch> planField(const FieldLayout& field, const Landmarks& at, double x, std::string_view typed)
 {
     std::vector<Patch> out;
-    auto add = [&](const FieldLayout& f) {
+    for (const FieldLayout& f : fields) {
+        if (!writtenBy(f, field.id))
+            continue;
         const std::int32_t v = narrowed(f, rule(f.written).stored(x), typed);
         for (int place = 0; place < f.places; ++place) {
             Patch& p = out.emplace_back(Patch{
                 fieldPosition(f, at, place), std::vector<std::uint8_t>(static_cast<std::size_t>(widthBytes(f.width)))});
             putLittleEndian(p.bytes, v);
         }
-    };
-    add(field);
-    for (const FieldLayout& f : fields)
-        if (f.with == field.id)
-            add(f);
+    }
     return out;
 }
 
-std::vector<Patch> planEntry(const FieldLayout& field, const Landmarks& at, std::string_view text)
+std::vector<Patch> planEntry(const AircraftFile& file, const FieldLayout& field, const Landmarks& at,
+                             std::string_view text)
 {
+    if (field.width == Width::text)
+        return {planName(file, NameField{at[Landmark::nameEnd]}, text)};
     double x = 0;
     try {
         x = parseEntry(text);
@@ -196,14 +238,21 @@ std::vector<Patch> planEntry(const FieldLayout& field, const Landmarks& at, std:
     return planField(field, at, x, text);
 }
 
-std::vector<Patch> planText(const FieldLayout& field, const Landmarks& at, std::string_view text)
+bool readsNumber(const FieldLayout& field) { return !field.with && field.shown != gear && field.width != text; }
+
+std::vector<Patch> planText(const AircraftFile& file, const FieldLayout& field, const Landmarks& at,
+                            std::string_view text)
 {
+    if (field.with)
+        throw AircraftError("it is written whenever " + std::string(fieldLayout(*field.with).name)
+                            + " is and never on its own, so nothing was written");
     if (field.shown != gear)
-        return planEntry(field, at, text);
+        return planEntry(file, field, at, text);
     for (const GearType& g : gearTypes)
-        if (text == g.word || text == std::to_string(g.stored))
+        if (sameIgnoringAsciiCase(text, g.word) || text == std::to_string(g.stored))
             return planField(field, at, g.stored, text);
-    throw AircraftError("\"" + std::string(text) + "\" is no gear type (" + gearTypeList() + "), so nothing was written");
+    throw AircraftError("\"" + std::string(text) + "\" is no gear type (" + gearTypeList()
+                        + "), so nothing was written");
 }
 
 } // namespace aircraft

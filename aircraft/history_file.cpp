@@ -274,7 +274,7 @@ void History::adoptMoved(const Fingerprint& now, bool mayMove)
         const Change* newest = log.newest();
         const auto& pending = log.interrupted();
         const bool holdsIt
-            = (newest && newest->proof && newest->proof->after == now)
+            = (newest != nullptr && newest->proof && newest->proof->after == now)
               || (pending && pending->proof && (pending->proof->after == now || pending->proof->before == now));
         if (was.device != owner_.device || was.file != owner_.file || was.path == owner_.path || !holdsIt)
             continue;

@@ -19,7 +19,7 @@ std::uint32_t crc32(std::span<const std::uint8_t> bytes)
         for (std::uint32_t i = 0; i < 256; ++i) {
             std::uint32_t c = i;
             for (int k = 0; k < 8; ++k)
-                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+                c = (c & 1u) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
             t[i] = c;
         }
         return t;
@@ -286,26 +286,26 @@ bool readBase(const Body& body, std::vector<Place>& out)
     return body.kind == Kind::base && r.places(out) && r.atEnd();
 }
 
-bool readChange(const Body& body, Change& c)
+bool readChange(const Body& body, Change& out)
 {
     if (body.kind != Kind::begin && body.kind != Kind::change)
         return false;
     Reader r(body.fields);
-    c.id = r.u64();
+    out.id = r.u64();
     const std::uint8_t step = r.u8();
-    c.of = r.u64();
-    c.when = static_cast<std::int64_t>(r.u64());
-    c.program = r.text();
-    if (!validStep(step) || !r.places(c.places))
+    out.of = r.u64();
+    out.when = static_cast<std::int64_t>(r.u64());
+    out.program = r.text();
+    if (!validStep(step) || !r.places(out.places))
         return false;
-    c.step = static_cast<Step>(step);
+    out.step = static_cast<Step>(step);
     const std::uint64_t fields = r.u64();
     for (std::uint64_t i = 0; i < fields && r.ok(); ++i) {
         FieldChange f;
         f.field = r.text();
         f.before = r.text();
         f.after = r.text();
-        c.fields.push_back(std::move(f));
+        out.fields.push_back(std::move(f));
     }
     if (body.kind == Kind::change) {
         Proof p;
@@ -315,9 +315,9 @@ bool readChange(const Body& body, Change& c)
             p.landmarks.at[i] = static_cast<Position>(r.u64());
             p.landmarks.found[i] = r.u8() != 0;
         }
-        c.proof = p;
+        out.proof = p;
     }
-    return r.atEnd() && c.id != 0 && c.id != ~std::uint64_t{0};
+    return r.atEnd() && out.id != 0 && out.id != ~std::uint64_t{0};
 }
 
 bool readId(const Body& body, std::uint64_t& out)

@@ -16,8 +16,8 @@ constexpr std::string_view suffix = ".history";
 std::uint64_t nameHash(const std::string& fullName)
 {
     std::uint64_t h = 0xcbf29ce484222325u;
-    for (unsigned char c : fullName)
-        h = (h ^ c) * 0x100000001b3u;
+    for (char c : fullName)
+        h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3u;
     return h;
 }
 

@@ -2,6 +2,7 @@
 
 #include "shown_file_name.h"
 
+#include <algorithm>
 #include <span>
 #include <string_view>
 
@@ -40,14 +41,22 @@ constexpr std::string_view landmarkNames[landmarkCount] = {"nameEnd", "flightBas
 
 constexpr std::size_t index(Landmark l) { return static_cast<std::size_t>(l); }
 
+constexpr bool inOrder()
+{
+    for (std::size_t i = 0; i < landmarkCount; ++i)
+        if (index(allLandmarks[i]) != i)
+            return false;
+    return true;
+}
+static_assert(inOrder());
+
 // Every window lies in the bytes an open file holds, so the searches look
 // through those without a copy.
 constexpr bool withinHeldBytes()
 {
-    for (const Search& s : searches)
-        if (s.first < 1 || static_cast<std::size_t>(s.last - 1) + s.pattern.size() > AircraftFile::cachedBytes)
-            return false;
-    return true;
+    return std::ranges::all_of(searches, [](const Search& s) {
+        return s.first >= 1 && static_cast<std::size_t>(s.last - 1) + s.pattern.size() <= AircraftFile::cachedBytes;
+    });
 }
 static_assert(withinHeldBytes());
 
@@ -93,8 +102,10 @@ Landmarks locate(const AircraftFile& file, std::initializer_list<Landmark> neede
 
 Landmarks locateAll(const AircraftFile& file)
 {
-    using enum Landmark;
-    return locate(file, {nameEnd, flightBase, horsepowerOffset, colourBase});
+    Landmarks out;
+    for (Landmark l : allLandmarks)
+        search(file, l, out);
+    return out;
 }
 
 std::string_view landmarkName(Landmark l) { return landmarkNames[index(l)]; }

@@ -14,6 +14,9 @@ namespace aircraft {
 // The positions the searches find; a page asks for the ones it needs.
 enum class Landmark { nameEnd, flightBase, horsepowerOffset, colourBase };
 inline constexpr std::size_t landmarkCount = 4;
+// Every landmark, in the order of the enumeration.
+inline constexpr std::array<Landmark, landmarkCount> allLandmarks
+    = {Landmark::nameEnd, Landmark::flightBase, Landmark::horsepowerOffset, Landmark::colourBase};
 
 struct Landmarks {
     std::array<Position, landmarkCount> at{};

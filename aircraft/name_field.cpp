@@ -9,12 +9,6 @@
 
 namespace aircraft {
 
-std::size_t NameField::shownBytes() const
-{
-    constexpr std::int64_t most = 24;
-    return static_cast<std::size_t>(std::clamp<std::int64_t>(capacity(), 0, most));
-}
-
 namespace {
 
 bool isControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
@@ -49,12 +43,6 @@ std::string shownAircraftName(std::span<const std::uint8_t> bytes)
 {
     auto zero = std::find(bytes.begin(), bytes.end(), std::uint8_t{0});
     return fromCp1252(std::string(bytes.begin(), zero));
-}
-
-std::string readName(const AircraftFile& file, const NameField& field)
-{
-    // At most 24 bytes from the ninth: well within the bytes held.
-    return shownAircraftName(file.firstBytes().subspan(NameField::start - 1, field.shownBytes()));
 }
 
 std::string_view withoutPadding(std::string_view name)

@@ -13,10 +13,9 @@ namespace aircraft {
 // The aircraft's display name: bytes 9 to nameEnd.
 struct NameField {
     static constexpr Position start = 9;
+    static constexpr std::size_t mostShown = 24; // a display shows at most this many of its bytes
     Position nameEnd = 0; // 0: no name terminator was found
     [[nodiscard]] std::int64_t capacity() const { return nameEnd - (start - 1); }
-    // How many bytes from start the shown name is taken from: at most 24.
-    [[nodiscard]] std::size_t shownBytes() const;
 };
 
 // The characters of a name (UTF-8) a name field cannot hold, each once, in
@@ -27,8 +26,6 @@ struct NameField {
 // The aircraft's shown name (UTF-8) from the field's shown bytes: cut at the
 // first zero.
 [[nodiscard]] std::string shownAircraftName(std::span<const std::uint8_t> bytes);
-// The shown name as the file holds it.
-[[nodiscard]] std::string readName(const AircraftFile& file, const NameField& field);
 // A name as a value, without what pads it to its field: the spaces a write
 // leaves, or the zero bytes of a file as shipped.
 [[nodiscard]] std::string_view withoutPadding(std::string_view name);

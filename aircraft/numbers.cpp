@@ -65,7 +65,7 @@ bool isTooLarge(const std::string& number)
     if (e != std::string::npos) {
         std::string exp = number.substr(e + 1);
         // An exponent too long to hold is far beyond either end of the range.
-        auto [ptr, ec] = std::from_chars(exp.data() + (exp[0] == '+'), exp.data() + exp.size(), power);
+        auto [ptr, ec] = std::from_chars(exp.data() + (exp[0] == '+' ? 1 : 0), exp.data() + exp.size(), power);
         if (ec != std::errc())
             return exp[0] != '-';
     }

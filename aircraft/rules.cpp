@@ -1,13 +1,15 @@
 #include "rules.h"
 
+#include "name_field.h"
 #include "numbers.h"
 
+#include <algorithm>
 #include <iterator>
 
 namespace aircraft {
 namespace {
 
-using P = const StoredPlaces&;
+using P = StoredPlaces;
 using Number = std::optional<double>;
 
 std::string gearWord(std::int64_t v)
@@ -19,6 +21,17 @@ std::string gearWord(std::int64_t v)
 }
 
 float per512(std::int64_t v) { return static_cast<float>(v) / 512.0f; }
+
+// The name as a display shows it: from its first bytes, at most 24, up to
+// a zero byte.
+std::string nameText(StoredPlaces bytes)
+{
+    std::array<std::uint8_t, NameField::mostShown> shown{};
+    const std::size_t n = std::min(bytes.size(), shown.size());
+    std::transform(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n), shown.begin(),
+                   [](std::int64_t b) { return static_cast<std::uint8_t>(b); });
+    return shownAircraftName(std::span(shown).first(n));
+}
 
 // clang-format off
 // In the order of the enumerations: row k is rule k.
@@ -44,7 +57,10 @@ constexpr ShownRule shownRules[] = {
      [](P s) { return gearWord(s[0]); }, [](P) -> Number { return std::nullopt; }},
     {Shown::notShown, "not shown",
      [](P) { return std::string(); }, [](P) -> Number { return std::nullopt; }},
+    {Shown::cp1252, "Windows-1252, at most 24 bytes, up to a zero byte",
+     nameText, [](P) -> Number { return std::nullopt; }},
 };
+static_assert(NameField::mostShown == 24, "the description above says 24");
 
 constexpr WrittenRule writtenRules[] = {
     {Written::x,          "x",                     "makes",                   [](double x) { return x; }},
@@ -56,6 +72,7 @@ constexpr WrittenRule writtenRules[] = {
     {Written::perThrust,  "x / 13.67188",          "divided by 13.67188 makes", [](double x) { return x / thrustScale; }},
     {Written::times512,   "x * 512",               "times 512 makes",         [](double x) { return x * 512; }},
     {Written::minus4096,  "x - 4096",              "less 4096 makes",         [](double x) { return x - 4096; }},
+    {Written::padded,     "the name, then blanks up to nameEnd", "",          nullptr},
 };
 // clang-format on
 
@@ -66,8 +83,8 @@ template <typename Row, std::size_t n> constexpr bool inOrder(const Row (&rows)[
             return false;
     return true;
 }
-static_assert(inOrder(shownRules) && std::size(shownRules) == static_cast<std::size_t>(Shown::notShown) + 1);
-static_assert(inOrder(writtenRules) && std::size(writtenRules) == static_cast<std::size_t>(Written::minus4096) + 1);
+static_assert(inOrder(shownRules) && std::size(shownRules) == static_cast<std::size_t>(Shown::cp1252) + 1);
+static_assert(inOrder(writtenRules) && std::size(writtenRules) == static_cast<std::size_t>(Written::padded) + 1);
 
 } // namespace
 

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -23,30 +24,33 @@ enum class Shown {
     colourOrBlank, // value + 4096, a stored 0 shown as " "
     gear, // a gear type's word, else nothing
     notShown,
+    cp1252, // a text's first bytes, up to a zero byte, as Windows-1252
 };
 
-// How the number x read from the entry becomes the stored value.
-enum class Written { x, zero, half, times20480, times85000, perThrust, times512, minus4096 };
+// How the number x read from the entry becomes the stored value; a text is
+// written from the text itself.
+enum class Written { x, zero, half, times20480, times85000, perThrust, times512, minus4096, padded };
 
 inline constexpr double thrustScale = 13.67188;
 
-// A field's places as stored; the second is 0 for a field of one place.
-using StoredPlaces = std::array<std::int64_t, 2>;
+// A field's places as stored, each as a number: a number's one or two, a
+// text's bytes.
+using StoredPlaces = std::span<const std::int64_t>;
 
 struct ShownRule {
     Shown id;
     std::string_view description; // as `vantorel4-cli fields` lists it
-    std::string (*text)(const StoredPlaces& stored); // what a display shows
+    std::string (*text)(StoredPlaces stored); // what a display shows
     // The value in the units a user types; none where the display shows no
-    // number (the gear, a blank colour slot, a row no page shows).
-    std::optional<double> (*typed)(const StoredPlaces& stored);
+    // number (the gear, a blank colour slot, a row no page shows, a text).
+    std::optional<double> (*typed)(StoredPlaces stored);
 };
 
 struct WrittenRule {
     Written id;
     std::string_view description; // as `vantorel4-cli fields` lists it
     std::string_view makes; // how a refusal tells what x became, before the result
-    double (*stored)(double x); // before rounding
+    double (*stored)(double x); // before rounding; none for a text (see planName)
 };
 
 [[nodiscard]] const ShownRule& rule(Shown id);

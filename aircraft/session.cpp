@@ -323,7 +323,7 @@ void Session::writeRecorded(std::span<const Place> places, std::int64_t end, std
         static_cast<void>(history_.append(record::done(id), History::Sync::none, true));
 }
 
-Outcome Session::commit(const Landmarks& used, std::span<const Row> rows, std::span<const Patch> plan)
+Outcome Session::commit(const Landmarks& used, std::span<const FieldId> rows, std::span<const Patch> plan)
 {
     const ForChange lock(file_, lock_);
     reread();
@@ -356,7 +356,7 @@ Outcome Session::commit(const Landmarks& used, std::span<const Row> rows, std::s
 void Session::prove(std::span<const Change* const> targets, Force force, std::string_view notDone)
 {
     const Change* newest = history_.log().newest();
-    const bool proven = newest && newest->proof;
+    const bool proven = newest != nullptr && newest->proof;
     if (proven && fingerprintOf(file_) == newest->proof->after)
         return;
     const std::string name = quotedFileName(file_.name());

@@ -80,7 +80,7 @@ public:
     // layout). If the history cannot be written, the plan is written all the
     // same and a notice says why this change cannot be undone. A plan that
     // leaves every byte as it was is written and not recorded.
-    Outcome commit(const Landmarks& used, std::span<const Row> rows, std::span<const Patch> plan);
+    Outcome commit(const Landmarks& used, std::span<const FieldId> rows, std::span<const Patch> plan);
     // Takes back the newest change still in the history, or brings back the
     // newest one taken back; refused, with nothing written, when there is
     // none, when the file is not the one the newest change left (unless

@@ -87,7 +87,7 @@ bool close(Handle handle);
 // Makes the state folder (this user's alone) and every folder on the way to
 // it that is missing. False, with lastError(), when it cannot, or when what
 // stands at its name is a link, not a folder, or another user's.
-[[nodiscard]] bool makeOwnFolder(const std::string& folder);
+[[nodiscard]] bool makeOwnFolder(const std::string& path);
 // The names of what the folder holds, without "." and ".."; none when it
 // cannot be listed.
 [[nodiscard]] std::vector<std::string> namesIn(const std::string& folder);

@@ -322,10 +322,10 @@ bool ownIs(DWORD attributes, bool folder)
 
 } // namespace
 
-bool makeOwnFolder(const std::string& name)
+bool makeOwnFolder(const std::string& path)
 {
     std::wstring folder;
-    if (!wideName(name, folder))
+    if (!wideName(path, folder))
         return false;
     // Each folder on the way, as far as it is missing. The folder under the
     // user's local application data is theirs alone already.

@@ -38,9 +38,9 @@ bool writePixels(const QImage& picture, const QString& output)
     const quint32 size[] = {qToLittleEndian(quint32(picture.width())), qToLittleEndian(quint32(picture.height()))};
     bool ok = out.open(QIODevice::WriteOnly | QIODevice::Truncate)
               && out.write(reinterpret_cast<const char*>(size), sizeof size) == sizeof size;
+    const qint64 rowBytes = qint64{picture.width()} * 4;
     for (int y = 0; ok && y < picture.height(); ++y)
-        ok = out.write(reinterpret_cast<const char*>(picture.constScanLine(y)), picture.width() * 4)
-             == picture.width() * 4;
+        ok = out.write(reinterpret_cast<const char*>(picture.constScanLine(y)), rowBytes) == rowBytes;
     if (!ok || !out.flush()) {
         out.remove();
         return false;

@@ -29,10 +29,8 @@ std::size_t locateAndReadAll(const std::string& path)
 {
     AircraftFile file;
     file.open(path);
-    using enum Landmark;
-    const Landmarks at = locate(file, {nameEnd, flightBase, horsepowerOffset, colourBase});
-    const NameField name{at[nameEnd]};
-    std::size_t chars = readName(file, name).size() + ValueText(name.capacity()).size();
+    const Landmarks at = locateAll(file);
+    std::size_t chars = ValueText(NameField{at[Landmark::nameEnd]}.capacity()).size();
     for (const FieldLayout& f : fieldTable)
         if (f.shown != Shown::notShown)
             chars += showField(file, at, f).size();

@@ -74,7 +74,7 @@ void doneSession(benchmark::State& state, const std::string& path, const std::st
     Session session;
     session.open(path);
     const Landmarks at = locateAll(session.file());
-    const Row rows[] = {FieldId::engineCount};
+    const FieldId rows[] = {FieldId::engineCount};
     int i = 0;
     for (auto _ : state)
         benchmark::DoNotOptimize(session.commit(at, rows, engineCount(at, i)));

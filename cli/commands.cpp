@@ -1,6 +1,8 @@
 #include "commands.h"
 
+#include "diff_form.h"
 #include "history_commands.h"
+#include "listing.h"
 #include "report.h"
 #include "set.h"
 #include "table.h"
@@ -167,14 +169,27 @@ int diff(Args args, std::ostream& out, std::ostream& err)
     return 0;
 }
 
-std::string anchorText(aircraft::Anchor anchor)
+// Where the field's first place lies: from a landmark, or at a position;
+// a text, up to the name's end.
+std::string placeText(const aircraft::FieldLayout& f)
 {
-    switch (anchor) {
-    case aircraft::Anchor::flightBase: return "flightBase";
+    const std::string offset = std::to_string(f.offset);
+    switch (f.anchor) {
+    case aircraft::Anchor::fileStart: return offset + (f.width == aircraft::Width::text ? " to nameEnd" : "");
+    case aircraft::Anchor::flightBase: return "flightBase + " + offset;
     case aircraft::Anchor::horsepower: return "flightBase + horsepowerOffset";
-    case aircraft::Anchor::colourBase: return "colourBase";
+    case aircraft::Anchor::colourBase: return "colourBase + " + offset;
     }
     return "";
+}
+
+// How wide its places are: in bits, times how many; a text's in bytes.
+std::string widthText(const aircraft::FieldLayout& f)
+{
+    if (f.width == aircraft::Width::text)
+        return "bytes";
+    const std::string bits = std::to_string(8 * aircraft::widthBytes(f.width));
+    return f.places == 1 ? bits : std::to_string(f.places) + "x" + bits;
 }
 
 std::string writtenRule(const aircraft::FieldLayout& field)
@@ -192,12 +207,6 @@ std::string writtenRule(const aircraft::FieldLayout& field)
     return rule;
 }
 
-// Where the field's first place lies.
-std::string placeText(const aircraft::FieldLayout& f)
-{
-    return anchorText(f.anchor) + (f.anchor == aircraft::Anchor::horsepower ? "" : " + " + std::to_string(f.offset));
-}
-
 int fields(Args args, std::ostream& out)
 {
     const Arguments a = split(args, {"--settable"});
@@ -210,15 +219,13 @@ int fields(Args args, std::ostream& out)
     }
     std::vector<Cells> rows = {{"field", "at", "bits", "shown and written"}};
     for (const aircraft::FieldLayout& f : aircraft::fieldTable) {
-        const std::string bits = std::to_string(8 * aircraft::widthBytes(f.width));
-        rows.push_back({std::string(f.name), placeText(f), f.places == 1 ? bits : std::to_string(f.places) + "x" + bits,
+        rows.push_back({std::string(f.name), placeText(f), widthText(f),
                         "shown: " + std::string(aircraft::rule(f.shown).description)});
         rows.push_back({"", "", "", "written: " + writtenRule(f)});
     }
-    rows.push_back(
-        {std::string(nameRow), "9 to nameEnd", "bytes", "shown: Windows-1252, at most 24 bytes, up to a zero byte"});
-    rows.push_back({"", "", "", "written: the name, then blanks up to nameEnd"});
-    const std::size_t first = 19, second = 17, third = 5;
+    const std::size_t first = 19;
+    const std::size_t second = 17;
+    const std::size_t third = 5;
     out << alignedTable(rows, {first, second, third, lineWidth - first - second - third - 3 * columnGap});
     return 0;
 }

@@ -3,9 +3,8 @@
 #include "each_file.h"
 #include "error.h"
 #include "field_table.h"
+#include "json_writer.h"
 #include "landmarks.h"
-#include "name_field.h"
-#include "report.h"
 #include "text.h"
 
 #include <ctime>
@@ -37,7 +36,9 @@ std::string stepName(Step step)
     return "";
 }
 
-std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+// Appended to, as "\"" + std::string(text) has GCC 12 at -O3 warn of a copy
+// that overlaps itself, which it is not.
+std::string quoted(std::string_view text) { return std::string("\"").append(text).append("\""); }
 
 // A row as people read it: what the pages call it, then the name that set
 // takes; a row no page shows by that name alone.
@@ -47,10 +48,11 @@ std::string rowName(const FieldChange& f)
     return caption.empty() ? plainText(f.field) : plainText(caption + " (" + f.field + ")");
 }
 
-// A row's text as the history gives it: the name without its padding.
+// A row's text as the history gives it: a text without its padding.
 std::string_view told(const FieldChange& f, const std::string& text)
 {
-    return f.field == nameRow ? withoutPadding(text) : std::string_view(text);
+    const FieldLayout* row = findField(f.field);
+    return row ? withoutPadding(*row, text) : std::string_view(text);
 }
 
 std::string peopleText(const std::string& name, const std::vector<Change>& done)
@@ -68,22 +70,45 @@ std::string peopleText(const std::string& name, const std::vector<Change>& done)
     return out;
 }
 
-std::string jsonText(const std::string& name, const std::vector<Change>& done)
+// One object: the file, and its changes newest first, a line each.
+void appendJson(OutputText& out, const std::string& name, const std::vector<Change>& done)
 {
-    std::string out = "{\n  \"file\": " + jsonString(name) + ",\n  \"changes\": [";
+    using Kind = JsonContainer::Kind;
+    constexpr JsonLayout top = indentedAt(0);
+    constexpr JsonLayout list = indentedAt(1);
+    JsonContainer history(out, Kind::object, top);
+    history.key("file");
+    appendJsonString(out, name);
+    history.key("changes");
+    JsonContainer changes(out, Kind::array, list);
     for (auto it = done.rbegin(); it != done.rend(); ++it) {
-        out += std::string(it == done.rbegin() ? "\n" : ",\n") + "    {\"when\": " + jsonString(when(it->when))
-               + ", \"program\": " + jsonString(it->program) + ", \"step\": " + jsonString(stepName(it->step))
-               + ", \"fields\": [";
-        bool first = true;
+        changes.next();
+        JsonContainer change(out, Kind::object, oneLine);
+        change.key("when");
+        appendJsonString(out, when(it->when));
+        change.key("program");
+        appendJsonString(out, it->program);
+        change.key("step");
+        appendJsonString(out, stepName(it->step));
+        change.key("fields");
+        JsonContainer fields(out, Kind::array, oneLine);
         for (const FieldChange& f : it->fields) {
-            out += std::string(first ? "" : ", ") + "{\"field\": " + jsonString(f.field) + ", \"before\": "
-                   + jsonString(told(f, f.before)) + ", \"after\": " + jsonString(told(f, f.after)) + "}";
-            first = false;
+            fields.next();
+            JsonContainer field(out, Kind::object, oneLine);
+            field.key("field");
+            appendJsonString(out, f.field);
+            field.key("before");
+            appendJsonString(out, told(f, f.before));
+            field.key("after");
+            appendJsonString(out, told(f, f.after));
+            field.close();
         }
-        out += "]}";
+        fields.close();
+        change.close();
     }
-    return out + (done.empty() ? "]\n}\n" : "\n  ]\n}\n");
+    changes.close();
+    history.close();
+    out.push('\n');
 }
 
 void refused(std::ostream& err, const std::string& name, const AircraftError& e, Force force)
@@ -103,7 +128,13 @@ int listHistory(const std::string& name, bool json, std::ostream& out, std::ostr
         if (const auto why = mayBeNoAircraft(session.file(), locateAll(session.file())))
             tell(err, name + ": " + *why);
         const std::vector<Change>& done = session.changes().done();
-        out << (json ? jsonText(name, done) : peopleText(name, done));
+        if (json) {
+            OutputText text;
+            appendJson(text, name, done);
+            out << text.view();
+        } else {
+            out << peopleText(name, done);
+        }
     } catch (const AircraftError& e) {
         tellNotices(err, name, session.takeNotices());
         tell(err, name + ": " + e.what());

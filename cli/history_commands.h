@@ -13,7 +13,7 @@
 namespace cli {
 
 // The recorded changes, newest first; returns the exit status.
-int listHistory(const std::string& file, bool json, std::ostream& out, std::ostream& err);
+int listHistory(const std::string& name, bool json, std::ostream& out, std::ostream& err);
 
 enum class HistoryStep { undo, redo, revert };
 // Takes a step through each file's history, in order, telling what changed;

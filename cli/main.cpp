@@ -61,7 +61,7 @@ int main(int argc, char** argv)
     // Into a pipe or a file, the output goes in large writes; a terminal
     // still sees each line as it comes.
     static char buffer[1 << 16];
-    if (!isatty(STDOUT_FILENO))
+    if (isatty(STDOUT_FILENO) == 0)
         std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
     return cli::run({argv + 1, argv + argc}, std::cout, std::cerr);
 }

@@ -1,11 +1,11 @@
 #include "set.h"
 
+#include "ascii_case.h"
 #include "each_file.h"
 #include "error.h"
 #include "field_table.h"
-#include "name_field.h"
 #include "numbers.h"
-#include "report.h"
+#include "row_changes.h"
 #include "session.h"
 #include "shown_file_name.h"
 #include "suspicion.h"
@@ -23,29 +23,11 @@ namespace {
 
 using namespace aircraft;
 
-// An assignment checked, and the bytes it writes.
+// An assignment checked: its row and the bytes it writes.
 struct Plan {
-    const Assignment& assignment;
+    const FieldLayout& field;
     std::vector<Patch> patches;
 };
-
-std::string lowerCase(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
-std::string upperCase(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return out;
-}
 
 // How many characters must be added, dropped or changed to make a into b.
 std::size_t editDistance(std::string_view a, std::string_view b)
@@ -69,11 +51,11 @@ std::size_t editDistance(std::string_view a, std::string_view b)
 // hold it, then those a few letters away.
 std::string nearestNames(std::string_view typed)
 {
-    const std::string lower = lowerCase(typed);
+    const std::string lower = asciiLowerCase(typed);
     const std::size_t most = std::max<std::size_t>(2, lower.size() / 2);
     std::vector<std::pair<std::size_t, std::string_view>> near;
     for (std::string_view name : settableNames()) {
-        const std::string candidate = lowerCase(name);
+        const std::string candidate = asciiLowerCase(name);
         const std::size_t d
             = lower.size() >= 3 && candidate.find(lower) != std::string::npos ? 0 : editDistance(lower, candidate);
         if (d <= most)
@@ -103,35 +85,16 @@ void requireWhole(const std::string& text)
     throw AircraftError("\"" + text + "\" is not a number as a whole: " + read + ", so nothing was written");
 }
 
-std::vector<Patch> planOne(const AircraftFile& file, const Landmarks& at, const Assignment& a, bool asTyped)
+// The assignment's row and its bytes; a row past the file's end is refused
+// here, as the write would refuse it, so that the refusal names the row.
+Plan planOne(const AircraftFile& file, const Landmarks& at, std::int64_t size, const Assignment& a, bool asTyped)
 {
-    if (a.field == nameRow)
-        return {planName(file, NameField{at[Landmark::nameEnd]}, a.text)};
-    const FieldLayout* field = findField(a.field);
-    if (field->with)
-        throw AircraftError("it is written whenever " + std::string(fieldLayout(*field->with).name)
-                            + " is and never on its own, so nothing was written");
-    if (field->shown == Shown::gear) {
-        // The gear's words in any case.
-        const std::string upper = upperCase(a.text);
-        const bool isWord
-            = std::any_of(gearTypes.begin(), gearTypes.end(), [&](const GearType& g) { return upper == g.word; });
-        return planText(*field, at, isWord ? upper : a.text);
-    }
-    if (!asTyped)
+    const FieldLayout& field = *findField(a.field);
+    if (!asTyped && readsNumber(field))
         requireWhole(a.text);
-    return planText(*field, at, a.text);
-}
-
-// Told per field here: the write itself would refuse them all at once.
-void requireInside(std::span<const Patch> patches, std::int64_t size)
-{
-    for (const Patch& p : patches) {
-        const Position last = p.at - 1 + static_cast<Position>(p.bytes.size());
-        if (p.at < 1 || last > size)
-            throw AircraftError("the file is " + std::to_string(size) + " bytes long; bytes " + std::to_string(p.at)
-                                + " to " + std::to_string(last) + " lie past its end, so nothing was written");
-    }
+    Plan plan{field, planText(file, field, at, a.text)};
+    file.requireWithin(plan.patches, size);
+    return plan;
 }
 
 std::string hex(const std::vector<std::uint8_t>& bytes)
@@ -149,32 +112,23 @@ std::string hex(const std::vector<std::uint8_t>& bytes)
 
 std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 
-// A field table row before and after: its shown text, or for a row no page
-// shows, its stored values.
+// A row before and after: its shown text, or for a row no page shows, its
+// stored values.
 std::string change(const AircraftFile& file, const Landmarks& at, const FieldLayout& row, std::span<const Patch> all)
 {
-    const StoredPlaces before = storedValues(file, at, row);
-    const StoredPlaces after = storedValues(file, at, row, all);
-    const auto count = static_cast<std::size_t>(row.places);
+    const FieldChange c = rowChange(file, at, row, all);
     if (row.shown == Shown::notShown)
-        return "stored " + integers(std::span(before).first(count), " ") + " -> "
-               + integers(std::span(after).first(count), " ");
-    return "shown " + quoted(shownText(row, before)) + " -> " + quoted(shownText(row, after));
+        return "stored " + c.before + " -> " + c.after;
+    return "shown " + quoted(c.before) + " -> " + quoted(c.after);
 }
 
-// The shown name before and after.
-std::string nameChange(const AircraftFile& file, const NameField& name, std::span<const Patch> all)
-{
-    return "shown " + quoted(readName(file, name)) + " -> "
-           + quoted(shownAircraftName(bytesOnceWritten(file, all, NameField::start, name.shownBytes())));
-}
-
-// The row of the field table that an assignment's patch at p writes.
+// The row that an assignment's patch at p writes: its own, or one written
+// with it.
 const FieldLayout& rowAt(const FieldLayout& field, const Landmarks& at, Position p)
 {
     for (const FieldLayout& row : fieldTable)
-        if (row.id == field.id || row.with == field.id)
-            for (int place = 0; place < row.places; ++place)
+        if (writtenBy(row, field.id))
+            for (int place = 0; place < placeCount(row, at); ++place)
                 if (fieldPosition(row, at, place) == p)
                     return row;
     return field;
@@ -192,17 +146,9 @@ void printChanges(std::ostream& out, const std::string& name, const AircraftFile
             if (before == after)
                 continue;
             any = true;
-            std::string rowName = plan.assignment.field;
-            std::string shown;
-            if (rowName == nameRow) {
-                shown = nameChange(file, NameField{at[Landmark::nameEnd]}, all);
-            } else {
-                const FieldLayout& row = rowAt(*findField(rowName), at, p.at);
-                rowName = row.name;
-                shown = change(file, at, row, all);
-            }
-            out << plainText(name) << ": " << rowName << " at " << p.at << ": " << hex(before) << " -> " << hex(after)
-                << ", " << plainText(shown) << "\n";
+            const FieldLayout& row = rowAt(plan.field, at, p.at);
+            out << plainText(name) << ": " << row.name << " at " << p.at << ": " << hex(before) << " -> " << hex(after)
+                << ", " << plainText(change(file, at, row, all)) << "\n";
         }
     if (!any)
         out << plainText(name) << ": nothing would change\n";
@@ -265,9 +211,7 @@ int setOne(Session& session, const std::string& name, const std::vector<Assignme
     bool refused = false;
     for (const Assignment& a : assignments) {
         try {
-            Plan plan{a, planOne(file, at, a, options.asTyped)};
-            requireInside(plan.patches, size);
-            plans.push_back(std::move(plan));
+            plans.push_back(planOne(file, at, size, a, options.asTyped));
         } catch (const AircraftError& e) {
             refuse(a.field, e.what());
             refused = true;
@@ -283,9 +227,10 @@ int setOne(Session& session, const std::string& name, const std::vector<Assignme
         if (options.dryRun) {
             printChanges(out, name, file, at, plans, all);
         } else {
-            std::vector<Row> rows;
+            std::vector<FieldId> rows;
+            rows.reserve(plans.size());
             for (const Plan& plan : plans)
-                rows.push_back(plan.assignment.field == nameRow ? Row{} : Row{findField(plan.assignment.field)->id});
+                rows.push_back(plan.field.id);
             session.commit(at, rows, all);
             tellNotices(err, name, session.takeNotices());
         }
@@ -318,18 +263,14 @@ std::vector<std::string_view> settableNames()
     for (const FieldLayout& f : fieldTable)
         if (!f.with)
             names.push_back(f.name);
-    names.push_back(nameRow);
     return names;
 }
 
 std::optional<std::string_view> fieldNamed(std::string_view typed)
 {
-    const std::string lower = lowerCase(typed);
     for (const FieldLayout& f : fieldTable)
-        if (lowerCase(f.name) == lower)
+        if (sameIgnoringAsciiCase(f.name, typed))
             return f.name;
-    if (lower == nameRow)
-        return nameRow;
     return std::nullopt;
 }
 

@@ -12,7 +12,7 @@
 namespace cli {
 
 struct Assignment {
-    std::string field; // a field table name, or "name"
+    std::string field; // a field table name
     std::string text;
 };
 
@@ -35,8 +35,7 @@ int setFields(std::span<const std::string_view> files, const std::vector<Assignm
 
 // The names `set` takes, in the listings' order.
 [[nodiscard]] std::vector<std::string_view> settableNames();
-// The field table's name, or "name", that the typed name is regardless of
-// case.
+// The field table's name that the typed name is, regardless of case.
 [[nodiscard]] std::optional<std::string_view> fieldNamed(std::string_view typed);
 
 } // namespace cli

@@ -37,7 +37,10 @@ std::vector<std::string> wrapped(const std::string& text, std::size_t width)
         }
         lines.push_back(rest.substr(0, cut));
         const std::size_t next = rest.find_first_not_of(' ', cut);
-        rest = next == std::string::npos ? std::string() : indent + rest.substr(next);
+        if (next == std::string::npos)
+            rest.clear();
+        else
+            rest.replace(0, next, indent);
     }
     if (!rest.empty() || lines.empty())
         lines.push_back(rest);

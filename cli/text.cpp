@@ -133,13 +133,6 @@ void appendJsonString(OutputText& out, std::string_view text)
     out.push('"');
 }
 
-std::string jsonString(std::string_view text)
-{
-    OutputText out;
-    appendJsonString(out, text);
-    return std::string(out.view());
-}
-
 void appendCsvField(OutputText& out, std::string_view text)
 {
     // Most fields, the numbers among them, are printed as they are.
@@ -167,7 +160,8 @@ std::size_t characters(std::string_view utf8)
 {
     std::size_t n = 0;
     for (char c : utf8)
-        n += (static_cast<std::uint8_t>(c) & 0xC0) != 0x80;
+        if ((static_cast<std::uint8_t>(c) & 0xC0) != 0x80) // not a continuation byte
+            ++n;
     return n;
 }
 

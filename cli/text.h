@@ -19,11 +19,9 @@ namespace cli {
 // characters (C0, DEL and C1), the bidirectional controls and the line and
 // paragraph separators. Malformed bytes become U+FFFD too.
 [[nodiscard]] std::string plainText(std::string_view text);
-// A JSON string with its quotes. Quotes, backslashes and every character
-// plainText replaces are escaped, so that the string reads back whole;
-// malformed bytes become U+FFFD.
-[[nodiscard]] std::string jsonString(std::string_view text);
-// The same, appended.
+// Appends a JSON string with its quotes. Quotes, backslashes and every
+// character plainText replaces are escaped, so that the string reads back
+// whole; malformed bytes become U+FFFD.
 void appendJsonString(OutputText& out, std::string_view text);
 // Appends a CSV field: the text as plainText gives it; a text a spreadsheet
 // would run as a formula (one that starts with =, +, -, @, a tab or a

@@ -171,7 +171,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else {
         history = firstFormat ? fuzz::firstFormatPath(owner.path) : record::file(owner);
         while (i + 2 <= in.size()) {
-            const std::size_t n = std::min<std::size_t>(in[i] | (in[i + 1] << 8), in.size() - i - 2);
+            const auto length = static_cast<std::size_t>(in[i] | (in[i + 1] << 8)); // two bytes, low first
+            const std::size_t n = std::min(length, in.size() - i - 2);
             const auto body = in.subspan(i + 2, n);
             if (!body.empty()) {
                 const auto framed = record::framed(static_cast<record::Kind>(body[0]), body.subspan(1));

@@ -39,6 +39,8 @@ void checkRead(const AircraftFile& file, Bytes data, Position p, std::size_t n)
 
 void checkField(const AircraftFile& file, Bytes data, const Landmarks& at, const FieldLayout& field)
 {
+    if (field.width == Width::text)
+        return; // the name's, below
     std::size_t width = field.width == Width::int16 ? 2 : 4;
     for (int place = 0; place < field.places; ++place) {
         Position p = fieldPosition(field, at, place);
@@ -90,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto shown = static_cast<std::size_t>(std::clamp<std::int64_t>(name.capacity(), 0, 24));
     auto stored = expectedBytes(bytes, NameField::start, shown);
     stored.erase(std::find(stored.begin(), stored.end(), 0), stored.end());
-    FUZZ_CHECK(toCp1252(readName(file, name)) == std::string(stored.begin(), stored.end()));
+    FUZZ_CHECK(toCp1252(showField(file, at, fieldLayout(FieldId::name))) == std::string(stored.begin(), stored.end()));
 
     // Reads around both ends of the file and of the bytes held in memory.
     auto length = static_cast<Position>(size);

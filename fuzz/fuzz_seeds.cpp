@@ -14,6 +14,7 @@
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -83,7 +84,7 @@ std::vector<std::pair<std::string, Bytes>> layoutSeeds()
         seeds.emplace_back(s.fileName, samples::buildAircraft(s.plan));
 
     Bytes whole = samples::buildAircraft({});
-    for (std::size_t length : {1, 9, 40, 1504, 2051, 3000})
+    for (int length : {1, 9, 40, 1504, 2051, 3000})
         seeds.emplace_back("cut" + std::to_string(length), Bytes(whole.begin(), whole.begin() + length));
 
     Bytes twoTerminators = samples::buildAircraft({.name = "Kestrel", .capacity = 11}); // the first at 20
@@ -105,10 +106,10 @@ std::vector<std::pair<std::string, Bytes>> layoutSeeds()
 // One encoded write for fuzz_writes: selector, length, text.
 void addWrite(Bytes& out, std::string_view row, std::string_view text)
 {
-    std::size_t index = aircraft::fieldTable.size(); // the name
-    for (std::size_t i = 0; i < aircraft::fieldTable.size(); ++i)
-        if (aircraft::fieldTable[i].name == row)
-            index = i;
+    std::size_t index = 0;
+    while (aircraft::fieldTable[index].name != row)
+        if (++index == aircraft::fieldTable.size())
+            throw std::invalid_argument("no row " + std::string(row));
     out.push_back(static_cast<std::uint8_t>(index));
     out.push_back(static_cast<std::uint8_t>(text.size()));
     out.insert(out.end(), text.begin(), text.end());
@@ -116,7 +117,7 @@ void addWrite(Bytes& out, std::string_view row, std::string_view text)
 
 struct WriteSeed {
     std::string_view name;
-    std::vector<std::pair<std::string_view, std::string_view>> writes; // row ("name" for the name), text
+    std::vector<std::pair<std::string_view, std::string_view>> writes; // row, text
 };
 
 const std::vector<WriteSeed> writeSeeds = {

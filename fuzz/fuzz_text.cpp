@@ -3,9 +3,9 @@
 // - plainText: valid UTF-8 with no control (C0, DEL, C1), bidirectional
 //   control, line or paragraph separator; every other character kept in
 //   order, each of those and each malformed sequence a U+FFFD;
-// - jsonString (and appendJsonString): one valid JSON string literal with
-//   no such character unescaped, which decodes to the text itself (the
-//   malformed sequences as U+FFFD);
+// - appendJsonString: one valid JSON string literal with no such character
+//   unescaped, which decodes to the text itself (the malformed sequences as
+//   U+FFFD);
 // - appendCsvField: one CSV field that reads back as plainText's text,
 //   after an apostrophe when it would run as a formula, so that it never
 //   starts with =, +, -, @, a tab or a carriage return unless it is a number;
@@ -314,16 +314,17 @@ std::string checkPlainText(std::string_view text)
 
 void checkJson(std::string_view text)
 {
-    const std::string json = cli::jsonString(text);
+    // Appended after other text, as the forms append it.
+    cli::OutputText appended;
+    appended.append("{\"a\": ");
+    cli::appendJsonString(appended, text);
+    FUZZ_CHECK(appended.view().starts_with("{\"a\": "));
+    const std::string json(appended.view().substr(6));
     auto value = jsonValue(validResult(json));
     FUZZ_CHECK(value.has_value());
     FUZZ_CHECK(matches(expectedPieces(text, Form::json), *value));
     if (auto points = codePoints(text))
         FUZZ_CHECK(*value == *points);
-    cli::OutputText appended;
-    appended.append("{\"a\": ");
-    cli::appendJsonString(appended, text);
-    FUZZ_CHECK(appended.view() == "{\"a\": " + json);
 }
 
 void checkCsv(std::string_view text, const std::string& plain)

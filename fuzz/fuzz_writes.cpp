@@ -17,7 +17,6 @@
 #include "error.h"
 #include "field_table.h"
 #include "fuzz_support.h"
-#include "name_field.h"
 #include "numbers.h"
 #include "sample_aircraft.h"
 
@@ -35,7 +34,7 @@ using namespace aircraft;
 namespace {
 
 struct Write {
-    std::size_t row; // fieldTable.size() for the name
+    std::size_t row; // in the field table
     std::string text;
 };
 
@@ -50,7 +49,7 @@ Input decode(std::span<const std::uint8_t> data)
     std::size_t i = 0;
     int count = data.empty() ? 0 : data[i++] % 16;
     for (; count > 0 && i + 2 <= data.size(); --count) {
-        std::size_t row = data[i] % (fieldTable.size() + 1);
+        std::size_t row = data[i] % fieldTable.size();
         std::size_t length = std::min<std::size_t>(data[i + 1] % 32, data.size() - i - 2);
         const char* text = reinterpret_cast<const char*>(data.data() + i + 2);
         in.writes.push_back({row, std::string(text, length)});
@@ -86,7 +85,7 @@ std::optional<std::vector<std::uint8_t>> expectedAfter(std::vector<std::uint8_t>
     auto fits = [&](Position first, std::size_t n) {
         return first >= 1 && first - 1 + static_cast<Position>(n) <= static_cast<Position>(file.size());
     };
-    if (w.row == fieldTable.size()) {
+    if (fieldTable[w.row].name == "name") {
         if (at.nameEnd == 0)
             return std::nullopt;
         // Composed as the core composes it, which the name tests hold to
@@ -138,15 +137,10 @@ std::optional<std::vector<std::uint8_t>> expectedAfter(std::vector<std::uint8_t>
 }
 
 // Applies the write; returns whether the core took it.
-bool apply(AircraftFile& file, const NameField& name, const Landmarks& at, const Write& w)
+bool apply(AircraftFile& file, const Landmarks& at, const Write& w)
 {
     try {
-        if (w.row == fieldTable.size()) {
-            const Patch patch = planName(file, name, w.text);
-            file.write({&patch, 1});
-        } else {
-            file.write(planEntry(fieldTable[w.row], at, w.text));
-        }
+        file.write(planEntry(file, fieldTable[w.row], at, w.text));
         return true;
     } catch (const AircraftError&) {
         return false;
@@ -166,14 +160,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     AircraftFile file;
     file.open(memory.name());
     const Landmarks at = locateAll(file);
-    const NameField name{at[Landmark::nameEnd]};
     const Where where{fuzz::expectedFlightBase(in.file), fuzz::expectedHorsepowerOffset(in.file),
                       fuzz::expectedColourBase(in.file), fuzz::expectedNameEnd(in.file)};
 
     std::vector<std::uint8_t> now(in.file.begin(), in.file.end());
     for (const Write& w : in.writes) {
         const auto expected = expectedAfter(now, where, w);
-        const bool taken = apply(file, name, at, w);
+        const bool taken = apply(file, at, w);
         std::vector<std::uint8_t> after = memory.contents();
         FUZZ_CHECK(taken == expected.has_value());
         FUZZ_CHECK(after == (expected ? *expected : now));

@@ -1,9 +1,12 @@
 #include "airpar.h"
 
+#include "name_field.h"
 #include "numbers.h"
 #include "twips.h"
 
 #include <QLabel>
+
+#include <string>
 
 namespace {
 
@@ -58,9 +61,12 @@ const RowDescription gearRow = {
      {{"Command21", Kind::button, 1680, 5160, 1095, 615, "Retract- able Gr"}, aircraft::retractableGear.stored}},
 };
 
+// The name's caption goes on to its room, which Label34 shows after it.
+const std::string nameCaption = std::string(aircraft::fieldLayout(FieldId::name).caption) + "     Max =";
+
 const RowDescription nameRow = {
-    std::nullopt,
-    ControlRow{"Label33", Kind::label, 3240, 5040, 2175, 255, "  New Name     Max ="},
+    FieldId::name,
+    ControlRow{"Label33", Kind::label, 3240, 5040, 2175, 255, nameCaption.c_str()},
     ControlRow{"Text17", Kind::entry, 3360, 5400, 3855, 375},
     {"Label35", Kind::label, 3360, 5880, 2895, 495, "", {}, Look::red},
     {{{"Command19", Kind::button, 6360, 5880, 855, 375, "DONE"}}},
@@ -88,8 +94,8 @@ RowDescription flightRow(const Row& r)
     const int top = rowTops[r.row - 1];
     return {
         r.field,
-        ControlRow{r.captionControl, Kind::label, r.captionLeft ? r.captionLeft : c.caption, captionTop, r.captionWidth,
-                   255, aircraft::fieldLayout(r.field).caption},
+        ControlRow{r.captionControl, Kind::label, r.captionLeft != 0 ? r.captionLeft : c.caption, captionTop,
+                   r.captionWidth, 255, aircraft::fieldLayout(r.field).caption},
         ControlRow{r.entry, Kind::entry, c.entry, top, r.entryWidth, 375},
         {r.display, Kind::label, c.display, top, r.entryWidth, 375, "", {}, Look::red},
         {{{r.done, Kind::button, c.done, top, 855, 375, "DONE"}}},

@@ -206,6 +206,7 @@ constexpr NavigationButton navigationButtons[] = {
 std::vector<RowDescription> ColPar::rows()
 {
     std::vector<RowDescription> out;
+    out.reserve(std::size(colourSlots));
     for (int k = 0; k < std::ssize(colourSlots); ++k)
         out.push_back(slotRow(colourSlots[k], k));
     return out;

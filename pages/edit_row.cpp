@@ -30,12 +30,6 @@ namespace {
 
 QString fromCore(const std::string& text) { return QString::fromStdString(text); }
 
-// What people know the row by: the name's or its field's.
-std::string peopleName(const std::optional<aircraft::FieldId>& field)
-{
-    return aircraft::peopleName(field ? aircraft::fieldLayout(*field).name : "name");
-}
-
 // What the gear buttons say to a screen reader of the type the file holds.
 QString gearDescription(const QString& shown)
 {
@@ -75,8 +69,8 @@ void tellNotices(const PageLinks& links)
 
 EditRow::EditRow(QWidget* page, const RowDescription& description, const PageLinks& links,
                  const aircraft::Landmarks& at)
-    : field_(description.field)
-    , what_(fromCore(peopleName(field_)))
+    : field_(aircraft::fieldLayout(description.field))
+    , what_(fromCore(aircraft::peopleName(field_.name)))
     , links_(links)
     , at_(at)
     , displayFont_(pageFont(description.display.font))
@@ -110,24 +104,19 @@ EditRow::EditRow(QWidget* page, const RowDescription& description, const PageLin
 
 void EditRow::located()
 {
-    if (!field_ && entry_) {
-        // The name can never reach the terminator or the bytes after it.
-        entry_->setMaxLength(static_cast<int>(std::max<std::int64_t>(nameField().capacity(), 0)));
-    }
+    // A text, one byte a character, can never reach past its field: the
+    // name's terminator and the bytes after it.
+    if (field_.width == aircraft::Width::text && entry_)
+        entry_->setMaxLength(aircraft::placeCount(field_, at_));
 }
 
 void EditRow::fill(std::int64_t fileSize)
 {
     try {
-        const aircraft::AircraftFile& file = links_.session.file();
-        if (!field_) {
-            showText(fromCore(aircraft::readName(file, nameField())));
-            return;
-        }
-        const aircraft::FieldLayout& field = aircraft::fieldLayout(*field_);
         // A short file holds no value there, not a 0.
-        showText(aircraft::liesWithin(field, at_, fileSize) ? fromCore(aircraft::showField(file, at_, field))
-                                                            : QString());
+        showText(aircraft::liesWithin(field_, at_, fileSize)
+                     ? fromCore(aircraft::showField(links_.session.file(), at_, field_))
+                     : QString());
     } catch (const aircraft::AircraftError&) {
         showText(QString()); // nothing that was not read
         throw;
@@ -136,21 +125,15 @@ void EditRow::fill(std::int64_t fileSize)
 
 bool EditRow::shows(std::string_view fieldName) const
 {
-    if (!field_)
-        return fieldName == "name";
     const aircraft::FieldLayout* changed = aircraft::findField(fieldName);
-    return changed && (changed->id == *field_ || changed->with == *field_);
+    return changed != nullptr && aircraft::writtenBy(*changed, field_.id);
 }
 
 std::vector<aircraft::Patch> EditRow::plan(std::optional<double> value) const
 {
-    if (!field_) {
-        const std::string name = entry_ ? entry_->text().toStdString() : std::string();
-        return {aircraft::planName(links_.session.file(), nameField(), name)};
-    }
-    const aircraft::FieldLayout& field = aircraft::fieldLayout(*field_);
-    return value ? aircraft::planField(field, at_, *value, aircraft::ValueText(*value))
-                 : aircraft::planEntry(field, at_, entry_ ? entry_->text().toStdString() : std::string());
+    return value ? aircraft::planField(field_, at_, *value, aircraft::ValueText(*value))
+                 : aircraft::planEntry(links_.session.file(), field_, at_,
+                                       entry_ ? entry_->text().toStdString() : std::string());
 }
 
 void EditRow::write(std::optional<double> value)
@@ -159,7 +142,7 @@ void EditRow::write(std::optional<double> value)
         return;
     aircraft::Outcome outcome;
     try {
-        const aircraft::Row rows[] = {field_};
+        const aircraft::FieldId rows[] = {field_.id};
         outcome = links_.session.commit(at_, rows, plan(value));
     } catch (const aircraft::AircraftError& e) {
         links_.tell(sentence(what_ + QStringLiteral(": ") + fromCore(e.what())));
@@ -263,7 +246,7 @@ void EditRows::showChanges(const aircraft::Outcome& outcome)
     const std::int64_t size = fileSize();
     for (const auto& row : rows_)
         for (const aircraft::FieldChange& f : outcome.fields)
-            if (row->shows(f.field) || f.field == "all") {
+            if (row->shows(f.field)) {
                 try {
                     row->fill(size);
                 } catch (const aircraft::AircraftError&) {
@@ -335,7 +318,7 @@ QList<QKeySequence> EditPage::undoKeys()
 QList<QKeySequence> EditPage::redoKeys()
 {
     QList<QKeySequence> keys = QKeySequence::keyBindings(QKeySequence::Redo);
-    for (QKeySequence k : {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)})
+    for (const QKeySequence& k : {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)})
         if (!keys.contains(k))
             keys << k;
     return keys;
@@ -400,18 +383,17 @@ void EditPage::step(Way way)
     QStringList what;
     for (const aircraft::FieldChange& f : outcome.fields) {
         const aircraft::FieldLayout* layout = aircraft::findField(f.field);
-        if (layout && layout->with)
+        if (!layout || layout->with)
             continue; // shown with the row it goes with
-        QString name = fromCore(aircraft::peopleName(f.field));
-        if (name.isEmpty())
-            name = fromCore(f.field); // a revert's "all"
-        const bool isName = f.field == "name";
-        // Short, for a title bar: a name without what pads it.
-        auto shown = [isName](const std::string& text) {
-            return isName ? QLatin1Char('"') + fromCore(std::string(aircraft::withoutPadding(text))) + QLatin1Char('"')
-                          : fromCore(text).trimmed();
+        // Short, for a title bar: a text in quotes, without what pads it.
+        auto shown = [layout](const std::string& text) {
+            return layout->width == aircraft::Width::text
+                       ? QLatin1Char('"') + fromCore(std::string(aircraft::withoutPadding(*layout, text)))
+                             + QLatin1Char('"')
+                       : fromCore(text).trimmed();
         };
-        what << QStringLiteral("%1 from %2 to %3").arg(name, shown(f.before), shown(f.after));
+        what << QStringLiteral("%1 from %2 to %3")
+                    .arg(fromCore(aircraft::peopleName(f.field)), shown(f.before), shown(f.after));
     }
     tell(QStringLiteral("%1: %2.").arg(way == Way::back ? QStringLiteral("Undone") : QStringLiteral("Redone"),
                                        what.join(QStringLiteral("; "))));

@@ -2,7 +2,6 @@
 
 #include "controls.h"
 #include "field_table.h"
-#include "name_field.h"
 #include "page.h"
 
 #include <QFont>
@@ -31,7 +30,7 @@ struct WriteButton {
 // One editable value of a page: which value and its controls. Its entry and
 // buttons take the focus in this order.
 struct RowDescription {
-    std::optional<aircraft::FieldId> field; // none: the aircraft's name
+    aircraft::FieldId field;
     std::optional<ControlRow> caption;
     std::optional<ControlRow> entry;
     ControlRow display;
@@ -51,7 +50,7 @@ public:
     // that fails leaves it empty.
     void fill(std::int64_t fileSize);
     // Whether a change of the row of that table name is shown by this row:
-    // its own field, one written with it, or "name" for the name row.
+    // its own field, or one written with it.
     [[nodiscard]] bool shows(std::string_view fieldName) const;
     // After the landmarks were found again: the name's room.
     void located();
@@ -60,9 +59,8 @@ private:
     void write(std::optional<double> value);
     [[nodiscard]] std::vector<aircraft::Patch> plan(std::optional<double> value) const;
     void showText(const QString& text);
-    [[nodiscard]] aircraft::NameField nameField() const { return {at_[aircraft::Landmark::nameEnd]}; }
 
-    std::optional<aircraft::FieldId> field_;
+    const aircraft::FieldLayout& field_;
     QString what_;
     const PageLinks& links_;
     const aircraft::Landmarks& at_;

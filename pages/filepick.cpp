@@ -53,7 +53,7 @@ int widestPlainRow(const FileList& list, const QStringList& names)
     };
     std::array<Glyph, 0x250> glyphs{};
     const QFontMetricsF metrics(list.font());
-    std::vector<qreal> bounds; // each name's advances added up
+    QList<qreal> bounds; // each name's advances added up
     bounds.reserve(names.size());
     for (const QString& name : names) {
         qreal sum = 0;
@@ -72,14 +72,14 @@ int widestPlainRow(const FileList& list, const QStringList& names)
     // Kerning and ligatures only ever narrow a text, so no name is wider than
     // its characters side by side: measured from the widest sum down, the
     // names stop mattering once their sums are no more than the widest so far.
-    int widestRow = static_cast<int>(std::max_element(bounds.begin(), bounds.end()) - bounds.begin());
+    qsizetype widestRow = std::max_element(bounds.cbegin(), bounds.cend()) - bounds.cbegin();
     qreal widest = metrics.horizontalAdvance(names[widestRow]);
-    std::vector<int> rows; // the few that might still be wider
-    for (int row = 0; row < static_cast<int>(bounds.size()); ++row)
+    QList<qsizetype> rows; // the few that might still be wider
+    for (qsizetype row = 0; row < bounds.size(); ++row)
         if (bounds[row] > widest && row != widestRow)
             rows.push_back(row);
-    std::sort(rows.begin(), rows.end(), [&](int a, int b) { return bounds[a] > bounds[b]; });
-    for (int row : rows) {
+    std::sort(rows.begin(), rows.end(), [&](qsizetype a, qsizetype b) { return bounds[a] > bounds[b]; });
+    for (qsizetype row : rows) {
         if (bounds[row] <= widest)
             break;
         if (const qreal width = metrics.horizontalAdvance(names[row]); width > widest) {
@@ -87,7 +87,8 @@ int widestPlainRow(const FileList& list, const QStringList& names)
             widestRow = row;
         }
     }
-    return list.sizeHintForIndex(list.model()->index(widestRow, 0)).width();
+    // The list's model has a row for each name, counted in an int.
+    return list.sizeHintForIndex(list.model()->index(static_cast<int>(widestRow), 0)).width();
 }
 
 // As QString::toLower, and quicker for the plain ASCII most names are.

@@ -63,9 +63,11 @@ int main(int argc, char** argv)
         }
         status = QApplication::exec();
     }
-    // The file is synced and closed, and every page is gone: EXIT ends the
-    // process here, without waiting for the toolkit to take down its fonts,
-    // threads and display connection one by one.
+    // The file is synced and closed, and every page is gone: nothing of the
+    // user's is left. EXIT is to end the process at once, so the toolkit's
+    // own teardown (its fonts, threads and display connection, in
+    // QApplication's destructor and the libraries' static ones) is left to
+    // the system. _Exit flushes no stream, hence the flush first.
     std::fflush(nullptr);
     std::_Exit(status);
 }

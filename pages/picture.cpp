@@ -19,7 +19,7 @@ QImage ownPicture(const QString& resource)
     const int height = static_cast<int>(qFromLittleEndian<quint32>(bytes + 4));
     if (stored.size() != header + qint64(width) * height * 4)
         qFatal("ownPicture: %s is no picture of %d x %d pixels", qPrintable(resource), width, height);
-    return QImage(bytes + header, width, height, width * 4, QImage::Format_ARGB32_Premultiplied);
+    return QImage(bytes + header, width, height, qsizetype{width} * 4, QImage::Format_ARGB32_Premultiplied);
 }
 
 Picture::Picture(const QString& resource, QWidget* page)

@@ -80,6 +80,7 @@ std::vector<std::uint8_t> bytesOf(std::string_view text) { return {text.begin(),
 std::vector<std::uint8_t> littleEndian(std::int64_t v, int bytes)
 {
     std::vector<std::uint8_t> out;
+    out.reserve(static_cast<std::size_t>(bytes));
     for (int i = 0; i < bytes; ++i)
         out.push_back(static_cast<std::uint8_t>(static_cast<std::uint64_t>(v) >> (8 * i)));
     return out;
@@ -108,8 +109,9 @@ public:
     {
         if (p < 1 || p - 1 + static_cast<std::int64_t>(n) > static_cast<std::int64_t>(bytes_.size()))
             return false;
+        const auto start = static_cast<std::size_t>(p - 1); // p >= 1, as checked
         for (std::size_t i = 0; i < n; ++i)
-            if (!owner_[p - 1 + i].empty())
+            if (!owner_[start + i].empty())
                 return false;
         return true;
     }
@@ -120,12 +122,13 @@ public:
         if (p < 1 || p - 1 + static_cast<std::int64_t>(data.size()) > length)
             refuse(std::string(what) + " at " + std::to_string(p) + " does not fit a file of " + std::to_string(length)
                    + " bytes");
+        const auto start = static_cast<std::size_t>(p - 1); // p >= 1, as checked
         for (std::size_t i = 0; i < data.size(); ++i) {
-            auto& owner = owner_[p - 1 + i];
+            auto& owner = owner_[start + i];
             if (!owner.empty())
                 refuse(std::string(what) + " at " + std::to_string(p) + " overlaps " + owner);
             owner = what;
-            bytes_[p - 1 + i] = data[i];
+            bytes_[start + i] = data[i];
         }
     }
 
@@ -156,11 +159,13 @@ private:
         return std::equal(pattern.begin(), pattern.end(), bytes_.begin() + (p - 1));
     }
 
+    // p is where a pattern matched, so within the file.
     void changeFiller(std::int64_t p, std::size_t n, std::string_view what)
     {
+        const auto start = static_cast<std::size_t>(p - 1);
         for (std::size_t i = 0; i < n; ++i)
-            if (owner_[p - 1 + i].empty()) {
-                bytes_[p - 1 + i] ^= 0x5A;
+            if (owner_[start + i].empty()) {
+                bytes_[start + i] ^= 0x5A;
                 return;
             }
         refuse("the placed values form a stray " + std::string(what) + " at " + std::to_string(p));

@@ -17,7 +17,8 @@ struct Result {
 
 inline Result cli(const std::vector<std::string>& args)
 {
-    std::ostringstream out, err;
+    std::ostringstream out;
+    std::ostringstream err;
     const int status = cli::run(args, out, err);
     return {status, out.str(), err.str()};
 }

@@ -103,7 +103,8 @@ std::size_t widestLine(const std::string& text)
     for (const std::string& line : linesOf(text)) {
         std::size_t n = 0;
         for (char c : line)
-            n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+            if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) // not a continuation byte
+                ++n;
         widest = std::max(widest, n);
     }
     return widest;
@@ -163,8 +164,8 @@ INSTANTIATE_TEST_SUITE_P(Outputs, SampleGolden, testing::Values(
     GoldenCase{"fields.txt", {"fields"}, true},
     GoldenCase{"settable.txt", {"fields", "--settable"}},
     GoldenCase{"help.txt", {"--help"}, true}),
-    [](const testing::TestParamInfo<GoldenCase>& info) {
-        std::string name = info.param.golden;
+    [](const testing::TestParamInfo<GoldenCase>& test) {
+        std::string name = test.param.golden;
         std::replace(name.begin(), name.end(), '.', '_');
         return name;
     });
@@ -239,8 +240,8 @@ INSTANTIATE_TEST_SUITE_P(Outputs, HostileGolden, testing::Values(
     GoldenCase{"hostile.csv", {"show", "--csv"}},
     GoldenCase{"hostile.json", {"show", "--json"}},
     GoldenCase{"hostile.jsonl", {"show", "--jsonl"}}),
-    [](const testing::TestParamInfo<GoldenCase>& info) {
-        std::string name = info.param.golden;
+    [](const testing::TestParamInfo<GoldenCase>& test) {
+        std::string name = test.param.golden;
         std::replace(name.begin(), name.end(), '.', '_');
         return name;
     });
@@ -301,9 +302,9 @@ TEST_F(Cli, JsonEscapesEveryControlCharacter)
         samples::SamplePlan plan;
         plan.name = controls.substr(first, 24);
         std::string escaped;
-        for (unsigned char c : plan.name) {
+        for (char c : plan.name) {
             char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", c);
+            std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned char>(c));
             escaped += c == '\t' ? "\\t" : c == '\n' ? "\\n" : c == '\r' ? "\\r" : escape;
         }
         write("C.AIR", samples::buildAircraft(plan));
@@ -380,7 +381,9 @@ TEST_F(Cli, AnUnreadableFileKeepsItsPlace)
         const Result r = cli({"show", form, "GONE.AIR", "A.AIR", "GONE.AIR"});
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(linesOf(r.err).size(), 2u) << r.err;
-        const std::size_t first = r.out.find("GONE.AIR"), second = r.out.find("A.AIR"), third = r.out.rfind("GONE.AIR");
+        const std::size_t first = r.out.find("GONE.AIR");
+        const std::size_t second = r.out.find("A.AIR");
+        const std::size_t third = r.out.rfind("GONE.AIR");
         EXPECT_LT(first, second) << r.out;
         EXPECT_LT(second, third) << r.out;
     }
@@ -460,7 +463,7 @@ TEST_P(Set, WritesWhatThePagesWouldOrNothing)
 {
     const SetCase& c = GetParam();
     Bytes original = trainer(c.before);
-    if (c.cutTo)
+    if (c.cutTo != 0)
         original.resize(c.cutTo);
     write("K.AIR", original);
     std::vector<std::string> args = {"set", "K.AIR"};
@@ -477,7 +480,7 @@ TEST_P(Set, WritesWhatThePagesWouldOrNothing)
             c.after(plan);
         });
     }
-    if (c.cutTo)
+    if (c.cutTo != 0)
         expected.resize(c.cutTo);
     EXPECT_TRUE(sameBytes(read("K.AIR"), expected));
     if (c.status == 0) {
@@ -567,7 +570,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Set, testing::Values(
     SetCase{"noEqualsSign", {"engineCount"}, {}, 2},
     SetCase{"aFieldTwice", {"engineCount=2", "engineCount=3"}, {}, 2},
     SetCase{"aFieldTwiceInAnotherCase", {"engineCount=2", "ENGINECOUNT=3"}, {}, 2}),
-    [](const testing::TestParamInfo<SetCase>& info) { return info.param.what; });
+    [](const testing::TestParamInfo<SetCase>& test) { return test.param.what; });
 // clang-format on
 
 TEST_F(Cli, SetNeverCreatesAMissingFile)
@@ -643,7 +646,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SetThroughALink, testing::Values(
     LinkCase{"outAndBackIntoItsFolder", "pack/REAL.AIR", {{"hangar/L.AIR", "../pack/REAL.AIR"}, {"pack/K.AIR", "../hangar/L.AIR"}},
              "pack/K.AIR"},
     LinkCase{"inALinkedFolder", "hangar/K.AIR", {{"linked", "hangar"}}, "linked/K.AIR"}),
-    [](const testing::TestParamInfo<LinkCase>& info) { return info.param.what; });
+    [](const testing::TestParamInfo<LinkCase>& test) { return test.param.what; });
 // clang-format on
 #endif
 
@@ -772,7 +775,7 @@ const DryRunCase dryRunCases[] = {
 // clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Cases, DryRun, testing::ValuesIn(dryRunCases),
-                         [](const testing::TestParamInfo<DryRunCase>& info) { return info.param.what; });
+                         [](const testing::TestParamInfo<DryRunCase>& test) { return test.param.what; });
 
 // A lone "-" names a file (standard input is never read).
 TEST_F(Cli, ADashAloneIsAFileName)

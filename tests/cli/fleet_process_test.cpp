@@ -25,7 +25,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
+// POSIX has a program declare it; glibc's <unistd.h> does only because g++ asks for GNU's extensions.
+extern char** environ; // NOLINT(readability-redundant-declaration)
 
 using namespace testfiles;
 
@@ -54,7 +55,8 @@ pid_t start(const TempFolder& folder, const std::string& as, std::vector<std::st
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    const std::string out = folder.path(as + ".out"), err = folder.path(as + ".err");
+    const std::string out = folder.path(as + ".out");
+    const std::string err = folder.path(as + ".err");
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid = 0;
@@ -90,7 +92,8 @@ bool waitsForALock(pid_t pid)
 {
     std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
     long number = -1;
-    std::string fd, command;
+    std::string fd;
+    std::string command;
     return in >> number >> fd >> command && number == SYS_fcntl && std::stol(command, nullptr, 16) == F_OFD_SETLKW;
 }
 
@@ -111,7 +114,7 @@ protected:
         for (const std::string& f : files)
             samples::writeAircraft(f, before);
     }
-    std::vector<std::string> command(std::vector<std::string> words, const std::vector<std::string>& names) const
+    static std::vector<std::string> command(std::vector<std::string> words, const std::vector<std::string>& names)
     {
         words.push_back("--");
         words.insert(words.end(), names.begin(), names.end());

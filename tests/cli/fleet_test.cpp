@@ -121,7 +121,8 @@ TEST_F(Fleet, IsToldAndWrittenAsEachFileAlone)
         {"redo"},
     };
     for (const std::vector<std::string>& step : steps) {
-        std::vector<std::string> options, assignments;
+        std::vector<std::string> options;
+        std::vector<std::string> assignments;
         std::string given = step[0];
         for (std::size_t i = 1; i < step.size(); ++i) {
             (step[i].starts_with("--") ? options : assignments).push_back(step[i]);

@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -64,9 +65,13 @@ TEST_F(HistoryCommands, ListUndoRedoAndRevertWhatSetChanged)
         << json.out;
     EXPECT_TRUE(mentions(json.out, "\"program\": \"vantorel4-cli\", \"step\": \"change\""));
 
+    // An undo tells the rows as they lie in the file: the name first.
     const Result undone = cli({"undo", path});
     EXPECT_EQ(undone.status, 0) << undone.err;
-    EXPECT_TRUE(mentions(undone.out, "undone Dry Weight (dryWeight): \" 7777\" -> \" 1500\"\n")) << undone.out;
+    const auto undoneWeight = undone.out.find("undone Dry Weight (dryWeight): \" 7777\" -> \" 1500\"\n");
+    EXPECT_NE(undoneWeight, std::string::npos) << undone.out;
+    EXPECT_LT(undone.out.find("undone New Name (name): \"Osprey\" -> \"Kestrel Trainer\"\n"), undoneWeight)
+        << undone.out;
     EXPECT_TRUE(sameBytes(bytes(), engines));
     EXPECT_EQ(cli({"undo", path}).status, 0);
     EXPECT_TRUE(sameBytes(bytes(), before));
@@ -82,6 +87,32 @@ TEST_F(HistoryCommands, ListUndoRedoAndRevertWhatSetChanged)
     EXPECT_EQ(cli({"revert", path}).status, 0);
     EXPECT_TRUE(sameBytes(bytes(), before));
     EXPECT_TRUE(mentions(cli({"history", path}).out, "revert"));
+}
+
+// The whole of history --json: one object, its changes newest first, each on
+// a line of its own, outside text escaped; an empty history's list is [].
+TEST_F(HistoryCommands, HistoryAsJsonIsOneObjectOfItsChangesNewestFirst)
+{
+    std::string file;
+    for (char c : path)
+        file += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    const Result empty = cli({"history", "--json", path});
+    EXPECT_EQ(empty.status, 0);
+    EXPECT_EQ(empty.out, "{\n  \"file\": \"" + file + "\",\n  \"changes\": []\n}\n");
+
+    ASSERT_EQ(cli({"set", path, "dryWeight=7777"}).status, 0);
+    ASSERT_EQ(cli({"set", path, "name=Q\"B\\S"}).status, 0);
+    const Result json = cli({"history", "--json", path});
+    EXPECT_EQ(json.status, 0);
+    const std::regex when("\"when\": \"\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d UTC\"");
+    EXPECT_EQ(std::regex_replace(json.out, when, "\"when\": W"),
+              "{\n  \"file\": \"" + file
+                  + "\",\n  \"changes\": [\n"
+                    "    {\"when\": W, \"program\": \"vantorel4-cli\", \"step\": \"change\", \"fields\": [{\"field\": "
+                    "\"name\", \"before\": \"Kestrel Trainer\", \"after\": \"Q\\\"B\\\\S\"}]},\n"
+                    "    {\"when\": W, \"program\": \"vantorel4-cli\", \"step\": \"change\", \"fields\": [{\"field\": "
+                    "\"dryWeight\", \"before\": \" 1500\", \"after\": \" 7777\"}]}\n"
+                    "  ]\n}\n");
 }
 
 // Each command reads the history afresh: what undo took back is no longer
@@ -240,6 +271,6 @@ const NamedAs names[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Names, ShowAfterACutShortChange, testing::ValuesIn(names),
-                         [](const auto& info) { return std::string(info.param.what); });
+                         [](const auto& test) { return std::string(test.param.what); });
 
 } // namespace

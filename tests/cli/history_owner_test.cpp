@@ -24,7 +24,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
+// POSIX has a program declare it; glibc's <unistd.h> does only because g++ asks for GNU's extensions.
+extern char** environ; // NOLINT(readability-redundant-declaration)
 
 using namespace testfiles;
 namespace fs = std::filesystem;
@@ -151,7 +152,7 @@ const Other others[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, AnotherFileAtTheName, testing::ValuesIn(others),
-                         [](const auto& info) { return std::string(info.param.what); });
+                         [](const auto& test) { return std::string(test.param.what); });
 
 TEST_F(HistoryOwner, ForcedUndoGoesOnPlaceByPlaceInTheSameLayout)
 {
@@ -254,8 +255,8 @@ TEST_F(HistoryOwner, AChangeCutShortIsNotPutBackIntoAFileSavedInItsPlace)
 {
     cutShort(path, historyOf(path), 1);
     const Bytes other = samples::buildAircraft(moved());
-    const std::string saved = folder.write("K.AIR.new", other);
-    ASSERT_EQ(run({"mv", saved, path}).status, 0);
+    const std::string replacement = folder.write("K.AIR.new", other);
+    ASSERT_EQ(run({"mv", replacement, path}).status, 0);
     const Ran shown = cli({"show", path});
     EXPECT_TRUE(mentions(shown.err, "nothing was put back")) << shown.err;
     EXPECT_TRUE(sameBytes(bytes(), other));

@@ -15,7 +15,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
+// POSIX has a program declare it; glibc's <unistd.h> does only because g++ asks for GNU's extensions.
+extern char** environ; // NOLINT(readability-redundant-declaration)
 
 using namespace testfiles;
 

@@ -324,7 +324,7 @@ INSTANTIATE_TEST_SUITE_P(
         Moved{"Deleted", [](const TempFolder& f) { std::filesystem::remove(f.path("A.AIR")); }, false},
         // As editors save: a new file renamed over the old name.
         Moved{"Replaced", [](const TempFolder& f) { std::filesystem::rename(f.path("NEW.AIR"), f.path("A.AIR")); }}),
-    [](const testing::TestParamInfo<Moved>& info) { return info.param.what; });
+    [](const testing::TestParamInfo<Moved>& test) { return test.param.what; });
 
 // A save by replacement, followed: reopen() leads reads and writes to the new
 // file at the name, and the file replaced (kept here under a second name) is
@@ -407,7 +407,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    std::filesystem::create_directory(f.path("A.AIR"));
                                },
                                false}),
-    [](const testing::TestParamInfo<Unopenable>& info) { return info.param.what; });
+    [](const testing::TestParamInfo<Unopenable>& test) { return test.param.what; });
 
 TEST(AircraftFileWrites, TheRefusalSaysWhy)
 {
@@ -433,7 +433,8 @@ TEST(AircraftFileClose, OpenAndCloseLeaveTheFileAsItWas)
     file.open(path);
     EXPECT_TRUE(file.isOpen());
     EXPECT_EQ(file.readInt32(100),
-              static_cast<std::int32_t>(b[99] | b[100] << 8 | b[101] << 16 | std::uint32_t(b[102]) << 24));
+              static_cast<std::int32_t>(std::uint32_t{b[99]} | std::uint32_t{b[100]} << 8 | std::uint32_t{b[101]} << 16
+                                        | std::uint32_t{b[102]} << 24));
     EXPECT_EQ(file.readBytes(6000, 500).size(), 500u);
     file.closeAll();
     EXPECT_FALSE(file.isOpen());

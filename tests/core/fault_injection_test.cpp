@@ -10,7 +10,6 @@
 #include "fault_injection.h"
 #include "field_table.h"
 #include "history_format.h"
-#include "name_field.h"
 #include "session.h"
 #include "system_file.h"
 #include "test_files.h"
@@ -226,14 +225,8 @@ constexpr std::initializer_list<Landmark> needed
 // The DONE of the row, as a page makes it.
 void done(Session& session, const Landmarks& at, const Row& row)
 {
-    if (std::string_view(row.field) == "name") {
-        const aircraft::Row rows[] = {std::nullopt};
-        const Patch name = planName(session.file(), NameField{at[Landmark::nameEnd]}, row.text);
-        session.commit(at, rows, {&name, 1});
-    } else {
-        const aircraft::Row rows[] = {byName(row.field).id};
-        session.commit(at, rows, planEntry(byName(row.field), at, row.text));
-    }
+    const FieldId written[] = {byName(row.field).id};
+    session.commit(at, written, planEntry(session.file(), byName(row.field), at, row.text));
 }
 
 // The bytes the row's DONE leaves, worked out on a copy of the file.

@@ -42,14 +42,15 @@ void putField(Bytes& b, const std::string& field, const Landmarks& at, int place
 
 std::int64_t getField(const Bytes& b, const std::string& field, const Landmarks& at, int place)
 {
-    Position p = expectedPosition(field, at, place);
+    const auto i = static_cast<std::size_t>(expectedPosition(field, at, place) - 1);
     if (expectedBytes(field) == 2)
-        return static_cast<std::int16_t>(b.at(p - 1) | (b.at(p) << 8));
-    return static_cast<std::int32_t>(b.at(p - 1) | (b.at(p) << 8) | (b.at(p + 1) << 16) | (b.at(p + 2) << 24));
+        return static_cast<std::int16_t>(b.at(i) | (b.at(i + 1) << 8));
+    return static_cast<std::int32_t>(b.at(i) | (b.at(i + 1) << 8) | (b.at(i + 2) << 16) | (b.at(i + 3) << 24));
 }
 
 // People know a row by its page's caption, in words; a row no page shows
-// has none, so that only the row it is written with is told.
+// has none, so that only the row it is written with is told, and neither
+// has a name no row has (a revert of an earlier version recorded "all").
 TEST(FieldTable, PeopleKnowEachRowByItsPagesCaption)
 {
     const std::pair<std::string_view, std::string_view> cases[] = {
@@ -72,6 +73,9 @@ TEST(FieldTable, EveryRowLiesWhereTheLayoutSays)
         std::string name(field.name);
         SCOPED_TRACE(name);
         ASSERT_TRUE(seen.insert(name).second) << "listed twice";
+        EXPECT_EQ(findField(name), &field);
+        if (field.width == Width::text)
+            continue; // the name's bytes are the name tests'
         const std::vector<samples::Place> places = samples::placesOf(name);
         ASSERT_EQ(field.places, static_cast<int>(places.size()));
         EXPECT_EQ(field.shown != Shown::notShown, !notShown.contains(name));
@@ -80,8 +84,6 @@ TEST(FieldTable, EveryRowLiesWhereTheLayoutSays)
             EXPECT_EQ(fieldPosition(field, at, place), expectedPosition(name, at, place)) << "place " << place;
             placesSeen.insert(places[static_cast<std::size_t>(place)].name);
         }
-        EXPECT_EQ(findField(name), &field);
-        EXPECT_EQ(&fieldLayout(field.id), &field);
     }
     EXPECT_EQ(placesSeen.size(), samples::layout.size()) << "a place of the layout is no row's";
     EXPECT_EQ(findField("noSuchField"), nullptr);
@@ -162,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct TypedCase {
     std::string field;
-    StoredPlaces stored; // the second 0 for a field of one place
+    std::vector<std::int64_t> stored; // one per place
     std::optional<double> typed;
 };
 
@@ -223,7 +225,7 @@ TEST_P(WrittenRule, ChangesExactlyTheBytesOfItsFields)
         putField(wanted, s.field, sampleAt, s.place, s.value);
     }
     open(before);
-    file.write(planEntry(byName(c.field), at, c.entry));
+    file.write(planEntry(file, byName(c.field), at, c.entry));
     EXPECT_TRUE(sameBytes(afterClosing(), wanted));
 }
 
@@ -273,7 +275,7 @@ TEST_P(Overflow, IsRefusedInItsRulesWordsAndLeavesTheFileAsItWas)
 {
     open(before);
     try {
-        file.write(planEntry(byName(GetParam().field), at, GetParam().entry));
+        file.write(planEntry(file, byName(GetParam().field), at, GetParam().entry));
         ADD_FAILURE() << "no refusal";
     } catch (const AircraftError& e) {
         EXPECT_EQ(std::string(e.what()), GetParam().says);
@@ -328,21 +330,22 @@ struct NarrowCase {
 
 void PrintTo(const NarrowCase& c, std::ostream* os) { *os << c.field << " \"" << c.entry << "\""; }
 
-class Narrowing : public testing::TestWithParam<NarrowCase> { };
+class Narrowing : public SampleFile, public testing::WithParamInterface<NarrowCase> { };
 
 // The limits are those of the stored integer, reached after rounding.
 TEST_P(Narrowing, TakesTheWholeSignedRangeOfTheFieldsWidth)
 {
     const NarrowCase& c = GetParam();
-    const FieldLayout& field = byName(c.field);
-    const Landmarks at = landmarksAt(1000, 34, 3000);
+    const FieldLayout& row = byName(c.field);
+    open(before);
+    at = landmarksAt(1000, 34, 3000);
     if (!c.stored) {
-        EXPECT_THROW((void)planEntry(field, at, c.entry), AircraftError);
+        EXPECT_THROW((void)planEntry(file, row, at, c.entry), AircraftError);
         return;
     }
-    const std::vector<Patch> patches = planEntry(field, at, c.entry);
+    const std::vector<Patch> patches = planEntry(file, row, at, c.entry);
     ASSERT_EQ(patches.size(), 1u);
-    EXPECT_EQ(patches[0].at, fieldPosition(field, at));
+    EXPECT_EQ(patches[0].at, fieldPosition(row, at));
     EXPECT_EQ(readLittleEndian(patches[0].bytes), *c.stored);
 }
 
@@ -374,7 +377,7 @@ TEST_P(ShortFile, AWriteReachingPastTheEndIsRefusedWhole)
 {
     before.resize(static_cast<std::size_t>(sampleAt[Landmark::flightBase] + GetParam().lengthFromBase - 1));
     open(before);
-    EXPECT_THROW(file.write(planEntry(byName(GetParam().field), at, GetParam().entry)), AircraftError);
+    EXPECT_THROW(file.write(planEntry(file, byName(GetParam().field), at, GetParam().entry)), AircraftError);
     EXPECT_TRUE(sameBytes(afterClosing(), before));
 }
 
@@ -400,9 +403,9 @@ TEST_F(SampleFile, FixedGearAfterAnUnknownGearType)
 TEST_F(SampleFile, AReadAfterAWriteShowsTheWrittenValue)
 {
     open(before);
-    file.write(planEntry(byName("mainFuel"), at, "21"));
+    file.write(planEntry(file, byName("mainFuel"), at, "21"));
     EXPECT_EQ(showField(file, at, byName("mainFuel")), " 20");
-    file.write(planEntry(byName("overspeedMach"), at, ".8"));
+    file.write(planEntry(file, byName("overspeedMach"), at, ".8"));
     EXPECT_EQ(showField(file, at, byName("overspeedMach")), " .8");
 }
 
@@ -424,7 +427,7 @@ TEST_P(HorsepowerOffset, HorsepowerIsReadAndWrittenAtTheProbedOffset)
     EXPECT_EQ(showField(file, at, byName("horsepower")), " 160");
     Bytes wanted = before;
     put16(wanted, 257 + GetParam().offset, 185);
-    file.write(planEntry(byName("horsepower"), at, "185"));
+    file.write(planEntry(file, byName("horsepower"), at, "185"));
     EXPECT_TRUE(sameBytes(afterClosing(), wanted));
 }
 
@@ -443,7 +446,7 @@ TEST_F(SampleFile, AFlightMarkerAtPosition1PutsTheEngineCountAt205)
     put16(wanted, 205, 2);
     put16(wanted, 611, 0);
     put16(wanted, 617, 0);
-    file.write(planEntry(byName("engineCount"), at, "2"));
+    file.write(planEntry(file, byName("engineCount"), at, "2"));
     EXPECT_TRUE(sameBytes(afterClosing(), wanted));
 }
 
@@ -456,7 +459,7 @@ TEST_F(SampleFile, TheFirstOfTwoFlightMarkersPlacesTheFields)
     putField(wanted, "engineCount", first, 0, 2);
     putField(wanted, "clearedWithEngines1", first, 0, 0);
     putField(wanted, "clearedWithEngines2", first, 0, 0);
-    file.write(planEntry(byName("engineCount"), at, "2"));
+    file.write(planEntry(file, byName("engineCount"), at, "2"));
     EXPECT_TRUE(sameBytes(afterClosing(), wanted));
 }
 
@@ -469,7 +472,7 @@ TEST_F(SampleFile, WithoutAFlightMarkerFieldsLieFrom2049)
     put16(wanted, 2049 + 204, 2);
     put16(wanted, 2049 + 610, 0);
     put16(wanted, 2049 + 616, 0);
-    file.write(planEntry(byName("engineCount"), at, "2"));
+    file.write(planEntry(file, byName("engineCount"), at, "2"));
     EXPECT_TRUE(sameBytes(afterClosing(), wanted));
 }
 
@@ -480,7 +483,7 @@ TEST_F(SampleFile, WithoutAColourMarkerSlotsLieFrom2008)
     ASSERT_EQ(at[Landmark::colourBase], 2008);
     Bytes wanted = before;
     put16(wanted, 2008 + 6, -4096 + 5);
-    file.write(planEntry(byName("colourSlotD"), at, "5"));
+    file.write(planEntry(file, byName("colourSlotD"), at, "5"));
     EXPECT_TRUE(sameBytes(afterClosing(), wanted));
 }
 

@@ -56,10 +56,10 @@ TEST(AircraftName, isTheEndingInAnyAsciiCaseInEveryLocale)
         EXPECT_EQ(isAircraftName(c.name), c.aircraft) << c.name << " in " << TurkishLocale::name;
 }
 
-std::vector<std::string> sorted(std::vector<std::string> names)
+std::vector<std::string> sorted(std::vector<std::string> list)
 {
-    std::sort(names.begin(), names.end());
-    return names;
+    std::sort(list.begin(), list.end());
+    return list;
 }
 
 void touch(const fs::path& path) { std::ofstream{path}; }

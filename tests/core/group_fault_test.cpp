@@ -137,8 +137,8 @@ const Plan plans[] = {
 void done(Session& session)
 {
     const Landmarks at = locateAll(session.file());
-    const aircraft::Row rows[] = {byName("engineCount").id};
-    session.commit(at, rows, planEntry(byName("engineCount"), at, "3"));
+    const FieldId written[] = {byName("engineCount").id};
+    session.commit(at, written, planEntry(session.file(), byName("engineCount"), at, "3"));
 }
 
 // A history with nothing in it but whose it is, so that faults can be armed on it.

@@ -6,7 +6,6 @@
 #include "error.h"
 #include "field_table.h"
 #include "history_format.h"
-#include "name_field.h"
 #include "session.h"
 #include "suspicion.h"
 #include "system_file.h"
@@ -40,13 +39,13 @@ testing::AssertionResult mentions(const std::string& text, const std::string& pa
 // One row's DONE as a page makes it: what to type, or a gear button's value.
 struct RowDone {
     const char* what;
-    Row row;
+    FieldId row;
     const char* text;
 };
 
 const RowDone rowDones[] = {
     {"OnePlace", FieldId::dryWeight, "7777"}, {"SeveralPlaces", FieldId::engineCount, "3"},
-    {"TheName", std::nullopt, "Osprey"},      {"TheGear", FieldId::gearType, "RET"},
+    {"TheName", FieldId::name, "Osprey"},     {"TheGear", FieldId::gearType, "RET"},
     {"AColour", FieldId::colourSlotC, "9"},
 };
 
@@ -55,12 +54,8 @@ void PrintTo(const RowDone& d, std::ostream* os) { *os << d.what; }
 Outcome done(Session& session, const RowDone& d)
 {
     const Landmarks at = aircraft::locateAll(session.file());
-    const Row rows[] = {d.row};
-    if (!d.row) {
-        const Patch name = planName(session.file(), NameField{at[Landmark::nameEnd]}, d.text);
-        return session.commit(at, rows, {&name, 1});
-    }
-    return session.commit(at, rows, planText(fieldLayout(*d.row), at, d.text));
+    const FieldId rows[] = {d.row};
+    return session.commit(at, rows, planText(session.file(), fieldLayout(d.row), at, d.text));
 }
 
 // A record of the history's first format, which names only the file's path.
@@ -112,7 +107,7 @@ TEST_P(Rows, UndoRedoAndRevertPutBackTheBytesAndSayWhatChanged)
 }
 
 INSTANTIATE_TEST_SUITE_P(History, Rows, testing::ValuesIn(rowDones),
-                         [](const testing::TestParamInfo<RowDone>& info) { return std::string(info.param.what); });
+                         [](const testing::TestParamInfo<RowDone>& test) { return std::string(test.param.what); });
 
 class HistoryOf : public testing::Test {
 protected:

@@ -27,8 +27,11 @@ protected:
     void reopen()
     {
         file.open(folder.write("N.AIR", before));
-        field.nameEnd = locate(file, {Landmark::nameEnd})[Landmark::nameEnd];
+        at = locate(file, {Landmark::nameEnd});
+        field.nameEnd = at[Landmark::nameEnd];
     }
+    // What the name row's display shows.
+    std::string shown() const { return showField(file, at, fieldLayout(FieldId::name)); }
     Bytes afterClosing()
     {
         file.closeAll();
@@ -44,6 +47,7 @@ protected:
     TempFolder folder;
     Bytes before;
     AircraftFile file;
+    Landmarks at;
     NameField field;
 };
 
@@ -67,7 +71,7 @@ class ReadName : public Name, public testing::WithParamInterface<ReadCase> { };
 TEST_P(ReadName, ShowsAtMost24BytesUpToTheFirstZero)
 {
     openWith(GetParam().stored, GetParam().capacity);
-    EXPECT_EQ(readName(file, field), GetParam().shown);
+    EXPECT_EQ(shown(), GetParam().shown);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReadName,
@@ -187,7 +191,7 @@ TEST_F(Name, NoNameIsWrittenWithoutATerminator)
     reopen();
     ASSERT_EQ(field.nameEnd, 0);
     EXPECT_EQ(field.capacity(), -8);
-    EXPECT_EQ(readName(file, field), "");
+    EXPECT_EQ(shown(), "");
     EXPECT_THROW(writeName("New"), AircraftError);
     EXPECT_TRUE(sameBytes(afterClosing(), before));
 }

@@ -31,7 +31,7 @@ TEST(SampleFleet, TheCoreFindsWhatTheBuilderPlaced)
             = locate(file, {Landmark::nameEnd, Landmark::flightBase, Landmark::horsepowerOffset, Landmark::colourBase});
         const NameField name{at[Landmark::nameEnd]};
         EXPECT_EQ(name.capacity(), plan.capacity);
-        EXPECT_EQ(readName(file, name), plan.name);
+        EXPECT_EQ(showField(file, at, fieldLayout(FieldId::name)), plan.name);
         EXPECT_EQ(at[Landmark::flightBase], plan.flightBase);
         EXPECT_EQ(at[Landmark::horsepowerOffset], samples::horsepowerOffset(plan.horsepower));
         EXPECT_EQ(at[Landmark::colourBase], plan.colourMarkerAt + 7);

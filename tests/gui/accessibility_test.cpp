@@ -257,7 +257,8 @@ TEST_F(ScreenReader, HearsTheChartsColoursAndReadsTheHelpAsADocumentLineByLine)
     QAccessibleTextInterface* text = document->textInterface();
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->text(0, text->characterCount()), viewer->toPlainText());
-    int start = 0, end = 0;
+    int start = 0;
+    int end = 0;
     EXPECT_EQ(text->textAtOffset(0, QAccessible::LineBoundary, &start, &end).trimmed(), "First line.");
     // A caret the arrow keys move, line by line, for the reader to follow.
     EXPECT_EQ(text->cursorPosition(), 0);

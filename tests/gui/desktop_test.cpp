@@ -161,7 +161,7 @@ TEST_P(LeavingAnEditedEntry, writesNothingAndBeepsNot)
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, LeavingAnEditedEntry, testing::ValuesIn(leavings),
-                         [](const testing::TestParamInfo<Leaving>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<Leaving>& test) { return std::string(test.param.name); });
 
 // Texts from files and typed entries are never read as markup, on any page.
 class EveryLabel : public Desktop, public testing::WithParamInterface<PageId> { };
@@ -240,7 +240,7 @@ TEST_P(FocusOrders, startOnTheFirstControlAndTabRoundInTheGivenOrder)
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, FocusOrders, testing::ValuesIn(focusOrders),
-                         [](const testing::TestParamInfo<FocusOrder>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<FocusOrder>& test) { return std::string(test.param.name); });
 
 // ---- Windows ----
 

@@ -291,7 +291,7 @@ TEST_P(OpenFailure, saysSoAndStaysOnTheFileChoiceWithNothingOpenOrCreated)
 }
 
 INSTANTIATE_TEST_SUITE_P(Editor, OpenFailure, testing::ValuesIn(unopenables),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // ---- Moving between pages ----
 
@@ -353,24 +353,24 @@ TEST_F(NextFile, isOpenOnAFlightPagePreparedAfresh)
 TEST_F(NextFile, showsItsOwnValues)
 {
     // clang-format off
-    const std::pair<std::optional<FieldId>, const char*> secondShown[] = {
+    const std::pair<FieldId, const char*> secondShown[] = {
         {FieldId::engineCount, " 2"},    {FieldId::fuselageDrag, " 111"}, {FieldId::flapsDrag, " 112"},
         {FieldId::gearDrag, " 113"},     {FieldId::flapsLift, " 114"},    {FieldId::spoilerDrag, " 115"},
         {FieldId::dryWeight, " 50000"},  {FieldId::wingArea, " 116"},     {FieldId::rollRate, " 118"},
         {FieldId::pitchRate, " 119"},    {FieldId::yawRate, " 120"},      {FieldId::mainFuel, " 22"},
         {FieldId::auxFuel, " 10"},       {FieldId::crashResistance, " 117"}, {FieldId::horsepower, " 121"},
-        {FieldId::gearType, "RET"},      {std::nullopt, "Second Plane"},
+        {FieldId::gearType, "RET"},      {FieldId::name, "Second Plane"},
     };
     // clang-format on
     for (const auto& [field, text] : secondShown)
-        EXPECT_EQ(row(airpar, field).display->text(), text) << (field ? aircraft::fieldLayout(*field).name : "name");
+        EXPECT_EQ(row(airpar, field).display->text(), text) << aircraft::fieldLayout(field).name;
     EXPECT_EQ(find<QLabel>(airpar, "Label34")->text(), " 20"); // the name's capacity
 }
 
 TEST_F(NextFile, takesEveryDoneAtItsOwnLandmarksAndLeavesTheFirstAlone)
 {
     struct Edit {
-        std::optional<FieldId> field; // none: the name
+        FieldId field;
         const char* typed;
         samples::FieldValues stored;
     };
@@ -391,7 +391,7 @@ TEST_F(NextFile, takesEveryDoneAtItsOwnLandmarksAndLeavesTheFirstAlone)
         {FieldId::auxFuel, "622", {{"auxFuelA", 311}, {"auxFuelB", 311}}},
         {FieldId::crashResistance, "312", {{"crashResistance", 312}}},
         {FieldId::horsepower, "313", {{"horsepower", 313}}}, // the second file holds "sim4n"
-        {std::nullopt, "Jet", {}},
+        {FieldId::name, "Jet", {}},
     };
     // clang-format on
     Stored all{.name = "Jet" + std::string(17, ' ')}; // in a name field of 20 bytes
@@ -487,7 +487,7 @@ TEST_P(FrameCloseTest, leadsWhereThePagesReturnLeads)
 }
 
 INSTANTIATE_TEST_SUITE_P(Editor, FrameCloseTest, testing::ValuesIn(frameCloses),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // Ways the program ends.
 struct Ending {
@@ -541,7 +541,7 @@ TEST_P(EndingTest, closesTheFileAndEveryPageAtOnce)
 }
 
 INSTANTIATE_TEST_SUITE_P(Editor, EndingTest, testing::ValuesIn(endings),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // ---- The rows of the flight page ----
 
@@ -550,10 +550,9 @@ TEST_F(Editor, everyChangeOfAnEntryShowsInItsDisplayAndWritesNothing)
     const Bytes bytes = folder.write("FIRST.AIR", firstAircraft());
     navigator.start();
     choose("FIRST.AIR");
-    const std::optional<FieldId> fields[]
-        = {FieldId::engineCount, FieldId::dryWeight, FieldId::horsepower, std::nullopt};
-    for (const std::optional<FieldId>& field : fields) {
-        SCOPED_TRACE(field ? aircraft::fieldLayout(*field).name : "name");
+    const FieldId fields[] = {FieldId::engineCount, FieldId::dryWeight, FieldId::horsepower, FieldId::name};
+    for (const FieldId field : fields) {
+        SCOPED_TRACE(aircraft::fieldLayout(field).name);
         const auto [entry, display, done] = row(airpar, field);
         type(entry, QStringLiteral("12"));
         EXPECT_EQ(display->text(), "12");
@@ -605,7 +604,7 @@ TEST_P(HorsepowerPosition, isReadAndWrittenWhereTheVersionTextSays)
 }
 
 INSTANTIATE_TEST_SUITE_P(Editor, HorsepowerPosition, testing::ValuesIn(probes),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(Editor, withoutANameFieldTheNameIsNotWritten)
 {
@@ -721,7 +720,7 @@ TEST_P(NoticeDismissal, hidesTheNoticeAndTheNextWriteShowsTheSameAgain)
 }
 
 INSTANTIATE_TEST_SUITE_P(Editor, NoticeDismissal, testing::ValuesIn(dismissals),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // ---- Help ----
 

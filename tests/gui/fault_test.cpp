@@ -1,8 +1,8 @@
 // Faults from outside the program, met through the real pages: files that
 // other programs change between the list and the choice or while they are
 // open, and writes the system refuses.
-#include "fault_injection.h"
 #include "as_ordinary_user.h"
+#include "fault_injection.h"
 #include "gui_fixture.h"
 
 #include <QMessageBox>
@@ -31,9 +31,9 @@ namespace fs = std::filesystem;
 using guitest::AsOrdinaryUser;
 using guitest::Bytes;
 using guitest::FieldId;
-using guitest::systemSays;
 using guitest::RowControls;
 using guitest::sameBytes;
+using guitest::systemSays;
 
 // Where the sample's flight block starts; the field positions below follow from it.
 constexpr std::int64_t flightBase = 257;
@@ -56,6 +56,7 @@ struct Entry {
     std::string name;
     bool folder;
     std::uintmax_t size;
+    // NOLINTNEXTLINE(readability-implicit-bool-conversion): compares `folder` as a bool; nothing converts it
     auto operator<=>(const Entry&) const = default;
 };
 
@@ -114,7 +115,6 @@ template <typename Case> auto caseName(const testing::TestParamInfo<Case>& info)
 
 // ---------------------------------------------------------------------------
 // A listed file that changes before it is chosen.
-
 
 struct BeforeChoice {
     const char* what;
@@ -192,7 +192,7 @@ TEST_P(ChangedBeforeChoice, SaysSoAndStaysOnTheFileChoiceCreatingNothing)
 
 struct Truncation {
     const char* what;
-    std::optional<FieldId> field; // none: the name
+    FieldId field;
     const char* text;
     std::uintmax_t length; // the file's length after the cut
 };
@@ -214,7 +214,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Truncation{"FieldAcrossTheEnd", FieldId::wingArea, "1234", startOf("wingArea")},
                     Truncation{"LastOfSeveralPlacesPastTheEnd", FieldId::engineCount, "2",
                                startOf("clearedWithEngines1") + 1},
-                    Truncation{"NamePastTheEnd", std::nullopt, "Osprey", 20}),
+                    Truncation{"NamePastTheEnd", FieldId::name, "Osprey", 20}),
     caseName<Truncation>);
 
 TEST_P(TruncatedWhileOpen, DoneWritesNothingAndSaysSo)

@@ -201,8 +201,8 @@ INSTANTIATE_TEST_SUITE_P(NameSets, Rows, testing::Values(
     NameSet{"marks and hyphens", false, {"e\u0301te.AIR", "soft\u00adhyphen.AIR", "plain.AIR"}},
     NameSet{"many", true, manyNames()},
     NameSet{"beyond the font", false, {"emoji \U0001F600.AIR", "new\nline.AIR", "tab\there.AIR", "日本語.AIR", "plain.AIR"}}),
-    [](const testing::TestParamInfo<NameSet>& info) {
-        std::string name = info.param.what;
+    [](const testing::TestParamInfo<NameSet>& test) {
+        std::string name = test.param.what;
         for (char& c : name)
             c = c == ' ' ? '_' : c;
         return name;

@@ -89,7 +89,7 @@ protected:
     // shell command spells it.
     std::string name = "A.AIR";
     QString inShell = QStringLiteral("A.AIR");
-    std::int64_t wingAreaAt(const samples::SamplePlan& p) const
+    static std::int64_t wingAreaAt(const samples::SamplePlan& p)
     {
         return p.flightBase + samples::placesOf("wingArea").front().offset;
     }
@@ -126,7 +126,7 @@ protected:
 INSTANTIATE_TEST_SUITE_P(Names, FollowNamed,
                          testing::Values(NameCase{"utf8", "A.AIR", "A.AIR"},
                                          NameCase{"notUtf8", "\xe9t\xe9.AIR", R"sh("$(printf '\351t\351.AIR')")sh"}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& test) { return std::string(test.param.label); });
 
 TEST_P(FollowNamed, AWriteInPlaceIsShownAndLeavesTypingAndFocusAsTheyWere)
 {
@@ -342,8 +342,8 @@ class FollowFolder : public Follow {
 protected:
     void SetUp() override
     {
-        for (const char* name : {"B.AIR", "C.AIR", "D.AIR"})
-            folder.write(QString::fromLatin1(name), plan());
+        for (const char* other : {"B.AIR", "C.AIR", "D.AIR"})
+            folder.write(QString::fromLatin1(other), plan());
         navigator.start();
     }
     QString highlighted() const

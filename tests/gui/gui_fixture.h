@@ -263,8 +263,8 @@ protected:
         return w;
     }
 
-    // The row of that field, or with none the name row, as its page's table describes it.
-    RowControls row(PageId page, std::optional<FieldId> field) const
+    // The row of that field, as its page's table describes it.
+    RowControls row(PageId page, FieldId field) const
     {
         const RowDescription description = rowDescription(page, field);
         RowControls found{nullptr, find<QLabel>(page, description.display.name), nullptr};
@@ -275,7 +275,7 @@ protected:
                 found.done = find<QPushButton>(page, b.control.name);
         return found;
     }
-    RowControls nameRow() const { return row(PageId::airpar, std::nullopt); }
+    RowControls nameRow() const { return row(PageId::airpar, FieldId::name); }
     // Fixed Gear writes 0, Retract- able Gr 256.
     GearControls gear() const
     {
@@ -283,7 +283,7 @@ protected:
                 valueButton(PageId::airpar, FieldId::gearType, 256)};
     }
     // The row's button that writes a value of its own.
-    QPushButton* valueButton(PageId page, std::optional<FieldId> field, double value) const
+    QPushButton* valueButton(PageId page, FieldId field, double value) const
     {
         for (const WriteButton& b : rowDescription(page, field).buttons)
             if (b.value == value)
@@ -391,7 +391,7 @@ private:
             messages.push_back({page, text});
     }
 
-    static RowDescription rowDescription(PageId page, std::optional<FieldId> field)
+    static RowDescription rowDescription(PageId page, FieldId field)
     {
         for (const RowDescription& description : rowsOf(page))
             if (description.field == field)
@@ -408,7 +408,8 @@ inline int differingPixels(const QImage& a, const QImage& b)
     int differing = 0;
     for (int y = 0; y < a.height(); ++y)
         for (int x = 0; x < a.width(); ++x)
-            differing += a.pixel(x, y) != b.pixel(x, y);
+            if (a.pixel(x, y) != b.pixel(x, y))
+                ++differing;
     return differing;
 }
 

@@ -75,7 +75,8 @@ TEST_F(HighDpi, TheColourChartIsDrawnAtTheScreensScale)
     int blended = 0;
     for (int y = 0; y < drawn.height(); ++y)
         for (int x = 0; x < drawn.width(); ++x)
-            blended += !own.contains(drawn.pixel(x, y) | 0xff000000);
+            if (!own.contains(drawn.pixel(x, y) | 0xff000000))
+                ++blended;
     EXPECT_EQ(blended, 0);
 }
 

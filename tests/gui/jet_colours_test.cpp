@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(JetPage, JetDisplays,
                              // 7 / 512 is .013671875: single precision keeps 7 digits.
                              JetDisplayCase{"NegativeAndSinglePrecision", -20480, 7, -100, "-1", " .01367188",
                                             "-1367.188"}),
-                         [](const testing::TestParamInfo<JetDisplayCase>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<JetDisplayCase>& test) { return test.param.name; });
 
 TEST_F(JetColours, ColourSlotsShowTheStoredValuePlus4096AndBlankForZeroFromC)
 {
@@ -216,8 +216,8 @@ TEST_P(LeaveBy, ColoursPageReturnsToTheFlightPageAsItWasLeft)
 }
 
 INSTANTIATE_TEST_SUITE_P(JetAndColourPages, LeaveBy, testing::Values(Leave::returnButton, Leave::frameClose),
-                         [](const testing::TestParamInfo<Leave>& info) {
-                             return info.param == Leave::returnButton ? "ReturnButton" : "FrameClose";
+                         [](const testing::TestParamInfo<Leave>& test) {
+                             return test.param == Leave::returnButton ? "ReturnButton" : "FrameClose";
                          });
 
 class ExitFrom : public JetColours, public testing::WithParamInterface<PageId> { };
@@ -234,8 +234,8 @@ TEST_P(ExitFrom, EndsWithTheFileClosedAndNoPageLeft)
 }
 
 INSTANTIATE_TEST_SUITE_P(JetAndColourPages, ExitFrom, testing::Values(PageId::airpar2, PageId::colpar),
-                         [](const testing::TestParamInfo<PageId>& info) {
-                             return info.param == PageId::airpar2 ? "JetPage" : "ColoursPage";
+                         [](const testing::TestParamInfo<PageId>& test) {
+                             return test.param == PageId::airpar2 ? "JetPage" : "ColoursPage";
                          });
 
 TEST_F(JetColours, ChartHoldsTheFourteenColoursWithZeroAndOneSharingABlock)

@@ -5,7 +5,9 @@
 // Then the edge cases of a write and the refusals, page by page.
 #include "gui_fixture.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <map>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -32,7 +34,7 @@ const QString aircraftFile = QStringLiteral("ROWS.AIR");
 // What one button of a row stores. Stored values are in the sample
 // builder's own names; every value differs from the base plan's.
 struct RowCase {
-    std::string_view row; // the field's name in the core's table; "name" for the name row
+    std::string_view row; // the field's name in the core's table
     const char* typed = ""; // into the entry before DONE
     Stored stored = {};
     std::optional<double> button = std::nullopt; // the row's button of this value; none: its DONE
@@ -81,7 +83,7 @@ const RowCase rowCases[] = {
 
 std::string rowName(const RowDescription& description)
 {
-    return description.field ? std::string(aircraft::fieldLayout(*description.field).name) : std::string("name");
+    return std::string(aircraft::fieldLayout(description.field).name);
 }
 
 const RowCase* caseFor(const RowDescription& description, const WriteButton& button)
@@ -147,7 +149,7 @@ TEST_P(EveryRow, writesWhatTheSampleBuilderStoresAndConfirms)
 }
 
 INSTANTIATE_TEST_SUITE_P(PageTables, EveryRow, testing::ValuesIn(everyRowButton()),
-                         [](const testing::TestParamInfo<RowButton>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<RowButton>& test) { return test.param.name; });
 
 // A case that meets no row, or more than one, is a mistake in the table.
 TEST(RowCases, eachMeetsExactlyOneButtonOfAPageTable)
@@ -157,8 +159,34 @@ TEST(RowCases, eachMeetsExactlyOneButtonOfAPageTable)
         for (const EditPageRows& page : editPages)
             for (const RowDescription& description : page.rows())
                 for (const WriteButton& button : description.buttons)
-                    met += caseFor(description, button) == &c;
+                    if (caseFor(description, button) == &c)
+                        ++met;
         EXPECT_EQ(met, 1) << c.row;
+    }
+}
+
+// What ties the field table to the pages: each field the table gives a
+// caption has exactly one row, on one page; a field without one, written
+// only with another, has none. Every page that writes is looked at.
+TEST(PageTables, showEachFieldWithACaptionOnceAndNoOther)
+{
+    for (const PageRow& p : pageTable()) {
+        const bool writes = std::any_of(p.transitions.begin(), p.transitions.end(),
+                                        [](const Transition& t) { return t.trigger == Trigger::write; });
+        const bool read = std::any_of(std::begin(editPages), std::end(editPages),
+                                      [&](const EditPageRows& e) { return e.page == p.id; });
+        EXPECT_EQ(read, writes) << "page " << static_cast<int>(p.id) << ": editPages lists every page that writes";
+    }
+    std::map<FieldId, std::vector<std::string>> pagesOf;
+    for (const EditPageRows& page : editPages)
+        for (const RowDescription& description : page.rows())
+            pagesOf[description.field].emplace_back(page.name);
+    for (const aircraft::FieldLayout& f : aircraft::fieldTable) {
+        const std::vector<std::string>& on = pagesOf[f.id];
+        std::string named;
+        for (const std::string& page : on)
+            named += " " + page;
+        EXPECT_EQ(on.size(), std::string_view(f.caption).empty() ? 0u : 1u) << f.name << " has rows on:" << named;
     }
 }
 
@@ -188,7 +216,7 @@ template <typename Case> std::string caseName(const testing::TestParamInfo<Case>
 struct DoneCase {
     const char* name;
     PageId page;
-    std::optional<FieldId> field; // none: the name
+    FieldId field;
     const char* typed; // UTF-8
     Stored stored;
     const char* shownBefore;
@@ -209,14 +237,14 @@ const DoneCase doneCases[] = {
      {.values = {{"mainFuelA", 10}, {"mainFuelB", 10}}}, " 26", " 20"},
     {"auxFuelHalvesRoundUpToEven", PageId::airpar, FieldId::auxFuel, "7",
      {.values = {{"auxFuelA", 4}, {"auxFuelB", 4}}}, " 0", " 8"},
-    {"nameEmptyIsAllSpaces", PageId::airpar, std::nullopt, "", {.name = std::string(24, ' ')},
+    {"nameEmptyIsAllSpaces", PageId::airpar, FieldId::name, "", {.name = std::string(24, ' ')},
      "Kestrel Trainer", "                        "},
-    {"nameEntryLimitedToCapacity", PageId::airpar, std::nullopt, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123",
+    {"nameEntryLimitedToCapacity", PageId::airpar, FieldId::name, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123",
      {.name = "ABCDEFGHIJKLMNOPQRSTUVWX"}, "Kestrel Trainer", "ABCDEFGHIJKLMNOPQRSTUVWX"},
-    {"nameIn8BitCharacters", PageId::airpar, std::nullopt, "Caf\u00e9", {.name = "Caf\xE9" + spaces20},
+    {"nameIn8BitCharacters", PageId::airpar, FieldId::name, "Caf\u00e9", {.name = "Caf\xE9" + spaces20},
      "Kestrel Trainer", "Caf\u00e9                    ", std::nullopt, true},
     // A decomposed accent (e and a combining mark) is composed first.
-    {"nameDecomposedIsComposed", PageId::airpar, std::nullopt, "Cafe\u0301", {.name = "Caf\xE9" + spaces20},
+    {"nameDecomposedIsComposed", PageId::airpar, FieldId::name, "Cafe\u0301", {.name = "Caf\xE9" + spaces20},
      "Kestrel Trainer", "Caf\u00e9                    ", std::nullopt, true},
     // A decimal comma ends the number: the display says so at once.
     {"decimalCommaEndsTheNumber", PageId::airpar, FieldId::wingArea, "1,500", {.values = {{"wingArea", 1}}},
@@ -346,7 +374,7 @@ TEST_P(UnstorableNames, areRefusedNamingTheCharactersAndWriteNothing)
     const Bytes before = folder.write(aircraftFile, edgePlan());
     navigator.start();
     choose(aircraftFile);
-    const RowControls name = row(PageId::airpar, std::nullopt);
+    const RowControls name = row(PageId::airpar, FieldId::name);
     name.entry->setText(QString::fromUtf8(c.typed));
     click(name.done);
 
@@ -376,7 +404,7 @@ TEST_F(GuiTest, aFieldPastTheEndOfAShortFileShowsNothing)
     ASSERT_EQ(navigator.state(PageId::airpar), PageState::shown);
     EXPECT_EQ(row(PageId::airpar, FieldId::wingArea).display->text(), " 160");
     EXPECT_EQ(row(PageId::airpar, FieldId::engineCount).display->text(), " 1");
-    EXPECT_EQ(row(PageId::airpar, std::nullopt).display->text(), "Kestrel Trainer");
+    EXPECT_EQ(row(PageId::airpar, FieldId::name).display->text(), "Kestrel Trainer");
     for (FieldId past : {FieldId::crashResistance, FieldId::rollRate, FieldId::horsepower})
         EXPECT_EQ(row(PageId::airpar, past).display->text(), "") << aircraft::fieldLayout(past).name;
     press(PageId::airpar, Trigger::more);
@@ -392,7 +420,7 @@ TEST_F(GuiTest, aFileOfFiveBytesShowsNoValueAtAll)
     ASSERT_EQ(navigator.state(PageId::airpar), PageState::shown);
     for (const RowDescription& description : AirPar::rows())
         EXPECT_EQ(row(PageId::airpar, description.field).display->text(), "")
-            << (description.field ? aircraft::fieldLayout(*description.field).name : "name");
+            << aircraft::fieldLayout(description.field).name;
 }
 
 } // namespace

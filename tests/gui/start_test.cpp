@@ -19,7 +19,8 @@
 #include <filesystem>
 #include <map>
 
-extern char** environ;
+// POSIX has a program declare it; glibc's <unistd.h> does only because g++ asks for GNU's extensions.
+extern char** environ; // NOLINT(readability-redundant-declaration)
 
 namespace {
 
@@ -128,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
                  false,
                  "",
                  "\"DIR/two\\nlines\\t.AIR\" does not exist."}),
-    [](const auto& info) { return std::string(info.param.what); });
+    [](const auto& test) { return std::string(test.param.what); });
 
 // ---- Starting the editor ----
 

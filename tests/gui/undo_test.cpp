@@ -53,7 +53,7 @@ protected:
 struct RowKind {
     const char* name;
     PageId page;
-    std::optional<FieldId> field; // none: the name
+    FieldId field;
     const char* typed; // before DONE; none typed for a gear button
     std::optional<double> button; // the row's button of this value instead of DONE
     const char* what; // the row's name in the title
@@ -66,7 +66,7 @@ const RowKind rowKinds[] = {
     {"onePlace", airpar, FieldId::wingArea, "175", {}, "Wing Area"},
     {"twoHalves", airpar, FieldId::mainFuel, "21", {}, "Main Fuel Tanks"},
     {"withClearedFields", airpar, FieldId::engineCount, "3", {}, "No. of Engines (max=4)"},
-    {"theName", airpar, std::nullopt, "Osprey", {}, "New Name"},
+    {"theName", airpar, FieldId::name, "Osprey", {}, "New Name"},
     {"aGearButton", airpar, FieldId::gearType, "", 256, "Gear type"},
     {"twoMachFields", airpar2, FieldId::overspeedMach, "1", {}, "Max Mach (Overspeed)"},
     {"aColour", colpar, FieldId::colourSlotD, "9", {}, "Color D"},
@@ -98,8 +98,8 @@ TEST_P(UndoRow, ctrlZTakesTheWriteBackAndTheRedoKeysBringItAgain)
     const QString title = navigator.page(c.page)->windowTitle();
     EXPECT_TRUE(title.startsWith(QStringLiteral("Undone: %1 from ").arg(QString::fromUtf8(c.what))))
         << title.toStdString();
-    EXPECT_TRUE(
-        title.contains(QStringLiteral(" to %1").arg(c.field ? shownBefore.trimmed() : u'"' + shownBefore + u'"')))
+    EXPECT_TRUE(title.contains(
+        QStringLiteral(" to %1").arg(c.field != FieldId::name ? shownBefore.trimmed() : u'"' + shownBefore + u'"')))
         << title.toStdString();
     EXPECT_TRUE(title.endsWith(caption.trimmed())) << title.toStdString();
 
@@ -121,7 +121,7 @@ TEST_P(UndoRow, ctrlZTakesTheWriteBackAndTheRedoKeysBringItAgain)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKindOfRow, UndoRow, testing::ValuesIn(rowKinds),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(Undo, ctrlZInAnEntryFirstUndoesItsTypingThenTheFilesChange)
 {
@@ -260,7 +260,7 @@ TEST_P(UndoInAChangedFile, AsksOnceAndOnYesTakesBackOnlyTheChange)
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, UndoInAChangedFile, testing::Bool(),
-                         [](const auto& info) { return info.param ? "yes" : "no"; });
+                         [](const auto& test) { return test.param ? "yes" : "no"; });
 
 TEST_F(Undo, anUndoOnTheColoursPageShowsOnTheFlightPageItReturnsTo)
 {
@@ -326,7 +326,7 @@ TEST_P(UndoElsewhere, namesTheRowByItsCaption)
 }
 
 INSTANTIATE_TEST_SUITE_P(EachPage, UndoElsewhere, testing::ValuesIn(elsewhere),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // A DONE of the wing area and the roll rate, recorded as the editor records
 // it, of which an editor that was killed wrote `written` places.

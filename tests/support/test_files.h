@@ -102,7 +102,7 @@ inline void put32(Bytes& b, std::int64_t p, std::int64_t v) { put(b, p, v, 4); }
 inline void putText(Bytes& b, std::int64_t p, std::string_view text)
 {
     for (std::size_t i = 0; i < text.size(); ++i)
-        b.at(p - 1 + i) = static_cast<std::uint8_t>(text[i]);
+        b.at(static_cast<std::size_t>(p - 1) + i) = static_cast<std::uint8_t>(text[i]);
 }
 
 // Equal byte for byte; on a difference, names the first differing positions.

@@ -1,0 +1,34 @@
+#include "number_text.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace cli {
+
+void appendLargeInteger(OutputText& out, std::int64_t v)
+{
+    constexpr std::size_t most = 20; // the digits and sign of any 64-bit integer
+    char* const at = out.room(most);
+    out.keep(std::to_chars(at, at + most, v).ptr);
+}
+
+void appendNumber(OutputText& out, double v)
+{
+    // Whole numbers, most values, the quick way.
+    if (v == std::trunc(v) && std::fabs(v) < 1e15) {
+        appendInteger(out, static_cast<std::int64_t>(v));
+        return;
+    }
+    char buf[64];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
+    out.append({buf, end});
+}
+
+std::string integers(std::span<const std::int64_t> values, std::string_view between)
+{
+    OutputText out;
+    appendIntegers(out, values, between);
+    return std::string(out.view());
+}
+
+} // namespace cli
