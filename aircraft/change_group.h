@@ -17,12 +17,13 @@
 // hold that one and wait for one of ours): it is written first. It is
 // written first too when it is full, or when a session opens a file it
 // holds already. It holds at most `most` files, and fewer where the process
-// may open fewer.
+// may open fewer or their histories are long.
 
 #include "error.h"
 #include "session.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,13 +35,18 @@ class ChangeGroup {
 public:
     // Files at once, two handles each while a change is held.
     static constexpr std::size_t most = 256;
+    // Their histories' bytes at once: each history is read whole, and takes
+    // some four times its length in memory, so that a fleet of long
+    // histories goes in smaller groups.
+    static constexpr std::int64_t mostHistoryBytes = std::int64_t{32} << 20;
 
     ChangeGroup();
     ChangeGroup(const ChangeGroup&) = delete;
     ChangeGroup& operator=(const ChangeGroup&) = delete;
 
     // A new session of the group, for the next file, to open and change as
-    // any other. The group is written first when it is full.
+    // any other. The group is written first when it is full. A session
+    // closed meanwhile is done with.
     Session& next();
     // Writes every change held, and closes their sessions.
     void write();

@@ -87,18 +87,21 @@ def main():
                 figures[key].append(run(command(weight), fleet))
         load_after = os.getloadavg()
 
-        def per_file(key, k):
-            return statistics.median(f[k] for f in figures[key]) / count * 1e6
+        def per_file(key, k, pick=statistics.median):
+            return pick(f[k] for f in figures[key]) / count * 1e6
 
         print(f"{count} copies of the sample trainer on {kind}, the state folder beside them; "
               f"medians of {runs} alternated runs; load average {load_before[0]:.1f} before, "
               f"{load_after[0]:.1f} after")
         print(f"first fleet set, every history new: {first * 1e6 / count:.0f} µs a file")
-        print(f"{'':6} {'wall a file':>12} {'/ floor':>8} {'cpu a file':>11} {'/ floor':>8}")
+        print(f"{'':6} {'wall a file':>12} {'(min':>6} {'max)':>6} {'/ floor':>8} {'cpu a file':>11} {'/ floor':>8}")
         for key in commands:
             wall, cpu = per_file(key, 0), per_file(key, 1)
-            print(f"{key:6} {wall:9.0f} µs {wall / per_file('floor', 0):8.2f} {cpu:8.0f} µs "
-                  f"{cpu / per_file('floor', 1):8.2f}")
+            print(f"{key:6} {wall:9.0f} µs {per_file(key, 0, min):6.0f} {per_file(key, 0, max):6.0f} "
+                  f"{wall / per_file('floor', 0):8.2f} {cpu:8.0f} µs {cpu / per_file('floor', 1):8.2f}")
+        # Each round's fleet against the floor run beside it.
+        rounds = sorted(f[0] / c[0] for f, c in zip(figures["fleet"], figures["floor"]))
+        print(f"fleet / floor, round by round: {', '.join(f'{r:.2f}' for r in rounds)}")
         print("goal: fleet wall / floor at most 1.5")
     finally:
         shutil.rmtree(work)
