@@ -230,7 +230,10 @@ const HistoryLog& History::load(bool mayRepair)
             }
         }
         log_ = std::move(log);
-        if (sys::status(*h, st))
+        // Kept as read only when nothing was appended since the bytes were
+        // read: another of our programs may have added a record meanwhile.
+        const std::size_t readTo = mayRepair && sound < bytes.size() ? sound : bytes.size();
+        if (sys::status(*h, st) && static_cast<std::size_t>(st.size) == readTo)
             readAt_ = st;
         return log_;
     }

@@ -324,6 +324,40 @@ TEST_F(Cli, CsvKeepsEachFileOnOneLine)
     EXPECT_NE(lines[1].find(",two\uFFFDlines\uFFFD,"), std::string::npos) << lines[1];
 }
 
+// A cell that a spreadsheet would run as a formula starts with an
+// apostrophe, whatever its first character tells the spreadsheet; a number
+// with a sign, or a tab past the first character, is left as it is.
+struct CsvCell {
+    const char* what;
+    const char* name; // the aircraft's
+    const char* cell; // its cells in the CSV
+};
+
+void PrintTo(const CsvCell& c, std::ostream* os) { *os << c.what; }
+
+class CsvFormulas : public Cli, public testing::WithParamInterface<CsvCell> { };
+
+TEST_P(CsvFormulas, StartWithAnApostrophe)
+{
+    samples::SamplePlan plan;
+    plan.name = GetParam().name;
+    write("F.AIR", samples::buildAircraft(plan));
+    const auto lines = linesOf(cli({"show", "--csv", "F.AIR"}).out);
+    ASSERT_EQ(lines.size(), 2u);
+    // The name's shown text, then its value.
+    const std::string cell = GetParam().cell;
+    EXPECT_NE(lines[1].find("," + cell + "," + cell + ","), std::string::npos) << lines[1];
+}
+
+INSTANTIATE_TEST_SUITE_P(Cells, CsvFormulas,
+                         testing::Values(CsvCell{"ATab", "\tcmd", "'\uFFFDcmd"},
+                                         CsvCell{"ACarriageReturn", "\r=1+1", "'\uFFFD=1+1"},
+                                         CsvCell{"AnEqualsSign", "=1+1", "'=1+1"},
+                                         CsvCell{"AMinusThatIsNoNumber", "-2+3", "'-2+3"},
+                                         CsvCell{"ANumberWithASign", "-12.5", "-12.5"},
+                                         CsvCell{"ATabPastTheFirstCharacter", "cmd\t1", "cmd\uFFFD1"}),
+                         [](const auto& test) { return std::string(test.param.what); });
+
 // The name field may hold more bytes than the 24 its display shows.
 TEST_F(Cli, ShowsTheNamesFirst24BytesOfALongerField)
 {
@@ -808,6 +842,42 @@ TEST_F(Cli, DiffListsTheFieldsWhoseShownTextDiffers)
     EXPECT_EQ(same.out, "");
     EXPECT_EQ(cli({"diff", "A.AIR", "GONE.AIR"}).status, 1);
 }
+
+// Two files of long names: each wraps within its column, and no line of
+// the table is wider than 80 columns, the longest row name among them.
+struct LongNames {
+    const char* what;
+    std::string a, b;
+};
+
+void PrintTo(const LongNames& c, std::ostream* os) { *os << c.what; }
+
+class DiffOfLongNames : public Cli, public testing::WithParamInterface<LongNames> { };
+
+TEST_P(DiffOfLongNames, KeepsEveryLineWithin80Columns)
+{
+    const LongNames& c = GetParam();
+    write(c.a, trainer());
+    write(c.b, trainer([](auto& p) {
+              p.values["engineCount"] = 2; // and the two fields cleared with it
+              p.values["clearedWithEngines1"] = 7;
+              p.name = "Pelican Twin Tourer Mk2";
+          }));
+    const Result r = cli({"diff", "--", c.a, c.b});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_LE(widestLine(r.out), 80u) << r.out;
+    for (const char* row : {"engineCount ", "clearedWithEngines1 ", "name "})
+        EXPECT_NE(r.out.find(std::string("\n") + row), std::string::npos) << row << " in\n" << r.out;
+    EXPECT_NE(r.out.find("Pelican Twin Tourer Mk2"), std::string::npos) << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, DiffOfLongNames,
+    testing::Values(LongNames{"WithoutBlanks", std::string(70, 'A') + ".AIR", std::string(70, 'B') + ".AIR"},
+                    LongNames{"WithBlanks", "the trainer as it came, before anything was changed in it.AIR",
+                              "the trainer after a whole afternoon of changes to its engines.AIR"},
+                    LongNames{"OneShortOneLong", "K.AIR", std::string(100, 'L') + ".AIR"}),
+    [](const auto& test) { return std::string(test.param.what); });
 
 // --- fields, usage ---
 

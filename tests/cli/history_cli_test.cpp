@@ -13,7 +13,7 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -91,6 +91,28 @@ TEST_F(HistoryCommands, ListUndoRedoAndRevertWhatSetChanged)
 
 // The whole of history --json: one object, its changes newest first, each on
 // a line of its own, outside text escaped; an empty history's list is [].
+// The text with each change's time ("when": "2027-01-01 21:32:37 UTC") as W,
+// checked for its shape on the way.
+std::string withoutTimes(const std::string& text)
+{
+    static constexpr std::string_view key = "\"when\": \"";
+    static constexpr std::string_view shape = "dddd-dd-dd dd:dd:dd UTC\"";
+    std::string out;
+    std::size_t from = 0;
+    for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key, from)) {
+        out.append(text, from, at - from).append("\"when\": W");
+        from = at + key.size();
+        for (const char c : shape) {
+            const bool fits
+                = from < text.size() && (c == 'd' ? text[from] >= '0' && text[from] <= '9' : text[from] == c);
+            if (!fits)
+                return text; // not a time: left as it is, for the comparison to show
+            ++from;
+        }
+    }
+    return out.append(text, from);
+}
+
 TEST_F(HistoryCommands, HistoryAsJsonIsOneObjectOfItsChangesNewestFirst)
 {
     std::string file;
@@ -104,8 +126,7 @@ TEST_F(HistoryCommands, HistoryAsJsonIsOneObjectOfItsChangesNewestFirst)
     ASSERT_EQ(cli({"set", path, "name=Q\"B\\S"}).status, 0);
     const Result json = cli({"history", "--json", path});
     EXPECT_EQ(json.status, 0);
-    const std::regex when("\"when\": \"\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d UTC\"");
-    EXPECT_EQ(std::regex_replace(json.out, when, "\"when\": W"),
+    EXPECT_EQ(withoutTimes(json.out),
               "{\n  \"file\": \"" + file
                   + "\",\n  \"changes\": [\n"
                     "    {\"when\": W, \"program\": \"vantorel4-cli\", \"step\": \"change\", \"fields\": [{\"field\": "
@@ -133,6 +154,32 @@ TEST_F(HistoryCommands, ANewChangeAfterAnUndoLeavesNothingToRedo)
     // The newest change is still the one undo takes.
     EXPECT_TRUE(mentions(cli({"undo", path}).out, "undone Wing Area (wingArea)"));
     EXPECT_TRUE(sameBytes(bytes(), before));
+}
+
+// A revert is listed with the rows whose bytes it put back, each as its
+// display showed it before and after; a row changed and changed back since
+// is not among them.
+TEST_F(HistoryCommands, ARevertIsListedWithTheRowsItChanged)
+{
+    ASSERT_EQ(cli({"set", path, "dryWeight=7777", "wingArea=200"}).status, 0);
+    ASSERT_EQ(cli({"set", path, "dryWeight=1500"}).status, 0);
+    ASSERT_EQ(cli({"set", path, "colourSlotA=7"}).status, 0);
+    ASSERT_EQ(cli({"revert", path}).status, 0);
+    ASSERT_TRUE(sameBytes(bytes(), before));
+
+    const Result listed = cli({"history", path});
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    // Newest first: the revert's heading, then its rows up to the next heading.
+    std::istringstream in(listed.out);
+    std::string heading;
+    std::getline(in, heading);
+    EXPECT_TRUE(heading.ends_with("  vantorel4-cli  revert")) << heading;
+    std::vector<std::string> rows;
+    for (std::string line; std::getline(in, line) && line.starts_with("  ");)
+        rows.push_back(line);
+    const std::vector<std::string> wanted
+        = {"  Wing Area (wingArea): \" 200\" -> \" 160\"", "  Color A (colourSlotA): \" 7\" -> \" 5\""};
+    EXPECT_EQ(rows, wanted) << listed.out;
 }
 
 TEST_F(HistoryCommands, AnUndoOverBytesChangedSinceIsRefused)
@@ -198,8 +245,9 @@ TEST_F(HistoryCommands, ReadingCommandsWarnOfAFileThatMayBeNoAircraft)
     std::filesystem::current_path(wasIn);
 }
 
-// A change begun and cut short, as a kill leaves it: its record in the
-// history, the first of its two new bytes in the file, no done mark.
+// A change of the wing area begun and cut short, as a kill leaves it: its
+// record in the history, the first of its two new bytes in the file, no
+// done mark.
 void cutShortChange(const std::string& path)
 {
     aircraft::Session session;
@@ -207,9 +255,11 @@ void cutShortChange(const std::string& path)
     const std::string history = session.history().fileName();
     const aircraft::AircraftFile& file = session.file();
     Bytes now = samples::readWholeFile(path);
+    constexpr std::size_t at = 257 + 400 - 1; // the wing area's first byte, 160 in the sample
     aircraft::Change begun;
     begun.id = 1;
-    begun.places = {{300, {now[299], now[300]}, {0xAB, 0xCD}}};
+    begun.places = {{at + 1, {now[at], now[at + 1]}, {0xAB, 0xCD}}};
+    begun.fields = {{"wingArea", " 160", "-12885"}};
     begun.proof = aircraft::Proof{aircraft::fingerprintOf(file),
                                   aircraft::fingerprintWith(file, begun.places, aircraft::Side::after),
                                   aircraft::locateAll(file)};
@@ -220,7 +270,7 @@ void cutShortChange(const std::string& path)
     std::ofstream out(history, std::ios::binary | std::ios::trunc);
     for (const auto& record : {aircraft::record::file(owner), aircraft::record::change(begun)})
         out.write(reinterpret_cast<const char*>(record.data()), static_cast<std::streamsize>(record.size()));
-    now[299] = 0xAB;
+    now[at] = 0xAB;
     samples::writeAircraft(path, now);
 }
 
@@ -255,6 +305,8 @@ TEST_P(ShowAfterACutShortChange, PutsTheOldBytesBackAndSaysSoOnce)
     EXPECT_EQ(shown.status, 0) << shown.err;
     EXPECT_TRUE(mentions(shown.err, "cut short")) << shown.err;
     EXPECT_TRUE(sameBytes(bytes(), before));
+    // What it prints is what it put back, not what the cut left.
+    EXPECT_TRUE(mentions(shown.out, "\"wingArea\": {\"shown\": \" 160\", \"value\": 160,")) << shown.out;
     const Result again = cli({"show", "--", name});
     EXPECT_EQ(again.err, "");
 }

@@ -1,7 +1,7 @@
 // A history belongs to its file: vantorel4-cli run as a real program beside
 // others (cp, mv, a save by replacement, a kill that left a change cut
-// short, a link or a pipe at a history's name), each case ending with the
-// file's exact bytes checked.
+// short, a link or a pipe at a history's name, a link or a plain file at the
+// state folder's), each case ending with the file's exact bytes checked.
 
 #include "fingerprint.h"
 #include "history_format.h"
@@ -18,9 +18,13 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
+
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,9 +37,35 @@ namespace fs = std::filesystem;
 namespace {
 
 struct Ran {
-    int status = -1;
+    int status = -1; // also when it did not end in time
     std::string out, err;
 };
+
+// Waits for the process to end, for at most `ms` where the system can wait
+// on a process with a deadline: one held up (by a pipe it opened, say) is
+// killed and tells no status. Returns its exit status, or -1.
+int exitStatusWithin(pid_t pid, int ms)
+{
+    bool ended = true;
+#ifdef SYS_pidfd_open
+    if (const auto watched = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)); watched >= 0) {
+        pollfd exited{watched, POLLIN, 0};
+        int ready = 0;
+        while ((ready = ::poll(&exited, 1, ms)) < 0 && errno == EINTR) { }
+        ::close(watched);
+        ended = ready != 0;
+        if (!ended)
+            ::kill(pid, SIGKILL);
+    }
+#endif
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid || !ended || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+// Far longer than any run of ours takes.
+constexpr int runBoundMs = 20000;
 
 std::string contents(const std::string& path)
 {
@@ -74,11 +104,8 @@ protected:
         argv.push_back(nullptr);
         pid_t pid = 0;
         Ran ran;
-        if (::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-            int status = 0;
-            if (::waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-                ran.status = WEXITSTATUS(status);
-        }
+        if (::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0)
+            ran.status = exitStatusWithin(pid, runBoundMs);
         posix_spawn_file_actions_destroy(&actions);
         ran.out = contents(out);
         ran.err = contents(err);
@@ -275,17 +302,51 @@ TEST_F(HistoryOwner, ALinkAtAHistorysNameIsNeitherFollowedNorWritten)
     EXPECT_TRUE(fs::is_symlink(historyOf(path)));
 }
 
-TEST_F(HistoryOwner, ALinkAtTheStateFolderIsNotFollowed)
+// What another program left at the state folder's name, and how it looks
+// when left alone.
+struct AtTheStateFolder {
+    const char* what;
+    void (*make)(const TempFolder& folder, const std::string& at);
+    bool (*leftAlone)(const TempFolder& folder, const std::string& at);
+    const char* why; // as set tells it
+};
+
+void PrintTo(const AtTheStateFolder& c, std::ostream* os) { *os << c.what; }
+
+class StateFolderUnusable : public HistoryOwner, public testing::WithParamInterface<AtTheStateFolder> { };
+
+// set writes all the same, and says why its change cannot be undone.
+TEST_P(StateFolderUnusable, SetWritesAndSaysWhyItsChangeCannotBeUndone)
 {
+    const std::string at = folder.path("state/vantorel4");
     fs::create_directories(folder.path("state"));
-    fs::create_directories(folder.path("elsewhere"));
-    fs::create_directory_symlink(folder.path("elsewhere"), folder.path("state/vantorel4"));
+    GetParam().make(folder, at);
     const Ran set = cli({"set", path, "wingArea=200"});
     EXPECT_EQ(set.status, 0) << set.err;
-    EXPECT_TRUE(mentions(set.err, "cannot be undone")) << set.err;
+    EXPECT_TRUE(mentions(set.err, "This change cannot be undone: the folder of histories \"" + at
+                                      + "\" cannot be used (" + GetParam().why + ")"))
+        << set.err;
     EXPECT_FALSE(sameBytes(bytes(), before));
-    EXPECT_TRUE(fs::is_empty(folder.path("elsewhere")));
+    EXPECT_TRUE(GetParam().leftAlone(folder, at));
 }
+
+const AtTheStateFolder atTheStateFolder[] = {
+    {"ALinkToAFolder",
+     [](const TempFolder& f, const std::string& at) {
+         fs::create_directories(f.path("elsewhere"));
+         fs::create_directory_symlink(f.path("elsewhere"), at);
+     },
+     [](const TempFolder& f, const std::string& at) { return fs::is_symlink(at) && fs::is_empty(f.path("elsewhere")); },
+     "it is a link"},
+    {"APlainFile", [](const TempFolder&, const std::string& at) { std::ofstream(at) << "notes"; },
+     [](const TempFolder&, const std::string& at) {
+         return fs::is_regular_file(fs::symlink_status(at)) && contents(at) == "notes";
+     },
+     "it is not a folder"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, StateFolderUnusable, testing::ValuesIn(atTheStateFolder),
+                         [](const auto& test) { return std::string(test.param.what); });
 
 TEST_F(HistoryOwner, TheStateFolderIsTheUsersAlone)
 {
@@ -295,6 +356,8 @@ TEST_F(HistoryOwner, TheStateFolderIsTheUsersAlone)
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
+// Each run ends (one held up by the pipe is killed and fails the test) and
+// says why the history cannot be read.
 TEST_F(HistoryOwner, AnUnreadableHistoryIsToldAndNeverReadAsEmpty)
 {
     ASSERT_EQ(cli({"set", path, "wingArea=200"}).status, 0);
@@ -312,6 +375,7 @@ TEST_F(HistoryOwner, AnUnreadableHistoryIsToldAndNeverReadAsEmpty)
     const Ran shown = cli({"show", path});
     EXPECT_EQ(shown.status, 0);
     EXPECT_TRUE(mentions(shown.err, "cannot be read")) << shown.err;
+    EXPECT_TRUE(mentions(shown.out, "wingArea")) << shown.out;
     const Ran set = cli({"set", path, "wingArea=201"});
     EXPECT_EQ(set.status, 0);
     EXPECT_TRUE(mentions(set.err, "cannot be undone")) << set.err;

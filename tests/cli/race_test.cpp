@@ -1,16 +1,25 @@
 // Two of our writers at once on one file, as real processes: vantorel4-cli
 // setting the engine count and the dry weight, round after round. Each
-// change is written under the file's lock, place by place, so neither ever
-// carries the other's old bytes back: both values stand after every round.
+// change is recorded and written under the file's lock, place by place, so
+// neither ever carries the other's old bytes back nor takes the other's
+// change for one cut short: both values stand after every round, the
+// history lists both changes, and neither program has anything to tell.
 
 #include "field_table.h"
+#include "session.h"
 #include "test_files.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,14 +31,20 @@ using namespace testfiles;
 
 namespace {
 
-pid_t start(std::vector<std::string> args)
+// Starts the program with its standard error going to the file `err`.
+pid_t start(std::vector<std::string> args, const std::string& err)
 {
     std::vector<char*> argv;
     for (std::string& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid = 0;
-    return ::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0 ? pid : -1;
+    const bool started = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    return started ? pid : -1;
 }
 
 int exitStatus(pid_t pid)
@@ -40,12 +55,29 @@ int exitStatus(pid_t pid)
     return WEXITSTATUS(status);
 }
 
+std::string contents(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 std::int64_t stored(const Bytes& b, std::int64_t at, int bytes)
 {
     std::int64_t v = 0;
     for (int i = bytes - 1; i >= 0; --i)
         v = (v << 8) | b.at(static_cast<std::size_t>(at - 1 + i));
     return bytes == 2 ? static_cast<std::int16_t>(v) : static_cast<std::int32_t>(v);
+}
+
+// The rows each change in the file's history wrote first.
+std::multiset<std::string> changesListed(const std::string& path)
+{
+    aircraft::Session session;
+    session.open(path, aircraft::AircraftFile::Access::readOnly, aircraft::cliProgram);
+    std::multiset<std::string> rows;
+    for (const aircraft::Change& c : session.changes().done())
+        rows.insert(c.step == aircraft::Step::change && !c.fields.empty() ? c.fields[0].field : "?");
+    return rows;
 }
 
 // The suite runs a few hundred rounds; VANTOREL4_RACE_ROUNDS asks for more.
@@ -58,22 +90,50 @@ int rounds()
 TEST(TwoWriters, LoseNothingRoundAfterRound)
 {
     TempFolder folder;
+    // A state folder of the test's own, as the programs inherit it: a file
+    // without a history is not looked for among other tests' histories.
+    const std::string saved = std::getenv("XDG_STATE_HOME");
+    ::setenv("XDG_STATE_HOME", folder.path("state").c_str(), 1);
     const Bytes before = samples::buildAircraft({});
     const std::string path = folder.path("RACE.AIR");
+    samples::writeAircraft(path, before);
+    const std::string history = [&] {
+        aircraft::Session session;
+        session.open(path, aircraft::AircraftFile::Access::readOnly);
+        return session.history().fileName();
+    }();
+    const std::string enginesSaid = folder.path("engines.err");
+    const std::string weightSaid = folder.path("weight.err");
+    const std::multiset<std::string> bothChanges = {"dryWeight", "engineCount"};
     constexpr std::int64_t flightBase = 257;
     const int n = rounds();
     int lost = 0;
+    int unlisted = 0;
+    int told = 0;
     for (int round = 0; round < n; ++round) {
+        // Each round begins afresh: the file as it was, with no history.
         samples::writeAircraft(path, before);
-        const pid_t engines = start({VANTOREL4_CLI, "set", path, "engineCount=3"});
-        const pid_t weight = start({VANTOREL4_CLI, "set", path, "dryWeight=7777"});
-        ASSERT_EQ(exitStatus(engines), 0) << "round " << round;
-        ASSERT_EQ(exitStatus(weight), 0) << "round " << round;
+        std::filesystem::remove(history);
+        const pid_t engines = start({VANTOREL4_CLI, "set", path, "engineCount=3"}, enginesSaid);
+        const pid_t weight = start({VANTOREL4_CLI, "set", path, "dryWeight=7777"}, weightSaid);
+        ASSERT_EQ(exitStatus(engines), 0) << "round " << round << ": " << contents(enginesSaid);
+        ASSERT_EQ(exitStatus(weight), 0) << "round " << round << ": " << contents(weightSaid);
         const Bytes after = samples::readWholeFile(path);
         if (stored(after, flightBase + 204, 2) != 3 || stored(after, flightBase + 370, 4) != 7777)
             ++lost;
+        if (changesListed(path) != bothChanges)
+            ++unlisted;
+        for (const std::string& said : {contents(enginesSaid), contents(weightSaid)})
+            if (!said.empty()) {
+                ++told;
+                ADD_FAILURE() << "round " << round << ": " << said;
+            }
+        if (told > 3)
+            break; // enough said
     }
     EXPECT_EQ(lost, 0) << "of " << n << " rounds";
+    EXPECT_EQ(unlisted, 0) << "of " << n << " rounds";
+    ::setenv("XDG_STATE_HOME", saved.c_str(), 1);
 }
 
 } // namespace

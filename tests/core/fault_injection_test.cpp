@@ -4,6 +4,7 @@
 // another program, and the same faults in the writes of the file's history.
 // Afterwards, and at the latest once the file is opened again, it holds all
 // of the old bytes or all of the new ones, and what was said tells which.
+// Then an undo, a redo and a revert whose history cannot be written.
 
 #include "commands.h"
 #include "error.h"
@@ -535,5 +536,110 @@ TEST(OtherPrograms, ACutThatLeavesThePlacesWholeKeepsTheValue)
     session.close();
     EXPECT_TRUE(sameBytes(samples::readWholeFile(path), Bytes(wanted.begin(), wanted.begin() + cutTo)));
 }
+
+} // namespace
+
+namespace {
+
+// Another program cuts the file inside a place right after the place's
+// write: what the DONE wrote is taken back as far as the file reaches, and
+// the file keeps the length it was cut to, never more.
+struct CutAfterAWrite {
+    const char* what;
+    Row row;
+    int write; // of the row's places, counted from 1
+    std::int64_t cutTo; // inside that place
+};
+
+void PrintTo(const CutAfterAWrite& c, std::ostream* os) { *os << c.what; }
+
+class CutJustAfterAWrite : public testing::TestWithParam<CutAfterAWrite> { };
+
+TEST_P(CutJustAfterAWrite, LeavesTheFileAtTheLengthItWasCutTo)
+{
+    const CutAfterAWrite& c = GetParam();
+    TempFolder folder;
+    const Bytes before = samples::buildAircraft({});
+    const std::string path = folder.write("T.AIR", before);
+    Session session;
+    session.open(path);
+    const Landmarks at = locate(session.file(), needed);
+    faults::arm(path, {{Call::write, c.write, Act::cutAfter, 0, c.cutTo}});
+    try {
+        done(session, at, c.row);
+        ADD_FAILURE() << "written";
+    } catch (const AircraftError& e) {
+        EXPECT_THAT(e.what(),
+                    HasSubstr("it is now " + std::to_string(c.cutTo) + " bytes long, so nothing was written"));
+        EXPECT_EQ(e.wrote(), Wrote::nothing);
+    }
+    faults::disarm();
+    session.close();
+    EXPECT_TRUE(sameBytes(samples::readWholeFile(path), Bytes(before.begin(), before.begin() + c.cutTo)));
+}
+
+// The dry weight's four bytes lie at 627 to 630; the engine count's
+// second place, 867 and 868.
+INSTANTIATE_TEST_SUITE_P(Places, CutJustAfterAWrite,
+                         testing::Values(CutAfterAWrite{"InsideTheOnlyPlace", {"dryWeight", "7777", 1}, 1, 628},
+                                         CutAfterAWrite{"InsideTheSecondOfThree", {"engineCount", "3", 3}, 2, 867}),
+                         [](const auto& test) { return std::string(test.param.what); });
+
+// An undo, a redo or a revert is recorded before the file is touched: when
+// the history cannot be written, it writes nothing, and vantorel4-cli says
+// why, in the system's words.
+enum class Taken { undo, redo, revert };
+
+struct StepUnderFault {
+    const char* what;
+    Taken step;
+    Fault fault;
+};
+
+void PrintTo(const StepUnderFault& c, std::ostream* os) { *os << c.what; }
+
+class HistoryUnwritable : public testing::TestWithParam<StepUnderFault> { };
+
+TEST_P(HistoryUnwritable, AStepWritesNothingAndSaysWhy)
+{
+    const StepUnderFault& c = GetParam();
+    TempFolder folder;
+    const std::string path = folder.write("T.AIR", samples::buildAircraft({}));
+    std::ostringstream ignored;
+    ASSERT_EQ(cli::run({"set", path, "wingArea=200"}, ignored, ignored), 0);
+    if (c.step == Taken::redo) {
+        ASSERT_EQ(cli::run({"undo", path}, ignored, ignored), 0);
+    }
+    const Bytes held = samples::readWholeFile(path);
+    const char* command = c.step == Taken::undo ? "undo" : c.step == Taken::redo ? "redo" : "revert";
+    std::string history;
+    {
+        Session session;
+        session.open(path, AircraftFile::Access::readOnly);
+        history = session.history().fileName();
+    }
+
+    faults::arm(history, {c.fault});
+    std::ostringstream out;
+    std::ostringstream err;
+    const int status = cli::run({command, path}, out, err);
+    faults::disarm();
+    EXPECT_EQ(status, 1);
+    EXPECT_THAT(err.str(), HasSubstr(std::strerror(c.fault.error)));
+    EXPECT_THAT(err.str(), HasSubstr("nothing was written"));
+    EXPECT_EQ(out.str(), "");
+    EXPECT_TRUE(sameBytes(samples::readWholeFile(path), held));
+    // The history is as it was: the step goes on once it can be recorded.
+    EXPECT_EQ(cli::run({command, path}, ignored, ignored), 0);
+    EXPECT_FALSE(sameBytes(samples::readWholeFile(path), held));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, HistoryUnwritable,
+    testing::Values(StepUnderFault{"UndoWriteFails", Taken::undo, {Call::write, 1, Act::fail, ENOSPC}},
+                    StepUnderFault{"UndoSyncFails", Taken::undo, {Call::sync, 1, Act::fail, EIO}},
+                    StepUnderFault{"RedoWriteFails", Taken::redo, {Call::write, 1, Act::fail, ENOSPC}},
+                    StepUnderFault{"RevertWriteFails", Taken::revert, {Call::write, 1, Act::fail, EDQUOT}}),
+    [](const auto& test) { return std::string(test.param.what); });
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "error.h"
 #include "field_table.h"
+#include "fingerprint.h"
 #include "history_format.h"
 #include "session.h"
 #include "suspicion.h"
@@ -13,10 +14,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #ifndef _WIN32
@@ -198,6 +203,135 @@ TEST_F(HistoryOf, ADamagedHistoryIsSetAsideOnceAndWhatCouldBeReadIsKept)
     file.undo();
     EXPECT_TRUE(sameBytes(bytes(), before));
     EXPECT_TRUE(file.takeNotices().empty());
+}
+
+// Two opens alive at once, as two editors or the editor and vantorel4-cli
+// are: each reads what the other added before it takes a step.
+TEST_F(HistoryOf, TwoOpensAliveAtOnceEachTakeStepsOnTheOthersChanges)
+{
+    Session other;
+    other.open(path, AircraftFile::Access::readWrite, cliProgram);
+    done(file, rowDones[0]);
+    const Bytes first = bytes();
+    other.undo();
+    EXPECT_TRUE(sameBytes(bytes(), before));
+    file.redo();
+    EXPECT_TRUE(sameBytes(bytes(), first));
+
+    done(other, rowDones[1]);
+    const Bytes second = bytes();
+    file.undo();
+    EXPECT_TRUE(sameBytes(bytes(), first));
+    other.redo();
+    EXPECT_TRUE(sameBytes(bytes(), second));
+
+    const std::pair<Step, std::string_view> wanted[] = {
+        {Step::change, editorProgram}, {Step::undo, cliProgram},    {Step::redo, editorProgram},
+        {Step::change, cliProgram},    {Step::undo, editorProgram}, {Step::redo, cliProgram},
+    };
+    for (Session* open : {&file, &other}) {
+        const std::vector<Change>& listed = open->changes().done();
+        ASSERT_EQ(listed.size(), std::size(wanted));
+        for (std::size_t i = 0; i < listed.size(); ++i) {
+            EXPECT_EQ(listed[i].step, wanted[i].first) << i;
+            EXPECT_EQ(listed[i].program, wanted[i].second) << i;
+        }
+    }
+    other.close();
+}
+
+// The damaged tail is cut off once it is set aside: what comes after it is
+// read at the next open, which has nothing more to tell.
+TEST_F(HistoryOf, ADamagedTailIsCutOffSoTheNextOpenReadsTheChangesAfterIt)
+{
+    done(file, rowDones[0]);
+    const Bytes first = bytes();
+    const std::string history = file.history().fileName();
+    file.close();
+    std::ofstream(history, std::ios::binary | std::ios::app) << "this is no record of ours, but garbage";
+    file.open(path);
+    ASSERT_EQ(file.takeNotices().size(), 1u);
+    const RowDone wing{"Wing", FieldId::wingArea, "200"};
+    done(file, wing);
+    file.close();
+
+    file.open(path);
+    EXPECT_TRUE(file.takeNotices().empty());
+    const Change* newest = file.changes().newest();
+    ASSERT_NE(newest, nullptr);
+    ASSERT_FALSE(newest->fields.empty());
+    EXPECT_EQ(newest->fields[0].field, "wingArea");
+    file.undo();
+    EXPECT_TRUE(sameBytes(bytes(), first));
+    file.undo();
+    EXPECT_TRUE(sameBytes(bytes(), before));
+    EXPECT_FALSE(std::filesystem::exists(history + ".damaged-2")) << "set aside twice";
+}
+
+// A change of the wing area cut short after its first new byte was written;
+// then another program changed the place's last byte, to neither its old
+// nor its new value. With a proof (the current format) or without (the
+// first), nothing is put back over it.
+class CutShortThenChangedAtTheLastByte : public HistoryOf, public testing::WithParamInterface<bool> { };
+
+TEST_P(CutShortThenChangedAtTheLastByte, IsNotPutBackAndTheOtherProgramsByteStays)
+{
+    const Position at = 257 + 400;
+    const auto i = static_cast<std::size_t>(at - 1);
+    Change begun;
+    begun.id = 1;
+    begun.places = {{at, {before[i], before[i + 1]}, {0x2C, 0x01}}}; // 160 to 300
+    ASSERT_NE(begun.places[0].before[1], 0x77);
+    begun.fields = {{"wingArea", " 160", " 300"}};
+    if (GetParam())
+        begun.proof = Proof{fingerprintOf(file.file()), fingerprintWith(file.file(), begun.places, Side::after),
+                            locateAll(file.file())};
+    const sys::FileStatus& id = file.file().identity();
+    const HistoryOwner owner{sys::fullName(path), id.device, id.file};
+    const std::string history = file.history().fileName();
+    file.close();
+    {
+        std::ofstream out(history, std::ios::binary | std::ios::trunc);
+        for (const auto& record : {record::file(owner), record::change(begun)})
+            out.write(reinterpret_cast<const char*>(record.data()), static_cast<std::streamsize>(record.size()));
+    }
+    Bytes left = before;
+    left[i] = 0x2C;
+    left[i + 1] = 0x77;
+    samples::writeAircraft(path, left);
+
+    file.open(path);
+    const auto told = file.takeNotices();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_TRUE(mentions(told[0], "nothing was put back"));
+    EXPECT_TRUE(sameBytes(bytes(), left));
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, CutShortThenChangedAtTheLastByte, testing::Bool(),
+                         [](const auto& test) { return test.param ? "WithProof" : "WithoutProof"; });
+
+// The file ends with the gear type's last byte, which Retract- able Gr
+// alone changes: a revert puts it back too.
+TEST(HistoryOfAShortFile, RevertPutsBackTheFilesLastByte)
+{
+    TempFolder folder;
+    Bytes before = samples::buildAircraft({});
+    const std::string path = folder.write("SHORT.AIR", before);
+    Session file;
+    file.open(path);
+    const Position gear = fieldPosition(fieldLayout(FieldId::gearType), locateAll(file.file()));
+    file.close();
+    before.resize(static_cast<std::size_t>(gear + 1));
+    samples::writeAircraft(path, before);
+    file.open(path);
+
+    done(file, rowDones[3]);
+    const Bytes changed = samples::readWholeFile(path);
+    ASSERT_EQ(changed.size(), before.size());
+    ASSERT_NE(changed.back(), before.back()) << "the gear's last byte is the file's";
+    file.revert();
+    EXPECT_TRUE(sameBytes(samples::readWholeFile(path), before));
+    file.close();
 }
 
 #ifndef _WIN32
@@ -469,6 +603,51 @@ TEST_F(HistoryOf, CompactionKeepsTheChangeJustWrittenWhicheverRecordCrossesTheBo
         file.undo();
         EXPECT_TRUE(sameBytes(bytes(), before)) << over;
         file.close();
+    }
+}
+
+// Past the bound the history is compacted; the changes it kept are taken
+// back newest first, each to the value before it, down to the made-up
+// changes it was filled with.
+TEST_F(HistoryOf, AfterCompactionUndoTakesTheKeptChangesBackNewestFirst)
+{
+    const Position at = 257 + 370; // the dry weight, which fillHistory's changes write
+    const sys::FileStatus& id = file.file().identity();
+    const HistoryOwner owner{sys::fullName(path), id.device, id.file};
+    const std::string history = file.history().fileName();
+    file.close();
+    fillHistory(history, owner, History::limit - 64);
+    // The file as the newest made-up change left it.
+    file.open(path);
+    const Change* filled = file.changes().newest();
+    ASSERT_NE(filled, nullptr);
+    const Bytes newestFilled = filled->places[0].after;
+    file.close();
+    Bytes start = before;
+    std::copy(newestFilled.begin(), newestFilled.end(), start.begin() + at - 1);
+    samples::writeAircraft(path, start);
+    file.open(path);
+
+    // As the disk holds it.
+    const auto weight = [&] {
+        const Bytes now = bytes();
+        std::int32_t v = 0;
+        for (int k = 3; k >= 0; --k)
+            v = v * 256 + now.at(static_cast<std::size_t>(at - 1 + k));
+        return v;
+    };
+    const std::int32_t filledWeight = weight();
+    ASSERT_NE(filledWeight, 0);
+    for (const char* typed : {"90001", "90002", "90003"})
+        done(file, RowDone{"DryWeight", FieldId::dryWeight, typed});
+    ASSERT_EQ(weight(), 90003);
+    ASSERT_LT(std::filesystem::file_size(history), History::limit * 3 / 4) << "not compacted";
+    EXPECT_TRUE(file.takeNotices().empty());
+
+    // The made-up changes each write their id over a zero.
+    for (const std::int32_t wanted : {90002, 90001, filledWeight, 0}) {
+        file.undo();
+        EXPECT_EQ(weight(), wanted);
     }
 }
 

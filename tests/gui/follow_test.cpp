@@ -1,6 +1,7 @@
 // The pages follow what other programs do, each change made by a real child
-// process: the open file written in place, replaced, cut short or removed,
-// and aircraft added to, removed from or renamed in the listed folder.
+// process: the open file written in place, lengthened, reverted, replaced,
+// cut short or removed, and aircraft added to, removed from or renamed in
+// the listed folder.
 #include "file_watch.h"
 #include "gui_fixture.h"
 #include "shown_file_name.h"
@@ -9,6 +10,7 @@
 #include <QSignalSpy>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 
@@ -167,6 +169,55 @@ TEST_F(Follow, OurOwnWriteIsNotAnotherProgramsChange)
     EXPECT_EQ(reread.count(), 0);
     EXPECT_EQ(airparPage()->windowTitle(), caption);
     EXPECT_EQ(roll.display->text(), QStringLiteral("88"));
+}
+
+// Lengthened by another program, the file is read again once; our own DONE
+// after that is not taken for another change.
+TEST_F(Follow, OurOwnWriteAfterAnotherProgramLengthenedTheFileIsNotAnotherChange)
+{
+    folder.write(QStringLiteral("A.AIR"), plan());
+    open();
+    QSignalSpy outside(&watch(), &FileWatch::reread);
+    run(QStringLiteral("printf 'appended' >> A.AIR"));
+    ASSERT_TRUE(outside.wait(waitMs));
+    const QString caption = airparPage()->windowTitle();
+    ASSERT_TRUE(caption.contains(QStringLiteral("changed by another program"))) << caption.toStdString();
+    QSignalSpy checked(&watch(), &FileWatch::checked);
+    QSignalSpy reread(&watch(), &FileWatch::reread);
+
+    done(row(airpar, FieldId::wingArea), QStringLiteral("321"));
+    ASSERT_EQ(beeps, 1);
+    ASSERT_TRUE(checked.wait(waitMs));
+
+    EXPECT_EQ(reread.count(), 0);
+    EXPECT_FALSE(airparPage()->windowTitle().contains(QStringLiteral("changed by another program")))
+        << airparPage()->windowTitle().toStdString();
+}
+
+// Ctrl+Z after vantorel4-cli reverted the file takes the revert back: the
+// page shows what the undo wrote, as the file holds it.
+TEST_F(Follow, CtrlZAfterAnotherProgramsRevertShowsWhatTheUndoWrote)
+{
+    const Bytes before = folder.write(QStringLiteral("A.AIR"), plan());
+    open();
+    const QString wingBefore = shown(FieldId::wingArea);
+    done(row(airpar, FieldId::wingArea), QStringLiteral("321"));
+    const Bytes written = folder.read(QStringLiteral("A.AIR"));
+    ASSERT_FALSE(sameBytes(written, before));
+
+    run(QStringLiteral("'%1' revert A.AIR").arg(QStringLiteral(VANTOREL4_CLI)));
+    ASSERT_TRUE(waitFor([&] { return shown(FieldId::wingArea) == wingBefore; }));
+    ASSERT_TRUE(sameBytes(folder.read(QStringLiteral("A.AIR")), before));
+
+    QPushButton* exit = navigation(airpar, Trigger::exitButton);
+    exit->setFocus();
+    pressKey(exit, QKeyCombination(Qt::ControlModifier, Qt::Key_Z));
+    EXPECT_TRUE(sameBytes(folder.read(QStringLiteral("A.AIR")), written));
+    EXPECT_EQ(shown(FieldId::wingArea).trimmed(), QStringLiteral("321"));
+    EXPECT_TRUE(airparPage()->windowTitle().startsWith(QStringLiteral("Undone: Wing Area from ")))
+        << airparPage()->windowTitle().toStdString();
+    EXPECT_TRUE(messages.empty()) << messages.front().text.toStdString();
+    EXPECT_TRUE(questions.empty()) << questions.front().text.toStdString();
 }
 
 // The page under the shown one is read again too: Return from the colours
@@ -387,6 +438,32 @@ TEST_F(FollowFolder, ABurstOfChangesIsListedOnceInAWhileNotOnceAFile)
 
     ASSERT_TRUE(waitFor([&] { return fileList()->names().size() == 23; }));
     EXPECT_LT(listings.count(), 10) << "listed " << listings.count() << " times for 20 files";
+}
+
+// A burst that goes on (a program copying in file after file and removing
+// older ones, without the pause that ends a burst) is listed while it
+// lasts, not only after it.
+TEST_F(FollowFolder, ALongBurstIsListedBeforeItEnds)
+{
+    // Until told to stop by the file STOP, or for a minute at most.
+    QProcess shell;
+    shell.start(QStringLiteral("sh"),
+                {QStringLiteral("-c"), QStringLiteral("i=0; while [ ! -e STOP ] && [ $i -lt 6000 ]; do "
+                                                      "cp C.AIR N$i.AIR; rm -f N$((i - 30)).AIR; "
+                                                      "sleep 0.01; i=$((i + 1)); done")});
+    ASSERT_TRUE(shell.waitForStarted());
+    struct Stop {
+        QProcess& shell;
+        ~Stop()
+        {
+            std::ofstream("STOP").close();
+            shell.waitForFinished(20000);
+        }
+    } stop{shell};
+
+    const bool listed = waitFor([&] { return fileList()->names().size() > 3; });
+    EXPECT_EQ(shell.state(), QProcess::Running) << "the burst ended first";
+    EXPECT_TRUE(listed) << "nothing new was listed while the burst went on";
 }
 
 TEST_F(FollowFolder, AHighlightedNameRemovedPassesTheHighlightToTheNameInItsRow)

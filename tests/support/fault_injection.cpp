@@ -107,15 +107,22 @@ bool before(int fd, const Fault* f)
     }
     case Act::otherCuts: startOtherCut(f->length); return true;
     case Act::shortWrite:
-    case Act::killAfter: return true;
+    case Act::killAfter:
+    case Act::cutAfter: return true;
     }
     return true;
 }
 
-template <typename R> R after(const Fault* f, R result)
+template <typename R> R after(int fd, const Fault* f, R result)
 {
     if (f && f->act == Act::killAfter)
         std::raise(SIGKILL);
+    if (f && f->act == Act::cutAfter) {
+        static const auto realFtruncate = next<int (*)(int, off_t)>("ftruncate");
+        const int saved = errno;
+        static_cast<void>(realFtruncate(fd, static_cast<off_t>(f->length)));
+        errno = saved;
+    }
     return result;
 }
 
@@ -160,7 +167,7 @@ extern "C" ssize_t pread(int fd, void* buf, size_t n, off_t offset)
     const Fault* f = faultFor(fd, Call::read);
     if (!before(fd, f))
         return -1;
-    return after(f, real(fd, buf, n, offset));
+    return after(fd, f, real(fd, buf, n, offset));
 }
 
 extern "C" ssize_t pwrite(int fd, const void* buf, size_t n, off_t offset)
@@ -171,7 +178,7 @@ extern "C" ssize_t pwrite(int fd, const void* buf, size_t n, off_t offset)
         return -1;
     if (f && f->act == Act::shortWrite)
         n = std::max<size_t>(n / 2, 1);
-    return after(f, real(fd, buf, n, offset));
+    return after(fd, f, real(fd, buf, n, offset));
 }
 
 extern "C" int fsync(int fd)
@@ -180,7 +187,7 @@ extern "C" int fsync(int fd)
     const Fault* f = faultFor(fd, Call::sync);
     if (!before(fd, f))
         return -1;
-    return after(f, real(fd));
+    return after(fd, f, real(fd));
 }
 
 extern "C" int fdatasync(int fd)
@@ -189,7 +196,7 @@ extern "C" int fdatasync(int fd)
     const Fault* f = faultFor(fd, Call::sync);
     if (!before(fd, f))
         return -1;
-    return after(f, real(fd));
+    return after(fd, f, real(fd));
 }
 
 extern "C" int syncfs(int fd)
@@ -198,7 +205,7 @@ extern "C" int syncfs(int fd)
     const Fault* f = faultFor(fd, Call::sync);
     if (!before(fd, f))
         return -1;
-    return after(f, real(fd));
+    return after(fd, f, real(fd));
 }
 
 extern "C" int fstat(int fd, struct stat* st) noexcept
@@ -207,5 +214,5 @@ extern "C" int fstat(int fd, struct stat* st) noexcept
     const Fault* f = faultFor(fd, Call::status);
     if (!before(fd, f))
         return -1;
-    return after(f, real(fd, st));
+    return after(fd, f, real(fd, st));
 }

@@ -20,6 +20,7 @@ enum class Act {
     killAfter, // the process dies right after the call
     cutBefore, // the file is cut to `length` bytes just before the call, in this process
     otherCuts, // another process sets out to cut the file to `length` bytes just before the call
+    cutAfter, // the file is cut to `length` bytes right after the call, in this process
 };
 
 struct Fault {
