@@ -88,7 +88,7 @@ void AircraftFile::open(const std::string& name, Access access)
     direct_ = seen && !link && atName.sameFile(st);
 }
 
-void AircraftFile::closeAll()
+void AircraftFile::closeAll(bool synced)
 {
     if (!isOpen())
         return;
@@ -97,13 +97,20 @@ void AircraftFile::closeAll()
     name_.clear();
     held_ = 0;
     // Nothing written since the open: nothing of ours to bring to disk.
-    bool synced = !std::exchange(written_, false) || sys::sync(handle);
+    synced = !std::exchange(written_, false) || synced || sys::sync(handle);
     std::string why = synced ? std::string() : sys::lastError();
     bool closed = sys::close(handle);
     if (!synced || !closed)
         throw AircraftError("Could not save everything to " + quotedFileName(name) + ": "
                                 + (synced ? sys::lastError() : why),
                             Wrote::all);
+}
+
+std::optional<sys::Handle> AircraftFile::unsynced() const
+{
+    if (!isOpen() || !written_)
+        return std::nullopt;
+    return handle_;
 }
 
 void AircraftFile::refresh()
@@ -276,6 +283,12 @@ void AircraftFile::keepInHead(std::span<const std::uint8_t> bytes, Position at)
 AircraftFile::ChangeLock::ChangeLock(const AircraftFile& file)
     : file_(file)
     , held_(file.isWritable() && sys::lockChanges(file.handle_))
+{
+}
+
+AircraftFile::ChangeLock::ChangeLock(const AircraftFile& file, std::try_to_lock_t)
+    : file_(file)
+    , held_(file.isWritable() && sys::tryLockChanges(file.handle_))
 {
 }
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -51,8 +52,12 @@ public:
     void open(const std::string& name, Access access = Access::readWrite);
     // Syncs what was written to disk and closes the file; does nothing when
     // none is open. The file is closed even when the sync fails, which then
-    // throws.
-    void closeAll();
+    // throws. `synced`: a sync of many files at once brought it to disk
+    // already.
+    void closeAll(bool synced = false);
+    // The open file while what was written to it may not be on disk yet,
+    // for a sync of many files at once; none otherwise.
+    [[nodiscard]] std::optional<sys::Handle> unsynced() const;
     // Reads the file's first bytes again, for a page that shows the file as
     // it is now. Throws AircraftError when the read fails.
     void refresh();
@@ -105,7 +110,10 @@ public:
     class ChangeLock {
     public:
         explicit ChangeLock(const AircraftFile& file);
+        // Without waiting: held() tells whether no other writer held it.
+        ChangeLock(const AircraftFile& file, std::try_to_lock_t);
         ~ChangeLock();
+        [[nodiscard]] bool held() const { return held_; }
         ChangeLock(const ChangeLock&) = delete;
         ChangeLock& operator=(const ChangeLock&) = delete;
 

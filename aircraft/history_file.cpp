@@ -36,6 +36,8 @@ public:
     Opened(const Opened&) = delete;
     Opened& operator=(const Opened&) = delete;
     sys::Handle operator*() const { return *h_; }
+    // Kept open past this one's end.
+    sys::Handle release() { return *std::exchange(h_, std::nullopt); }
 
 private:
     std::optional<sys::Handle> h_;
@@ -477,6 +479,12 @@ void History::adoptMoved(const AircraftFile& file, bool mayMove)
     }
 }
 
+History::~History()
+{
+    if (unsynced_)
+        sys::close(unsynced_->handle);
+}
+
 bool History::mayRecord(bool quiet)
 {
     // A failure told as the change's, unless the caller has its own word for it.
@@ -504,7 +512,7 @@ bool History::mayRecord(bool quiet)
     return true;
 }
 
-bool History::append(const std::vector<std::uint8_t>& records, bool sync, bool quiet)
+bool History::append(const std::vector<std::uint8_t>& records, Sync sync, bool quiet)
 {
     const auto cannotRecord = [&](const std::string& why) {
         if (!quiet)
@@ -537,16 +545,23 @@ bool History::append(const std::vector<std::uint8_t>& records, bool sync, bool q
         readAt_->size = at + static_cast<std::int64_t>(added.size());
         keepSummary(st);
     };
+    const bool now = sync == Sync::now;
+    // Records to bring to disk later keep the file open for that sync.
+    const auto keep = [&](std::int64_t length) {
+        if (sync == Sync::later)
+            unsynced_ = Unsynced{h.release(), length};
+    };
     if (st.size == 0 || log_.isEmpty()) {
         // A new history, or one whose every record was set aside: it starts
         // with whose it is.
         std::vector<std::uint8_t> all = record::file(owner_);
         all.insert(all.end(), records.begin(), records.end());
-        if (!sys::cut(*h, 0) || !sys::writeAll(*h, all, 0) || !sys::syncData(*h)) {
+        if (!sys::cut(*h, 0) || !sys::writeAll(*h, all, 0) || (now && !sys::syncData(*h))) {
             cannotRecord(sys::lastError());
             return false;
         }
         remember(all, 0);
+        keep(0);
         return true;
     }
     // The file renamed, or another put in its place: the history says so first.
@@ -572,14 +587,14 @@ bool History::append(const std::vector<std::uint8_t>& records, bool sync, bool q
             return false;
         }
         log_ = std::move(compact);
-        if (sys::FileStatus now;
-            sys::linkStatusOf(fileName_, now) && now.size == static_cast<std::int64_t>(all.size())) {
-            readAt_ = now;
-            keepSummary(now);
+        if (sys::FileStatus written;
+            sys::linkStatusOf(fileName_, written) && written.size == static_cast<std::int64_t>(all.size())) {
+            readAt_ = written;
+            keepSummary(written);
         }
         return true;
     }
-    if (!sys::writeAll(*h, add, st.size) || (sync && !sys::syncData(*h))) {
+    if (!sys::writeAll(*h, add, st.size) || (now && !sys::syncData(*h))) {
         cannotRecord(sys::lastError());
         // What went out of the record is taken off again, as far as it can be.
         if (sys::cut(*h, st.size))
@@ -587,7 +602,32 @@ bool History::append(const std::vector<std::uint8_t>& records, bool sync, bool q
         return false;
     }
     remember(add, st.size);
+    keep(st.size);
     return true;
+}
+
+std::optional<sys::Handle> History::unsynced() const
+{
+    if (!unsynced_)
+        return std::nullopt;
+    return unsynced_->handle;
+}
+
+bool History::finishAppend(bool synced)
+{
+    if (!unsynced_)
+        return true;
+    const Unsynced left = *std::exchange(unsynced_, std::nullopt);
+    const Opened h(left.handle);
+    if (synced || sys::syncData(*h))
+        return true;
+    cannotRecord(sys::lastError());
+    if (sys::cut(*h, left.length))
+        static_cast<void>(sys::syncData(*h));
+    // The log read again, without the records taken off.
+    readAt_.reset();
+    load(true);
+    return false;
 }
 
 std::vector<std::string> History::takeNotices() { return std::exchange(notices_, {}); }

@@ -28,6 +28,11 @@ enum class Reading { recent, whole };
 
 class History {
 public:
+    History() = default;
+    History(const History&) = delete;
+    History& operator=(const History&) = delete;
+    ~History();
+
     // At most this many bytes per aircraft file.
     static constexpr std::size_t limit = 1 << 20;
     // A history this far past its bound was not written by us: it is set
@@ -56,6 +61,9 @@ public:
     // history that cannot be read is empty, and says why.
     const HistoryLog& load(bool mayRepair, Reading reading = Reading::recent);
     [[nodiscard]] const HistoryLog& log() const { return log_; }
+    // The history file's length as the log was last read from it or written
+    // to it; 0 when that is not known.
+    [[nodiscard]] std::int64_t length() const { return readAt_ ? readAt_->size : 0; }
     // Why the history could not be read at the last load; none when it could
     // be, or when there is none.
     [[nodiscard]] const std::optional<std::string>& unreadable() const { return unreadable_; }
@@ -78,10 +86,22 @@ public:
     // made (the state folder is made for them); false, with a notice unless
     // `quiet`, when they cannot.
     [[nodiscard]] bool mayRecord(bool quiet = false);
-    // Appends records and, with `sync`, brings them to disk before it
-    // returns; false, with a notice unless `quiet`, when that cannot be
-    // done. Grows no longer than the limit: the oldest changes go first.
-    bool append(const std::vector<std::uint8_t>& records, bool sync = true, bool quiet = false);
+    enum class Sync {
+        now, // on disk before append returns
+        later, // on disk by finishAppend, or by a sync of many histories at once before it
+        none, // left to the system
+    };
+    // Appends records and brings them to disk as `sync` says; false, with a
+    // notice unless `quiet`, when that cannot be done. Grows no longer than
+    // the limit: the oldest changes go first.
+    bool append(const std::vector<std::uint8_t>& records, Sync sync = Sync::now, bool quiet = false);
+    // The history file while records appended with Sync::later may not be
+    // on disk yet, still open for a sync of many at once; none otherwise.
+    [[nodiscard]] std::optional<sys::Handle> unsynced() const;
+    // Brings the records appended with Sync::later to disk, unless `synced`
+    // (a sync of many did), and closes the file. False, with the records
+    // taken off again and a notice, when they cannot be brought to disk.
+    bool finishAppend(bool synced);
 
     // The notices not yet given, each once.
     [[nodiscard]] std::vector<std::string> takeNotices();
@@ -108,6 +128,11 @@ private:
     HistoryLog log_;
     std::optional<sys::FileStatus> readAt_; // the history file as the log was read from it
     std::uint64_t summarisedAt_ = 0; // the length its summary was last known to cover
+    struct Unsynced {
+        sys::Handle handle;
+        std::int64_t length; // before the records
+    };
+    std::optional<Unsynced> unsynced_; // what append with Sync::later left
     std::vector<std::string> notices_;
     std::string lastCannot_;
     bool damageTold_ = false;

@@ -1,5 +1,6 @@
 #include "session.h"
 
+#include "change_group.h"
 #include "error.h"
 #include "fingerprint.h"
 #include "shown_file_name.h"
@@ -139,12 +140,34 @@ void settle(AircraftFile& file, History& history)
     static_cast<void>(history.append(record::dropped(pending->id)));
 }
 
+// The file's lock for one change: the session's own while it is in a
+// group, which took it at the open, or else taken for this change alone.
+class ForChange {
+public:
+    ForChange(const AircraftFile& file, const std::optional<AircraftFile::ChangeLock>& held)
+    {
+        if (!held)
+            own_.emplace(file);
+    }
+
+private:
+    std::optional<AircraftFile::ChangeLock> own_;
+};
+
+AircraftError historyUnwritable(const AircraftFile& file)
+{
+    return AircraftError("The history of " + quotedFileName(file.name()) + " cannot be written, so nothing was written",
+                         Wrote::nothing, Cause::historyUnusable);
+}
+
 } // namespace
 
 void Session::open(const std::string& name, AircraftFile::Access access, std::string_view program,
                    const HistoryIndex* histories)
 {
     file_.open(name, access);
+    if (group_ && file_.isWritable())
+        group_->lock(*this);
     attachHistory(histories, std::string(program));
     settleAtOpen();
 }
@@ -181,7 +204,7 @@ void Session::settleAtOpen()
     if (!history_.log().interrupted())
         return;
     if (file_.isWritable()) {
-        const AircraftFile::ChangeLock lock(file_);
+        const ForChange lock(file_, lock_);
         try {
             reread();
         } catch (const AircraftError& e) {
@@ -260,7 +283,9 @@ void Session::reread(Reading reading)
 
 // Writes the places recorded as `change` (whose places and fields are
 // filled in): its record first, with its proof, then the bytes, then the
-// mark that it is done. Without a record, only a DONE goes on.
+// mark that it is done. Without a record, only a DONE goes on. In a group,
+// the change is held once its record is appended, until the group is
+// written.
 void Session::recorded(Change change, std::int64_t end)
 {
     change.id = history_.log().nextId();
@@ -270,31 +295,51 @@ void Session::recorded(Change change, std::int64_t end)
     bool kept = history_.mayRecord();
     if (kept) {
         change.proof = proofOf(file_, change.places);
-        kept = history_.append(record::change(change));
+        kept = history_.append(record::change(change), group_ ? History::Sync::later : History::Sync::now);
     }
     if (!kept && change.step != Step::change)
-        throw AircraftError("The history of " + quotedFileName(file_.name())
-                                + " cannot be written, so nothing was written",
-                            Wrote::nothing, Cause::historyUnusable);
+        throw historyUnwritable(file_);
+    if (group_) {
+        held_ = Held{std::move(change.places), end, change.id, change.step, kept};
+        return;
+    }
+    writeRecorded(change.places, end, change.id, kept);
+}
+
+// The held change's record brought to disk (`recordSynced`: by a sync of
+// many), then its bytes and its mark.
+void Session::writeHeld(bool recordSynced)
+{
+    const Held held = *std::exchange(held_, std::nullopt);
+    const bool kept = held.kept && history_.finishAppend(recordSynced);
+    if (!kept && held.step != Step::change)
+        throw historyUnwritable(file_);
+    writeRecorded(held.places, held.end, held.id, kept);
+}
+
+// The bytes of a change whose record is on disk (or, for a DONE, could not
+// be kept), then the mark that it is done.
+void Session::writeRecorded(std::span<const Place> places, std::int64_t end, std::uint64_t id, bool kept)
+{
     try {
-        file_.put(change.places, end);
+        file_.put(places, end);
     } catch (const AircraftError& e) {
         // Put back whole: the record is of nothing. A write left torn keeps
         // it, for the next open to put back.
         if (kept && e.wrote() == Wrote::nothing)
-            static_cast<void>(history_.append(record::dropped(change.id)));
+            static_cast<void>(history_.append(record::dropped(id)));
         throw;
     }
     // The mark need not wait for the disk: lost with a crash of the system,
     // or not written at all, the next open finds every byte of the change
     // written and marks it then; the change can be undone all the same.
     if (kept)
-        static_cast<void>(history_.append(record::done(change.id), false, true));
+        static_cast<void>(history_.append(record::done(id), History::Sync::none, true));
 }
 
 Outcome Session::commit(const Landmarks& used, std::span<const FieldId> rows, std::span<const Patch> plan)
 {
-    const AircraftFile::ChangeLock lock(file_);
+    const ForChange lock(file_, lock_);
     reread();
     Change change;
     change.places = file_.prepare(plan);
@@ -348,7 +393,7 @@ void Session::prove(std::span<const Change* const> targets, Force force, std::st
 
 Outcome Session::step(Way way, Force force)
 {
-    const AircraftFile::ChangeLock lock(file_);
+    const ForChange lock(file_, lock_);
     reread();
     requireReadable();
     const HistoryLog& log = history_.log();
@@ -383,7 +428,7 @@ Outcome Session::redo(Force force) { return step(Way::again, force); }
 
 Outcome Session::revert(Force force)
 {
-    const AircraftFile::ChangeLock lock(file_);
+    const ForChange lock(file_, lock_);
     reread(Reading::whole);
     requireReadable();
     // Every byte whose base differs from what the file holds now, in runs.

@@ -22,12 +22,15 @@
 #include "landmarks.h"
 #include "row_changes.h"
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace aircraft {
+
+class ChangeGroup;
 
 // The programs that write aircraft files, as their histories name them.
 inline constexpr std::string_view editorProgram = "vantorel4";
@@ -53,8 +56,13 @@ public:
     // for. Throws AircraftError.
     void open(const std::string& name, AircraftFile::Access access = AircraftFile::Access::readWrite,
               std::string_view program = editorProgram, const HistoryIndex* histories = nullptr);
-    // See AircraftFile::closeAll.
-    void close() { file_.closeAll(); }
+    // See AircraftFile::closeAll. A change still held for its group (see
+    // ChangeGroup) is left unwritten, for the next open to drop.
+    void close(bool synced = false)
+    {
+        lock_.reset();
+        file_.closeAll(synced);
+    }
     // After another program put a new file at the name: opens it with its
     // history, as open() does (see AircraftFile::reopen).
     void reopen();
@@ -90,7 +98,22 @@ public:
     // The notices of the history not yet given, each once.
     [[nodiscard]] std::vector<std::string> takeNotices() { return history_.takeNotices(); }
 
+    // In a group (see ChangeGroup): whether a change made is held, recorded
+    // but not yet written, until the group is written.
+    [[nodiscard]] bool holdsChange() const { return held_.has_value(); }
+
 private:
+    friend class ChangeGroup;
+    // A change whose record is appended, not yet brought to disk, and whose
+    // bytes wait for its group's write.
+    struct Held {
+        std::vector<Place> places;
+        std::int64_t end = 0;
+        std::uint64_t id = 0;
+        Step step = Step::change;
+        bool kept = false; // its record is in the history
+    };
+
     enum class Way { back, again };
     void attachHistory(const HistoryIndex* histories, std::string program);
     void settleAtOpen();
@@ -99,11 +122,18 @@ private:
     void prove(std::span<const Change* const> targets, Force force, std::string_view notDone);
     Outcome step(Way way, Force force);
     void recorded(Change change, std::int64_t end);
+    void writeRecorded(std::span<const Place> places, std::int64_t end, std::uint64_t id, bool kept);
+    void writeHeld(bool recordSynced);
     void tellUnreadable();
 
     AircraftFile file_;
     History history_;
     bool unreadableTold_ = false;
+    // Set by the group the session is of: the file's lock is taken as it
+    // opens and kept until close(), and each change is held once recorded.
+    ChangeGroup* group_ = nullptr;
+    std::optional<AircraftFile::ChangeLock> lock_;
+    std::optional<Held> held_;
 };
 
 } // namespace aircraft

@@ -16,7 +16,9 @@ public:
     [[nodiscard]] Sha256 finish();
 
 private:
-    void block(const std::uint8_t* p);
+    // The rounds of n whole blocks, by the processor's SHA instructions
+    // where it has them.
+    void blocks(const std::uint8_t* p, std::size_t n);
 
     std::array<std::uint32_t, 8> state_;
     std::array<std::uint8_t, 64> pending_{};

@@ -62,6 +62,11 @@ struct FileStatus {
 [[nodiscard]] bool sync(Handle handle);
 // Brings the bytes written to disk, and the length, without the times.
 [[nodiscard]] bool syncData(Handle handle);
+// Brings to disk, in one call, what was written to every file of the file
+// system the handle's file lies on (Linux's syncfs). False where the system
+// has no such call or it fails: each file is then synced on its own, and
+// that sync's failure is the one to tell.
+[[nodiscard]] bool syncFileSystem(Handle handle);
 // While held, another program that opens the file for writing or cuts it
 // short waits until it is released (a write lease, where the system grants
 // one: the file is ours and no one else has it open). Returns whether it is
@@ -72,9 +77,13 @@ void releaseWriters(Handle handle);
 // over the whole file that this program's writers take for each change.
 // Other programs are free to ignore it on POSIX systems.
 [[nodiscard]] bool lockChanges(Handle handle);
+// The same without waiting: false at once when another handle holds it.
+[[nodiscard]] bool tryLockChanges(Handle handle);
 void unlockChanges(Handle handle);
 [[nodiscard]] bool cut(Handle handle, std::int64_t length);
 bool close(Handle handle);
+// How many files the process may have open at once.
+[[nodiscard]] std::size_t openFilesAtMost();
 
 // Whether this user may write to what the name leads to now.
 [[nodiscard]] bool mayWrite(const std::string& name);

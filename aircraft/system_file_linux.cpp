@@ -1,5 +1,6 @@
 // What Linux alone offers: the write lease, which other programs' opens and
-// cuts must wait for, and a name for each open file.
+// cuts must wait for, a name for each open file, and the sync of a whole
+// file system.
 
 #include "system_file.h"
 
@@ -7,6 +8,7 @@
 #include <string>
 
 #include <fcntl.h>
+#include <unistd.h>
 
 namespace aircraft::sys {
 
@@ -23,5 +25,7 @@ void releaseWriters(Handle handle) { ::fcntl(static_cast<int>(handle), F_SETLEAS
 
 // The process's link to the descriptor, which a lookup follows to the file.
 std::string nameOfOpen(Handle handle) { return "/proc/self/fd/" + std::to_string(handle); }
+
+bool syncFileSystem(Handle handle) { return ::syncfs(static_cast<int>(handle)) == 0; }
 
 } // namespace aircraft::sys

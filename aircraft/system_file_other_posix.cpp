@@ -1,5 +1,6 @@
 // The other POSIX systems: without a write lease the checks around each
-// write stand alone, and an open file has no name of its own.
+// write stand alone, an open file has no name of its own, and each file is
+// synced on its own.
 
 #include "system_file.h"
 
@@ -12,5 +13,7 @@ bool holdWriters(Handle) { return false; }
 void releaseWriters(Handle) { }
 
 std::string nameOfOpen(Handle) { return {}; }
+
+bool syncFileSystem(Handle) { return false; }
 
 } // namespace aircraft::sys

@@ -3,10 +3,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string_view>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -178,6 +180,8 @@ bool lockWhole(Handle handle, short type, int command)
 
 bool lockChanges(Handle handle) { return lockWhole(handle, F_WRLCK, setLockWait); }
 
+bool tryLockChanges(Handle handle) { return lockWhole(handle, F_WRLCK, setLock); }
+
 void unlockChanges(Handle handle) { lockWhole(handle, F_UNLCK, setLock); }
 
 bool cut(Handle handle, std::int64_t length)
@@ -196,6 +200,14 @@ bool close(Handle handle)
         return false;
     }
     return true;
+}
+
+std::size_t openFilesAtMost()
+{
+    struct rlimit limit { };
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return std::numeric_limits<std::size_t>::max();
+    return static_cast<std::size_t>(limit.rlim_cur);
 }
 
 bool mayWrite(const std::string& name)

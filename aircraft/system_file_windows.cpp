@@ -1,6 +1,7 @@
 #include "system_file.h"
 
 #include <algorithm>
+#include <limits>
 
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -179,6 +180,10 @@ bool sync(Handle handle)
 
 bool syncData(Handle handle) { return sync(handle); }
 
+// A whole volume is flushed only through a handle to the volume itself,
+// which needs an administrator's rights: each file is flushed on its own.
+bool syncFileSystem(Handle) { return false; }
+
 // The lock over the whole file below keeps every other program's writes out
 // already.
 bool holdWriters(Handle) { return false; }
@@ -198,11 +203,24 @@ bool lockChanges(Handle handle)
     return true;
 }
 
+bool tryLockChanges(Handle handle)
+{
+    OVERLAPPED o = at(0);
+    if (!LockFileEx(win(handle), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &o)) {
+        remember();
+        return false;
+    }
+    return true;
+}
+
 void unlockChanges(Handle handle)
 {
     OVERLAPPED o = at(0);
     UnlockFileEx(win(handle), 0, MAXDWORD, MAXDWORD, &o);
 }
+
+// A process's handles are bounded only by its memory.
+std::size_t openFilesAtMost() { return std::numeric_limits<std::size_t>::max(); }
 
 bool cut(Handle handle, std::int64_t length)
 {

@@ -10,6 +10,7 @@
 #include "version.h"
 
 #include <algorithm>
+#include <optional>
 #include <ostream>
 #include <span>
 #include <stdexcept>
@@ -28,6 +29,7 @@ of the vantorel4 editor's pages.
       every field of each file as the pages show it, with the name's
       capacity and the landmarks found; each file as soon as it is read
   set [--dry-run] [--as-typed] [--force] [--] FILE FIELD=TEXT...
+  set [--dry-run] [--as-typed] [--force] FIELD=TEXT... -- FILE...
       change fields: all are written, or none. Each TEXT must be a number
       as a whole; --as-typed reads it as the page's entry does (12abc as
       12, an empty text as 0); --dry-run writes nothing, tells what would
@@ -36,9 +38,9 @@ of the vantorel4 editor's pages.
       the change is recorded in the file's history
   history [--json] [--] FILE
       the changes recorded in the file's history, newest first
-  undo [--force] [--] FILE, redo [--force] [--] FILE
+  undo [--force] [--] FILE..., redo [--force] [--] FILE...
       take back the newest change still recorded, or bring it back
-  revert [--force] [--] FILE
+  revert [--force] [--] FILE...
       put back every byte the history saw changed, as it first was; each
       writes only into the file the newest change left, unless --force
       (then place by place, where the bytes are what the change left)
@@ -51,8 +53,9 @@ of the vantorel4 editor's pages.
 
 FIELD is a name that `fields` lists, in any case; gearType takes FIX, RET,
 0 or 256. "--" ends the options: give it before file names, which may
-begin with "-". Exit status: 0 done, 1 refused or unreadable, 2 not
-understood.
+begin with "-". Over many files, each file's change is its own, all or
+nothing, and each file is told in order. Exit status: 0 done, 1 refused or
+unreadable (for any file), 2 not understood.
 )";
 
 struct UsageError : std::runtime_error {
@@ -64,6 +67,7 @@ struct UsageError : std::runtime_error {
 struct Arguments {
     std::vector<std::string_view> options;
     std::vector<std::string_view> operands;
+    std::optional<std::size_t> ended; // how many operands came before "--", where one was given
     [[nodiscard]] bool has(std::string_view option) const
     {
         return std::find(options.begin(), options.end(), option) != options.end();
@@ -77,6 +81,7 @@ Arguments split(Args args, std::initializer_list<std::string_view> known)
     for (const std::string& a : args) {
         if (!optionsEnded && a == "--") {
             optionsEnded = true;
+            out.ended = out.operands.size();
         } else if (!optionsEnded && a.size() > 1 && a[0] == '-') {
             if (std::find(known.begin(), known.end(), a) == known.end())
                 throw UsageError("unknown option " + a);
@@ -122,10 +127,16 @@ int show(Args args, std::ostream& out, std::ostream& err)
 int set(Args args, std::ostream& out, std::ostream& err)
 {
     const Arguments a = split(args, {"--dry-run", "--as-typed", "--force"});
-    if (a.operands.size() < 2)
-        throw UsageError("set needs a FILE and at least one FIELD=TEXT");
+    // FILE FIELD=TEXT..., or FIELD=TEXT... -- FILE...
+    const std::span operands(a.operands);
+    const bool many = a.ended.value_or(0) > 0;
+    const auto typed = many ? operands.first(*a.ended) : operands.subspan(std::min<std::size_t>(1, operands.size()));
+    const auto files = many ? operands.subspan(*a.ended) : operands.first(operands.size() - typed.size());
+    if (files.empty() || typed.empty())
+        throw UsageError(many ? "set needs at least one FILE after \"--\""
+                              : "set needs a FILE and at least one FIELD=TEXT");
     std::vector<Assignment> assignments;
-    for (std::string_view operand : std::span(a.operands).subspan(1)) {
+    for (std::string_view operand : typed) {
         const auto equals = operand.find('=');
         if (equals == std::string_view::npos)
             throw UsageError(std::string(1, '"').append(operand).append("\" is no FIELD=TEXT"));
@@ -136,7 +147,7 @@ int set(Args args, std::ostream& out, std::ostream& err)
                 throw UsageError(std::string(*field) + " is given twice");
         assignments.push_back(std::move(assignment));
     }
-    return setFields(std::string(a.operands[0]), assignments,
+    return setFields(files, assignments,
                      {.dryRun = a.has("--dry-run"), .asTyped = a.has("--as-typed"), .force = a.has("--force")}, out,
                      err);
 }
@@ -222,16 +233,19 @@ int fields(Args args, std::ostream& out)
 
 int changes(const std::string& command, Args args, std::ostream& out, std::ostream& err)
 {
-    const Arguments a = command == "history" ? split(args, {"--json"}) : split(args, {"--force"});
-    if (a.operands.size() != 1)
-        throw UsageError(command + " needs one FILE");
-    if (command == "history")
+    if (command == "history") {
+        const Arguments a = split(args, {"--json"});
+        if (a.operands.size() != 1)
+            throw UsageError(command + " needs one FILE");
         return listHistory(std::string(a.operands[0]), a.has("--json"), out, err);
+    }
+    const Arguments a = split(args, {"--force"});
+    if (a.operands.empty())
+        throw UsageError(command + " needs at least one FILE");
     const HistoryStep step = command == "undo"   ? HistoryStep::undo
                              : command == "redo" ? HistoryStep::redo
                                                  : HistoryStep::revert;
-    return takeStep(step, std::string(a.operands[0]), a.has("--force") ? aircraft::Force::yes : aircraft::Force::no,
-                    out, err);
+    return takeStep(step, a.operands, a.has("--force") ? aircraft::Force::yes : aircraft::Force::no, out, err);
 }
 
 int dispatch(Args args, std::ostream& out, std::ostream& err)

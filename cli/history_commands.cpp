@@ -1,5 +1,6 @@
 #include "history_commands.h"
 
+#include "each_file.h"
 #include "error.h"
 #include "field_table.h"
 #include "json_writer.h"
@@ -144,6 +145,12 @@ void listChanges(Session& session, const std::string& name, bool json, std::ostr
     }
 }
 
+void refused(std::ostream& err, const std::string& name, const AircraftError& e, Force force)
+{
+    const bool forceable = e.cause() == Cause::notRecordedFile && force == Force::no;
+    tell(err, name + ": " + e.what() + (forceable ? " (--force goes on all the same)" : ""));
+}
+
 } // namespace
 
 int listHistory(const std::string& name, bool json, std::ostream& out, std::ostream& err)
@@ -164,9 +171,11 @@ int listHistory(const std::string& name, bool json, std::ostream& out, std::ostr
     return 0;
 }
 
-int takeStep(HistoryStep step, const std::string& name, Force force, std::ostream& out, std::ostream& err)
+namespace {
+
+int stepOne(Session& session, HistoryStep step, const std::string& name, Force force, std::ostream& out,
+            std::ostream& err)
 {
-    Session session;
     try {
         session.open(name, AircraftFile::Access::readWrite, cliProgram);
         tellNotices(err, name, session.takeNotices());
@@ -174,18 +183,31 @@ int takeStep(HistoryStep step, const std::string& name, Force force, std::ostrea
                              : step == HistoryStep::redo ? session.redo(force)
                                                          : session.revert(force);
         tellNotices(err, name, session.takeNotices());
-        session.close();
         const char* what = step == HistoryStep::undo ? "undone" : step == HistoryStep::redo ? "redone" : "reverted";
         for (const FieldChange& f : done.fields)
             out << plainText(name) << ": " << what << " " << rowName(f) << ": " << plainText(quoted(told(f, f.before)))
                 << " -> " << plainText(quoted(told(f, f.after))) << "\n";
     } catch (const AircraftError& e) {
         tellNotices(err, name, session.takeNotices());
-        const bool forceable = e.cause() == Cause::notRecordedFile && force == Force::no;
-        tell(err, name + ": " + e.what() + (forceable ? " (--force goes on all the same)" : ""));
+        refused(err, name, e, force);
         return 1;
     }
     return 0;
+}
+
+} // namespace
+
+int takeStep(HistoryStep step, std::span<const std::string_view> files, Force force, std::ostream& out,
+             std::ostream& err)
+{
+    return changeEach(
+        files,
+        [&](Session& session, const std::string& name, std::ostream&, std::ostream& onceWritten,
+            std::ostream& toldErr) { return stepOne(session, step, name, force, onceWritten, toldErr); },
+        [&](std::ostream& toldErr, const std::string& name, const AircraftError& e) {
+            refused(toldErr, name, e, force);
+        },
+        out, err);
 }
 
 } // namespace cli

@@ -6,7 +6,9 @@
 #include "session.h"
 
 #include <iosfwd>
+#include <span>
 #include <string>
+#include <string_view>
 
 namespace cli {
 
@@ -14,8 +16,10 @@ namespace cli {
 int listHistory(const std::string& name, bool json, std::ostream& out, std::ostream& err);
 
 enum class HistoryStep { undo, redo, revert };
-// Takes a step through the history, telling what changed; returns the exit
-// status: 0 done, 1 with one line on `err` naming the file and the reason.
-int takeStep(HistoryStep step, const std::string& name, aircraft::Force force, std::ostream& out, std::ostream& err);
+// Takes a step through each file's history, in order, telling what changed;
+// returns the exit status: 0 done, 1 when any file was refused, with one
+// line on `err` naming the file and the reason.
+int takeStep(HistoryStep step, std::span<const std::string_view> files, aircraft::Force force, std::ostream& out,
+             std::ostream& err);
 
 } // namespace cli

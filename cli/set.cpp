@@ -1,6 +1,7 @@
 #include "set.h"
 
 #include "ascii_case.h"
+#include "each_file.h"
 #include "error.h"
 #include "field_table.h"
 #include "numbers.h"
@@ -153,14 +154,19 @@ void printChanges(std::ostream& out, const std::string& name, const AircraftFile
         out << plainText(name) << ": nothing would change\n";
 }
 
-} // namespace
-
-int setFields(const std::string& name, const std::vector<Assignment>& typed, const SetOptions& options,
-              std::ostream& out, std::ostream& err)
+// The fields as typed, for a refusal of them all.
+std::string fieldList(const std::vector<Assignment>& typed)
 {
     std::string fields;
     for (const Assignment& a : typed)
         fields += (fields.empty() ? "" : ", ") + a.field;
+    return fields;
+}
+
+int setOne(Session& session, const std::string& name, const std::vector<Assignment>& typed, const SetOptions& options,
+           std::ostream& out, std::ostream& err)
+{
+    const std::string fields = fieldList(typed);
     auto refuse = [&](const std::string& what, const std::string& why) {
         tell(err, name + ": " + what + ": " + why);
         return 1;
@@ -180,7 +186,6 @@ int setFields(const std::string& name, const std::vector<Assignment>& typed, con
 
     // A dry run opens the file for reading only, and is refused wherever the
     // write would be: from here on both take the same steps but the last.
-    Session session;
     const AircraftFile& file = session.file();
     Landmarks at;
     std::int64_t size = 0;
@@ -229,11 +234,27 @@ int setFields(const std::string& name, const std::vector<Assignment>& typed, con
             session.commit(at, rows, all);
             tellNotices(err, name, session.takeNotices());
         }
-        session.close();
     } catch (const AircraftError& e) {
         return refuse(fields, e.what());
     }
     return 0;
+}
+
+} // namespace
+
+int setFields(std::span<const std::string_view> files, const std::vector<Assignment>& assignments,
+              const SetOptions& options, std::ostream& out, std::ostream& err)
+{
+    const std::string fields = fieldList(assignments);
+    return changeEach(
+        files,
+        [&](Session& session, const std::string& name, std::ostream& told, std::ostream&, std::ostream& toldErr) {
+            return setOne(session, name, assignments, options, told, toldErr);
+        },
+        [&](std::ostream& toldErr, const std::string& name, const AircraftError& e) {
+            tell(toldErr, name + ": " + fields + ": " + e.what());
+        },
+        out, err);
 }
 
 std::vector<std::string_view> settableNames()

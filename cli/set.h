@@ -4,6 +4,7 @@
 
 #include <iosfwd>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,13 +24,14 @@ struct SetOptions {
     bool force = false; // write a file that may not be an aircraft file, or a link out of its folder
 };
 
-// Checks every assignment, then writes them all as one change recorded in
-// the file's history, or with `dryRun` prints what would change. A file that
-// may not be an aircraft file, or a link out of its folder, is refused
-// unless `force`. Any refusal is one line on `err` and leaves the file as it
-// was. Returns the exit status: 0, or 1 when refused.
-int setFields(const std::string& name, const std::vector<Assignment>& typed, const SetOptions& options,
-              std::ostream& out, std::ostream& err);
+// For each file, in order: checks every assignment, then writes them all as
+// one change recorded in the file's history, or with `dryRun` prints what
+// would change. A file that may not be an aircraft file, or a link out of
+// its folder, is refused unless `force`. Any refusal is one line on `err`
+// and leaves that file as it was. Returns the exit status: 0, or 1 when any
+// file was refused.
+int setFields(std::span<const std::string_view> files, const std::vector<Assignment>& assignments,
+              const SetOptions& options, std::ostream& out, std::ostream& err);
 
 // The names `set` takes, in the listings' order.
 [[nodiscard]] std::vector<std::string_view> settableNames();

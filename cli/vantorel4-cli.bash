@@ -17,13 +17,15 @@ _vantorel4_cli()
         mapfile -t COMPREPLY < <(compgen -W 'show set history undo redo revert diff fields --help --version' -- "$cur")
         return
     fi
-    # The words before the cursor: options until "--", then operands.
-    local operands=0 ended=0 w
+    # The words before the cursor: options until "--", then operands, and
+    # how many of them came before the "--".
+    local operands=0 ended=0 before=0 w
     for w in "${words[@]:2:${#words[@]}-3}"; do
         if ((ended)) || [[ $w != -* ]]; then
             operands=$((operands + 1))
         elif [[ $w == -- ]]; then
             ended=1
+            before=$operands
         fi
     done
     if ((!ended)) && [[ $cur == -* ]]; then
@@ -39,24 +41,25 @@ _vantorel4_cli()
     fi
     case $command in
     set)
-        # After the file come the fields, each followed by its text.
-        if ((operands >= 1)); then
+        # FILE then the fields, each followed by its text; or the fields,
+        # "--" and the files. Before any operand, either comes first.
+        if ((!ended || before == 0)); then
             [[ $cur == *=* ]] && return
             local fields
             fields=$("${words[0]}" fields --settable 2>/dev/null | sed 's/$/=/')
             mapfile -t COMPREPLY < <(compgen -W "$fields" -- "$cur")
             compopt -o nospace 2>/dev/null
-            return
+            ((operands >= 1)) && return
         fi
         ;;
-    show) ;;
+    show | undo | redo | revert) ;;
     diff) ((operands < 2)) || return ;;
-    history | undo | redo | revert) ((operands < 1)) || return ;;
+    history) ((operands < 1)) || return ;;
     *) return ;;
     esac
     # Aircraft files, in any case, and folders to find them in; a folder
     # whose name ends in .AIR once.
     compopt -o filenames 2>/dev/null
-    mapfile -t COMPREPLY < <({ compgen -d -- "$cur"; compgen -f -X '!*.[Aa][Ii][Rr]' -- "$cur"; } | sort -u)
+    mapfile -t -O "${#COMPREPLY[@]}" COMPREPLY < <({ compgen -d -- "$cur"; compgen -f -X '!*.[Aa][Ii][Rr]' -- "$cur"; } | sort -u)
 }
 complete -F _vantorel4_cli vantorel4-cli

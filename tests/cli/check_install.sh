@@ -68,6 +68,12 @@ expect "vantorel4-cli set A.AIR engineCount=" ""
 # Only the fields that can be set on their own.
 expect "vantorel4-cli set A.AIR cl" ""
 expect "vantorel4-cli set A.AIR overspeedM" "overspeedMach="
+# Many files: the fields, "--", then files; undo, redo and revert take many.
+expect "vantorel4-cli set eng" "engineCount="
+expect "vantorel4-cli set engineCount=2 -- " "A.AIR DIR.AIR HANGAR b.air"
+expect "vantorel4-cli set --force engineCount=2 dryWeight=1 -- A.AIR " "A.AIR DIR.AIR HANGAR b.air"
+expect "vantorel4-cli undo -- A.AIR " "A.AIR DIR.AIR HANGAR b.air"
+expect "vantorel4-cli history A.AIR " ""
 expect "vantorel4-cli fields " ""
 expect "vantorel4-cli fields --s" "--settable"
 exit $status

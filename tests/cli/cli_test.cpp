@@ -919,6 +919,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, Statuses,
                                          Usage{{"fields", "--settable"}, 0, "engineCount\nmainFuel\n"},
                                          Usage{{"fields", "--all"}, 2, ""},
                                          Usage{{"diff", "K.AIR"}, 2, ""},
+                                         Usage{{"set", "engineCount=2", "--", "K.AIR", "K.AIR"}, 0, ""},
+                                         Usage{{"set", "engineCount=2", "--"}, 2, ""},
+                                         Usage{{"set", "K.AIR", "--", "engineCount=2"}, 2, ""},
+                                         Usage{{"set", "--", "K.AIR", "K.AIR", "engineCount=2"}, 2, ""},
+                                         Usage{{"undo", "--", "K.AIR", "GONE.AIR"}, 1, ""},
+                                         Usage{{"revert", "--force"}, 2, ""},
                                          Usage{{"fields", "K.AIR"}, 2, ""}));
 // clang-format on
 

@@ -243,7 +243,7 @@ TEST_F(HistoryCommands, AnUndoOverBytesChangedSinceIsRefused)
 TEST_F(HistoryCommands, UsageErrorsExitWithTwo)
 {
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-             {"history"}, {"undo"}, {"redo", path, path}, {"revert", "--json", path}, {"history", "--csv", path}})
+             {"history"}, {"undo"}, {"history", path, path}, {"revert", "--json", path}, {"history", "--csv", path}})
         EXPECT_EQ(cli(args).status, 2) << args[0];
 }
 

@@ -199,6 +199,15 @@ extern "C" int fdatasync(int fd)
     return after(fd, f, real(fd));
 }
 
+extern "C" int syncfs(int fd)
+{
+    static const FsyncFn real = next<FsyncFn>("syncfs");
+    const Fault* f = faultFor(fd, Call::sync);
+    if (!before(fd, f))
+        return -1;
+    return after(fd, f, real(fd));
+}
+
 extern "C" int fstat(int fd, struct stat* st) noexcept
 {
     static const FstatFn real = next<FstatFn>("fstat");

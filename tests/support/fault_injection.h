@@ -1,7 +1,7 @@
 #pragma once
 
 // Faults below the core: this unit defines the file calls the core makes
-// (pread, pwrite, fsync, fdatasync, fstat), so that a test program linked with it can
+// (pread, pwrite, fsync, fdatasync, syncfs, fstat), so that a test program linked with it can
 // make them fail, write short, cut the file or kill the process at a chosen
 // call on one file. Every other call goes straight to the system.
 
@@ -12,7 +12,7 @@
 
 namespace faults {
 
-enum class Call { read, write, sync, status }; // sync: fsync and fdatasync
+enum class Call { read, write, sync, status }; // sync: fsync, fdatasync, and syncfs given the file
 enum class Act {
     fail, // the call does nothing and fails with `error`
     shortWrite, // a write takes only the first half of its bytes

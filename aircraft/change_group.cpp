@@ -1,0 +1,114 @@
+#include "change_group.h"
+
+#include "system_file.h"
+
+#include <algorithm>
+#include <iterator>
+#include <span>
+#include <utility>
+
+namespace aircraft {
+namespace {
+
+// One sync for all the files, where they are more than one and lie on one
+// file system that the system syncs whole; false when each is to be synced
+// on its own.
+bool syncedAtOnce(std::span<const sys::Handle> handles)
+{
+    if (handles.size() < 2)
+        return false;
+    sys::FileStatus first;
+    if (!sys::status(handles.front(), first))
+        return false;
+    for (const sys::Handle h : handles.subspan(1))
+        if (sys::FileStatus st; !sys::status(h, st) || st.device != first.device)
+            return false;
+    return sys::syncFileSystem(handles.front());
+}
+
+// Handles kept for what the process has open besides, and for those a
+// change opens for a moment.
+constexpr std::size_t otherHandles = 64;
+
+} // namespace
+
+ChangeGroup::ChangeGroup()
+{
+    const std::size_t open = sys::openFilesAtMost();
+    size_ = std::clamp<std::size_t>(open > otherHandles ? (open - otherHandles) / 2 : 1, 1, most);
+}
+
+Session& ChangeGroup::next()
+{
+    std::erase_if(sessions_, [](const std::unique_ptr<Session>& s) { return !s->file_.isOpen(); });
+    std::int64_t histories = 0;
+    for (const std::unique_ptr<Session>& s : sessions_)
+        histories += s->history_.length();
+    if (sessions_.size() >= size_ || histories >= mostHistoryBytes)
+        write();
+    sessions_.push_back(std::make_unique<Session>());
+    sessions_.back()->group_ = this;
+    return *sessions_.back();
+}
+
+void ChangeGroup::lock(Session& session)
+{
+    const sys::FileStatus& id = session.file_.identity();
+    const bool twice = std::any_of(sessions_.begin(), sessions_.end(), [&](const std::unique_ptr<Session>& s) {
+        return s.get() != &session && s->file_.isOpen() && s->file_.identity().sameFile(id);
+    });
+    if (!twice) {
+        session.lock_.emplace(session.file_, std::try_to_lock);
+        if (session.lock_->held())
+            return;
+        session.lock_.reset();
+    }
+    write(&session);
+    session.lock_.emplace(session.file_);
+}
+
+void ChangeGroup::write() { write(nullptr); }
+
+void ChangeGroup::write(const Session* opening)
+{
+    std::vector<Session*> held;
+    for (const std::unique_ptr<Session>& s : sessions_)
+        if (s->held_)
+            held.push_back(s.get());
+    // Every record on disk before any file is touched.
+    std::vector<sys::Handle> handles;
+    for (const Session* s : held)
+        if (const auto h = s->history_.unsynced())
+            handles.push_back(*h);
+    const bool recordsSynced = syncedAtOnce(handles);
+    std::vector<Written> done(held.size());
+    for (std::size_t i = 0; i < held.size(); ++i) {
+        try {
+            held[i]->writeHeld(recordsSynced);
+        } catch (const AircraftError& e) {
+            done[i].failed = e;
+        }
+    }
+    // Then every file on disk before it is told written.
+    handles.clear();
+    for (const Session* s : held)
+        if (const auto h = s->file_.unsynced())
+            handles.push_back(*h);
+    const bool filesSynced = syncedAtOnce(handles);
+    for (std::size_t i = 0; i < held.size(); ++i) {
+        try {
+            held[i]->close(filesSynced);
+        } catch (const AircraftError& e) {
+            if (!done[i].failed)
+                done[i].failed = e;
+        }
+        done[i].notices = held[i]->takeNotices();
+    }
+    written_.insert(written_.end(), std::make_move_iterator(done.begin()), std::make_move_iterator(done.end()));
+    // Every session but the one opening now is done with.
+    std::erase_if(sessions_, [&](const std::unique_ptr<Session>& s) { return s.get() != opening; });
+}
+
+std::vector<ChangeGroup::Written> ChangeGroup::takeWritten() { return std::exchange(written_, {}); }
+
+} // namespace aircraft

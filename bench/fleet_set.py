@@ -1,0 +1,111 @@
+#!/usr/bin/env python3
+"""A fleet's `set` on a disk: one process for all the files, against a loop
+of one `set` a file and against the floor of a small C program.
+
+usage: python3 bench/fleet_set.py BUILD_DIR [FILES] [RUNS]
+
+In a fresh folder under BUILD_DIR (which must lie on a disk, not tmpfs: its
+file system is printed, and the state folder lies beside the files, on the
+same one), FILES (2,000) copies of the sample trainer, each given a history
+by one unmeasured `set dryWeight=... -- FILE...` over them all (timed and
+printed too: every history is new then). Then, in turn, RUNS (7) times:
+  - loop:  a bash loop of `vantorel4-cli set -- FILE dryWeight=...`, one
+           process a file, as a script without the fleet form does it;
+  - fleet: one `vantorel4-cli set dryWeight=... -- FILE...`;
+  - floor: BUILD_DIR/bench/two_bytes FILE..., which writes the same 2 bytes
+           into each file with one fdatasync a file.
+The dry weight alternates between two values, so that every `set` writes and
+records a change. Each run's time is wall time from start to exit, and its
+processor time (user and system) the system's account of the process and
+those it waited for. Prints the medians per file, the ratios to the floor
+(the goal: the fleet at most 1.5), and the load average before and after.
+"""
+
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+
+def run(args, folder):
+    """Wall seconds and processor seconds of one run."""
+    start = time.perf_counter()
+    with open(os.devnull, "wb") as sink:
+        process = subprocess.Popen(args, cwd=folder, stdout=sink)
+        _, status, usage = os.wait4(process.pid, 0)
+    wall = time.perf_counter() - start
+    if status != 0:
+        sys.exit(f"{args[0]} exited with {status >> 8}")
+    return wall, usage.ru_utime + usage.ru_stime
+
+
+def main():
+    if len(sys.argv) not in (2, 3, 4):
+        sys.exit(__doc__.strip().splitlines()[3])
+    build = os.path.abspath(sys.argv[1])
+    count = int(sys.argv[2]) if len(sys.argv) > 2 else 2000
+    runs = int(sys.argv[3]) if len(sys.argv) > 3 else 7
+    cli = os.path.join(build, "cli", "vantorel4-cli")
+    floor = os.path.join(build, "bench", "two_bytes")
+    make_samples = os.path.join(build, "samples", "make_samples")
+    for program in (cli, floor, make_samples):
+        if not os.access(program, os.X_OK):
+            sys.exit(f"fleet_set.py: {program} is not built")
+    work = tempfile.mkdtemp(prefix="fleet-set-", dir=build)
+    try:
+        kind = subprocess.run(["stat", "-f", "-c", "%T", work], check=True, capture_output=True,
+                              text=True).stdout.strip()
+        if kind == "tmpfs":
+            sys.exit(f"fleet_set.py: {work} is on tmpfs; give a BUILD_DIR on a disk")
+        samples = os.path.join(work, "samples")
+        fleet = os.path.join(work, "fleet")
+        state = os.path.join(work, "state")
+        for folder in (samples, fleet, state):
+            os.mkdir(folder)
+        subprocess.run([make_samples, samples], check=True, stdout=subprocess.DEVNULL)
+        names = [f"F{i:05d}.AIR" for i in range(count)]
+        for name in names:
+            shutil.copyfile(os.path.join(samples, "KESTREL.AIR"), os.path.join(fleet, name))
+        os.environ["XDG_STATE_HOME"] = state
+        load_before = os.getloadavg()
+
+        first, _ = run([cli, "set", "dryWeight=1000", "--"] + names, fleet)
+        loop = 'cli=$1; weight=$2; shift 2; for f in "$@"; do "$cli" set -- "$f" dryWeight="$weight"; done'
+        commands = {
+            "loop": lambda weight: ["bash", "-c", loop, "loop", cli, str(weight)] + names,
+            "fleet": lambda weight: [cli, "set", f"dryWeight={weight}", "--"] + names,
+            "floor": lambda weight: [floor] + names,
+        }
+        figures = {key: [] for key in commands}
+        weight = 1000
+        for _ in range(runs):
+            for key, command in commands.items():
+                weight = 3000 - weight
+                figures[key].append(run(command(weight), fleet))
+        load_after = os.getloadavg()
+
+        def per_file(key, k, pick=statistics.median):
+            return pick(f[k] for f in figures[key]) / count * 1e6
+
+        print(f"{count} copies of the sample trainer on {kind}, the state folder beside them; "
+              f"medians of {runs} alternated runs; load average {load_before[0]:.1f} before, "
+              f"{load_after[0]:.1f} after")
+        print(f"first fleet set, every history new: {first * 1e6 / count:.0f} µs a file")
+        print(f"{'':6} {'wall a file':>12} {'(min':>6} {'max)':>6} {'/ floor':>8} {'cpu a file':>11} {'/ floor':>8}")
+        for key in commands:
+            wall, cpu = per_file(key, 0), per_file(key, 1)
+            print(f"{key:6} {wall:9.0f} µs {per_file(key, 0, min):6.0f} {per_file(key, 0, max):6.0f} "
+                  f"{wall / per_file('floor', 0):8.2f} {cpu:8.0f} µs {cpu / per_file('floor', 1):8.2f}")
+        # Each round's fleet against the floor run beside it.
+        rounds = sorted(f[0] / c[0] for f, c in zip(figures["fleet"], figures["floor"]))
+        print(f"fleet / floor, round by round: {', '.join(f'{r:.2f}' for r in rounds)}")
+        print("goal: fleet wall / floor at most 1.5")
+    finally:
+        shutil.rmtree(work)
+
+
+if __name__ == "__main__":
+    main()
