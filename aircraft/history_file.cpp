@@ -207,6 +207,7 @@ const HistoryLog& History::load(bool mayRepair, Reading reading)
         const bool resumed = resume(*h, st, reading, log, length);
         readAt_.reset();
         if (!resumed) {
+            log = HistoryLog(); // not what a failed resume left of it
             if (!readAll(*h, static_cast<std::size_t>(st.size), bytes)) {
                 unreadable_ = sys::lastError();
                 log_ = HistoryLog();

@@ -863,6 +863,30 @@ TEST_F(LongHistory, AnotherFilesUnderTheSameNameIsLeftAloneThoughItsSummaryHolds
     file.close();
 }
 
+// An open that stays reads on from what it read before only where the
+// history still holds it: one cut back and grown again by another open,
+// in the same file, is read as it is now.
+TEST_F(HistoryOf, AnOpenReadsAHistoryCutBackAndGrownAgainUnderItAsItIsNow)
+{
+    done(file, rowDones[0]);
+    done(file, rowDones[2]);
+    const std::string history = file.history().fileName();
+    std::filesystem::resize_file(history, readWhole(history).marks()[1].at);
+    Session other;
+    other.open(path, AircraftFile::Access::readWrite, cliProgram);
+    const Bytes name = bytes();
+    done(other, rowDones[1]);
+    done(other, rowDones[4]);
+    other.close();
+    const HistoryLog whole = readWhole(history);
+    EXPECT_EQ(file.changes().marks(), whole.marks());
+    const Outcome undone = file.undo();
+    ASSERT_FALSE(undone.fields.empty());
+    EXPECT_EQ(undone.fields[0].field, whole.newest()->fields[0].field);
+    file.undo();
+    EXPECT_TRUE(sameBytes(bytes(), name));
+}
+
 // An open reads only the newest records: damage further back is found when
 // an undo comes to it, and nothing is written after it.
 TEST_F(LongHistory, ADamagedChangeAnOpenDidNotReadIsFoundWhenAnUndoComesToIt)
