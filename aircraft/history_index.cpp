@@ -118,22 +118,19 @@ bool HistoryIndex::isSettled(const std::string& fullName) const
     sys::FileStatus now;
     const bool same = sys::linkStatusOf(historyName_, now) && now.regular && !now.link && now.device == found->device
                       && now.file == found->file && now.size == found->length && now.modified == found->modified;
-    if (!same) {
-        settled_.erase(found);
-        changed_ = true;
-    }
+    // One that changed stays listed until it is found settled again: its
+    // status no longer matches.
     return same;
 }
 
 void HistoryIndex::foundSettled(const std::string& fullName, const sys::FileStatus& status) const
 {
     found_.push_back({nameHash(fullName), status.device, status.file, status.size, status.modified});
-    changed_ = true;
 }
 
 void HistoryIndex::keep() const
 {
-    if (!changed_)
+    if (found_.empty())
         return;
     // The newest of each, of those still listed.
     std::vector<SettledHistory> all = std::move(found_);
@@ -145,7 +142,6 @@ void HistoryIndex::keep() const
         all, [this](const SettledHistory& h) { return !std::binary_search(hashes_.begin(), hashes_.end(), h.name); });
     settled_ = std::move(all);
     found_.clear();
-    changed_ = false;
     const std::vector<std::uint8_t> bytes = record::settled(settled_);
     sys::Handle h = 0;
     if (sys::openOwnFile(state_ + separator + settledName, sys::OwnAccess::create, h) != sys::Own::opened)

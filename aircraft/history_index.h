@@ -35,7 +35,7 @@ public:
     // That history was read and found settled, with that status.
     void foundSettled(const std::string& fullName, const sys::FileStatus& status) const;
     // Writes the list again with what was found, for the next such read,
-    // if anything was; histories no longer listed are left out.
+    // if anything was; histories no longer in the state folder are left out.
     void keep() const;
 
 private:
@@ -43,7 +43,6 @@ private:
     std::vector<std::uint64_t> hashes_; // of the full names, sorted
     mutable std::vector<SettledHistory> settled_; // by name
     mutable std::vector<SettledHistory> found_;
-    mutable bool changed_ = false;
     mutable std::string historyName_; // the last history looked at
     // The last folder whose full name was asked for, as named and in full.
     mutable std::string folder_;
