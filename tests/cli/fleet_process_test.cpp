@@ -6,6 +6,7 @@
 // cut short.
 
 #include "aircraft_file.h"
+#include "processes.h"
 #include "test_files.h"
 
 #include <gtest/gtest.h>
@@ -19,14 +20,9 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <poll.h>
-#include <spawn.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-// POSIX has a program declare it; glibc's <unistd.h> does only because g++ asks for GNU's extensions.
-extern char** environ; // NOLINT(readability-redundant-declaration)
 
 using namespace testfiles;
 
@@ -49,43 +45,17 @@ std::int64_t engineCount(const std::string& path) { return stored(samples::readW
 pid_t start(const TempFolder& folder, const std::string& as, std::vector<std::string> args)
 {
     args.insert(args.begin(), VANTOREL4_CLI);
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    const std::string out = folder.path(as + ".out");
-    const std::string err = folder.path(as + ".err");
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = 0;
-    const bool started = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
-    posix_spawn_file_actions_destroy(&actions);
-    return started ? pid : -1;
+    return processes::start(std::move(args), folder.path(as + ".out"), folder.path(as + ".err"));
 }
 
 std::string told(const TempFolder& folder, const std::string& as, const char* stream)
 {
-    std::ifstream in(folder.path(as + stream), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return processes::contents(folder.path(as + stream));
 }
 
 // The exit status once the process ends; -1 when it has not ended within
-// the minute (it waits for good), and it is killed.
-int exitStatus(pid_t pid)
-{
-    const int ended = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-    pollfd p{ended, POLLIN, 0};
-    if (ended < 0 || ::poll(&p, 1, 60'000) != 1)
-        ::kill(pid, SIGKILL);
-    if (ended >= 0)
-        ::close(ended);
-    int status = 0;
-    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
-}
+// the bound (it waits for good), and it is killed.
+int exitStatus(pid_t pid) { return processes::exitStatusWithin(pid, processes::runBoundMs); }
 
 // Whether the process waits for a file's lock: in the call that waits for it.
 bool waitsForALock(pid_t pid)

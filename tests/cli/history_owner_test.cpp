@@ -6,6 +6,7 @@
 #include "fingerprint.h"
 #include "history_format.h"
 #include "history_index.h"
+#include "processes.h"
 #include "session.h"
 #include "system_file.h"
 #include "test_files.h"
@@ -18,20 +19,12 @@
 #include <string>
 #include <vector>
 
-#include <csignal>
-
-#include <fcntl.h>
-#include <poll.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-// POSIX has a program declare it; glibc's <unistd.h> does only because g++ asks for GNU's extensions.
-extern char** environ; // NOLINT(readability-redundant-declaration)
-
 using namespace testfiles;
+using processes::contents;
 namespace fs = std::filesystem;
 
 namespace {
@@ -40,38 +33,6 @@ struct Ran {
     int status = -1; // also when it did not end in time
     std::string out, err;
 };
-
-// Waits for the process to end, for at most `ms` where the system can wait
-// on a process with a deadline: one held up (by a pipe it opened, say) is
-// killed and tells no status. Returns its exit status, or -1.
-int exitStatusWithin(pid_t pid, int ms)
-{
-    bool ended = true;
-#ifdef SYS_pidfd_open
-    if (const auto watched = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)); watched >= 0) {
-        pollfd exited{watched, POLLIN, 0};
-        int ready = 0;
-        while ((ready = ::poll(&exited, 1, ms)) < 0 && errno == EINTR) { }
-        ::close(watched);
-        ended = ready != 0;
-        if (!ended)
-            ::kill(pid, SIGKILL);
-    }
-#endif
-    int status = 0;
-    if (::waitpid(pid, &status, 0) != pid || !ended || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
-}
-
-// Far longer than any run of ours takes.
-constexpr int runBoundMs = 20000;
-
-std::string contents(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 bool mentions(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
@@ -94,19 +55,8 @@ protected:
     {
         const std::string out = folder.path("out.txt");
         const std::string err = folder.path("err.txt");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        std::vector<char*> argv;
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        pid_t pid = 0;
         Ran ran;
-        if (::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0)
-            ran.status = exitStatusWithin(pid, runBoundMs);
-        posix_spawn_file_actions_destroy(&actions);
+        ran.status = processes::exitStatusWithin(processes::start(std::move(args), out, err), processes::runBoundMs);
         ran.out = contents(out);
         ran.err = contents(err);
         return ran;

@@ -6,6 +6,7 @@
 // history lists both changes, and neither program has anything to tell.
 
 #include "field_table.h"
+#include "processes.h"
 #include "session.h"
 #include "test_files.h"
 
@@ -19,47 +20,12 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-// POSIX has a program declare it; glibc's <unistd.h> does only because g++ asks for GNU's extensions.
-extern char** environ; // NOLINT(readability-redundant-declaration)
-
 using namespace testfiles;
+using processes::contents;
 
 namespace {
-
-// Starts the program with its standard error going to the file `err`.
-pid_t start(std::vector<std::string> args, const std::string& err)
-{
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = 0;
-    const bool started = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
-    posix_spawn_file_actions_destroy(&actions);
-    return started ? pid : -1;
-}
-
-int exitStatus(pid_t pid)
-{
-    int status = 0;
-    if (pid <= 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
-}
-
-std::string contents(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::int64_t stored(const Bytes& b, std::int64_t at, int bytes)
 {
@@ -114,10 +80,12 @@ TEST(TwoWriters, LoseNothingRoundAfterRound)
         // Each round begins afresh: the file as it was, with no history.
         samples::writeAircraft(path, before);
         std::filesystem::remove(history);
-        const pid_t engines = start({VANTOREL4_CLI, "set", path, "engineCount=3"}, enginesSaid);
-        const pid_t weight = start({VANTOREL4_CLI, "set", path, "dryWeight=7777"}, weightSaid);
-        ASSERT_EQ(exitStatus(engines), 0) << "round " << round << ": " << contents(enginesSaid);
-        ASSERT_EQ(exitStatus(weight), 0) << "round " << round << ": " << contents(weightSaid);
+        const pid_t engines = processes::start({VANTOREL4_CLI, "set", path, "engineCount=3"}, "", enginesSaid);
+        const pid_t weight = processes::start({VANTOREL4_CLI, "set", path, "dryWeight=7777"}, "", weightSaid);
+        ASSERT_EQ(processes::exitStatusWithin(engines, processes::runBoundMs), 0)
+            << "round " << round << ": " << contents(enginesSaid);
+        ASSERT_EQ(processes::exitStatusWithin(weight, processes::runBoundMs), 0)
+            << "round " << round << ": " << contents(weightSaid);
         const Bytes after = samples::readWholeFile(path);
         if (stored(after, flightBase + 204, 2) != 3 || stored(after, flightBase + 370, 4) != 7777)
             ++lost;
