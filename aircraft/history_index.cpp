@@ -82,15 +82,9 @@ bool byName(const SettledHistory& a, const SettledHistory& b) { return a.name < 
 HistoryIndex::HistoryIndex()
     : state_(sys::stateFolder())
 {
-    if (state_.empty())
-        return;
-    for (const std::string& name : sys::namesIn(state_))
-        if (const auto h = hashOfName(name))
-            hashes_.push_back(*h);
-    std::sort(hashes_.begin(), hashes_.end());
     sys::Handle h = 0;
     sys::FileStatus st;
-    if (hashes_.empty()
+    if (state_.empty()
         || sys::openOwnFile(state_ + separator + settledName, sys::OwnAccess::read, h, &st) != sys::Own::opened)
         return;
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::min<std::int64_t>(st.size, std::int64_t{1} << 26)));
@@ -102,25 +96,39 @@ HistoryIndex::HistoryIndex()
         settled_.clear();
 }
 
+const std::vector<std::uint64_t>& HistoryIndex::hashes() const
+{
+    if (!hashes_) {
+        hashes_.emplace();
+        if (!state_.empty())
+            for (const std::string& name : sys::namesIn(state_))
+                if (const auto h = hashOfName(name))
+                    hashes_->push_back(*h);
+        std::sort(hashes_->begin(), hashes_->end());
+    }
+    return *hashes_;
+}
+
+const SettledHistory* HistoryIndex::settledOf(std::uint64_t hash) const
+{
+    const auto found = std::lower_bound(settled_.begin(), settled_.end(), SettledHistory{hash}, byName);
+    return found == settled_.end() || found->name != hash ? nullptr : &*found;
+}
+
 bool HistoryIndex::isSettled(const std::string& fullName) const
 {
-    const SettledHistory key{nameHash(fullName)};
-    const auto found = std::lower_bound(settled_.begin(), settled_.end(), key, byName);
-    if (fullName.empty() || found == settled_.end() || found->name != key.name)
+    const SettledHistory* settled = fullName.empty() ? nullptr : settledOf(nameHash(fullName));
+    if (!settled)
         return false;
-    // The state folder's name, once, then each history's.
-    if (historyName_.empty()) {
-        historyName_ = state_;
-        historyName_ += separator;
-    }
-    historyName_.resize(state_.size() + 1);
-    appendHistoryFileName(historyName_, key.name, 0);
+    if (!stateFolder_)
+        stateFolder_.emplace(state_);
+    historyName_.clear();
+    appendHistoryFileName(historyName_, settled->name, 0);
     sys::FileStatus now;
-    const bool same = sys::linkStatusOf(historyName_, now) && now.regular && !now.link && now.device == found->device
-                      && now.file == found->file && now.size == found->length && now.modified == found->modified;
     // One that changed stays listed until it is found settled again: its
     // status no longer matches.
-    return same;
+    return stateFolder_->linkStatusOf(historyName_, now) && now.regular && !now.link && now.device == settled->device
+           && now.file == settled->file && now.size == settled->length && now.modified == settled->modified;
 }
 
 void HistoryIndex::foundSettled(const std::string& fullName, const sys::FileStatus& status) const
@@ -138,8 +146,9 @@ void HistoryIndex::keep() const
     std::stable_sort(all.begin(), all.end(), byName);
     all.erase(std::unique(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.name == b.name; }),
               all.end());
-    std::erase_if(
-        all, [this](const SettledHistory& h) { return !std::binary_search(hashes_.begin(), hashes_.end(), h.name); });
+    const std::vector<std::uint64_t>& listing = hashes();
+    std::erase_if(all,
+                  [&](const SettledHistory& h) { return !std::binary_search(listing.begin(), listing.end(), h.name); });
     settled_ = std::move(all);
     found_.clear();
     const std::vector<std::uint8_t> bytes = record::settled(settled_);
@@ -154,7 +163,7 @@ void HistoryIndex::keep() const
 std::optional<std::string> HistoryIndex::listed(const std::string& name, bool direct) const
 {
     // With no history at all, the file's full name is not needed.
-    if (hashes_.empty())
+    if (settled_.empty() && hashes().empty())
         return std::nullopt;
     std::string full;
     const std::size_t end = name.find_last_of(separators);
@@ -178,7 +187,11 @@ std::optional<std::string> HistoryIndex::listed(const std::string& name, bool di
     }
     if (full.empty())
         full = sys::fullName(name);
-    if (!full.empty() && !std::binary_search(hashes_.begin(), hashes_.end(), nameHash(full)))
+    if (full.empty())
+        return full;
+    // One found settled is looked at by its status; any other, by the listing.
+    const std::uint64_t hash = nameHash(full);
+    if (!settledOf(hash) && !std::binary_search(hashes().begin(), hashes().end(), hash))
         return std::nullopt;
     return full;
 }

@@ -19,10 +19,12 @@ namespace aircraft {
 // nothing cut short), kept in the state folder from one such read to the
 // next: one whose file's status is still the same is not read again. The
 // list is a cache, and only ever spares a read: a history's every change
-// appends to it, and one written anew is another file.
+// appends to it, and one written anew is another file. A file whose history
+// is on that list is looked up by its status alone, so the state folder is
+// listed only once a file not on it is met.
 class HistoryIndex {
 public:
-    // Lists the state folder, and reads the list of settled histories.
+    // Reads the list of settled histories.
     HistoryIndex();
     // The file's full name, when a history may be kept under it (empty when
     // that name cannot be told); none when the file of that name surely had
@@ -39,10 +41,18 @@ public:
     void keep() const;
 
 private:
+    // The hashes of the histories' names, sorted: the state folder listed
+    // when first asked.
+    const std::vector<std::uint64_t>& hashes() const;
+    // The settled history of the full name's hash; null for none.
+    const SettledHistory* settledOf(std::uint64_t hash) const;
+
     std::string state_; // the state folder
-    std::vector<std::uint64_t> hashes_; // of the full names, sorted
+    mutable std::optional<std::vector<std::uint64_t>> hashes_;
     mutable std::vector<SettledHistory> settled_; // by name
     mutable std::vector<SettledHistory> found_;
+    // The state folder, to look at each settled history in; opened at the first.
+    mutable std::optional<sys::Folder> stateFolder_;
     mutable std::string historyName_; // the last history looked at
     // The last folder whose full name was asked for, as named and in full.
     mutable std::string folder_;

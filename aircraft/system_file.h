@@ -103,6 +103,22 @@ bool close(Handle handle);
 // it that is missing. False, with lastError(), when it cannot, or when what
 // stands at its name is a link, not a folder, or another user's.
 [[nodiscard]] bool makeOwnFolder(const std::string& path);
+// A folder whose entries are looked at one by one, by their names in it.
+// Where the system can, the folder is held open and each look starts from
+// it, which spares walking the folder's whole name again every time.
+class Folder {
+public:
+    explicit Folder(std::string name);
+    ~Folder();
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+    // As linkStatusOf, of the entry of that name.
+    [[nodiscard]] bool linkStatusOf(const std::string& entry, FileStatus& out) const;
+
+private:
+    std::string name_;
+    std::optional<Handle> handle_; // none where the folder could not be opened, or the system looks up names whole
+};
 // The names of what the folder holds, without "." and ".."; none when it
 // cannot be listed.
 [[nodiscard]] std::vector<std::string> namesIn(const std::string& folder);

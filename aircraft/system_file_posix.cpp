@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <string_view>
+#include <utility>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -297,6 +298,33 @@ std::string stateFolder()
         return {};
     }
     return base + "/vantorel4";
+}
+
+Folder::Folder(std::string name)
+    : name_(std::move(name))
+{
+    const int opened = ::open(name_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (opened >= 0)
+        handle_ = opened;
+}
+
+Folder::~Folder()
+{
+    if (handle_)
+        ::close(fd(*handle_));
+}
+
+bool Folder::linkStatusOf(const std::string& entry, FileStatus& out) const
+{
+    struct stat st { };
+    const int looked = handle_ ? ::fstatat(fd(*handle_), entry.c_str(), &st, AT_SYMLINK_NOFOLLOW)
+                               : ::lstat((name_ + "/" + entry).c_str(), &st);
+    if (looked != 0) {
+        remember();
+        return false;
+    }
+    out = statusFrom(st);
+    return true;
 }
 
 std::vector<std::string> namesIn(const std::string& folder)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -346,6 +347,19 @@ bool makeOwnFolder(const std::string& path)
         return false;
     }
     return ownIs(attributes, true);
+}
+
+// No look starts from an open folder here: each entry is looked at by its whole name.
+Folder::Folder(std::string name)
+    : name_(std::move(name))
+{
+}
+
+Folder::~Folder() = default;
+
+bool Folder::linkStatusOf(const std::string& entry, FileStatus& out) const
+{
+    return sys::linkStatusOf(name_ + "\\" + entry, out);
 }
 
 std::vector<std::string> namesIn(const std::string& folder)

@@ -377,6 +377,23 @@ TEST_F(HistoryCommands, AShowFindsAChangeCutShortInAHistoryItFoundSettledBefore)
     EXPECT_EQ(cli({"show", "--", path, other}).err, "");
 }
 
+// A file whose history is not among those found settled is looked for in the
+// state folder, even when those before it in the run were all settled.
+TEST_F(HistoryCommands, AShowFindsTheNewHistoryOfAFileAfterOthersFoundSettled)
+{
+    ASSERT_EQ(cli({"set", path, "dryWeight=7777"}).status, 0);
+    ASSERT_EQ(cli({"show", "--", path}).err, "");
+    const std::string other = folder.write("L.AIR", before);
+    cutShortChange(other);
+    ASSERT_FALSE(sameBytes(samples::readWholeFile(other), before));
+
+    const Result shown = cli({"show", "--", path, other});
+    EXPECT_EQ(shown.status, 0) << shown.err;
+    EXPECT_TRUE(mentions(shown.err, "L.AIR")) << shown.err;
+    EXPECT_TRUE(mentions(shown.err, "cut short")) << shown.err;
+    EXPECT_TRUE(sameBytes(samples::readWholeFile(other), before));
+}
+
 const NamedAs names[] = {
     {"FullName", ""},
     {"OwnName", "K.AIR"},
