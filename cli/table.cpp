@@ -53,18 +53,28 @@ namespace {
 // with nothing appended, when a cell is wider than its column.
 bool appendLine(OutputText& out, const std::vector<Cell>& cells, const std::vector<std::size_t>& widths)
 {
-    const std::size_t start = out.size();
+    // Written in one go into room for the whole line: the bytes of its
+    // cells and the blanks between them.
+    std::size_t most = 1;
     for (std::size_t c = 0; c < cells.size(); ++c) {
-        if (cells[c].width > widths[c]) {
-            out.cut(start);
+        if (cells[c].width > widths[c])
             return false;
-        }
-        out.append(cells[c].text);
-        if (c + 1 < cells.size())
-            out.append(widths[c] - cells[c].width + columnGap, ' ');
+        most += cells[c].text.size() + widths[c] - cells[c].width + columnGap;
     }
-    out.cut(out.view().find_last_not_of(' ') + 1);
-    out.push('\n');
+    char* const start = out.room(most);
+    char* end = start;
+    for (std::size_t c = 0; c < cells.size(); ++c) {
+        const std::string_view text = cells[c].text;
+        std::copy(text.begin(), text.end(), end);
+        end += text.size();
+        if (c + 1 < cells.size())
+            end = std::fill_n(end, widths[c] - cells[c].width + columnGap, ' ');
+    }
+    // No trailing blanks, those of the cells' own texts included.
+    while (end != start && end[-1] == ' ')
+        --end;
+    *end++ = '\n';
+    out.keep(end);
     return true;
 }
 

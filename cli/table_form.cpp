@@ -13,11 +13,6 @@ namespace {
 
 using aircraft::Landmark;
 
-std::string landmarkText(const Report& r, Landmark l)
-{
-    return aircraft::ValueText(r.landmarks[l]) + (r.landmarks.wasFound(l) ? "" : " (default)");
-}
-
 // The table's row names, the first for the errors of unreadable files.
 std::vector<std::string> makeRowNames()
 {
@@ -38,25 +33,55 @@ const std::vector<std::string>& rowNames()
 
 constexpr std::size_t errorRow = 1;
 
-// A file's column: its name, then a cell for each of the rows.
-std::vector<std::string> tableColumn(const Report& r)
+void appendAsText(OutputText& out, std::string_view text)
 {
-    std::vector<std::string> column;
-    const std::size_t rows = rowNames().size();
-    column.reserve(rows);
-    column.push_back(asText(r.file));
-    if (!r.error.empty()) {
-        column.push_back(asText(r.error));
-        column.resize(rows);
-        return column;
+    out.push(' ');
+    appendPlainText(out, text);
+}
+
+void appendCellText(OutputText& out, const FieldRow& row)
+{
+    if (!row.present)
+        return;
+    if (row.isText) {
+        appendAsText(out, textValue(row));
+        return;
     }
-    column.push_back("");
-    column.push_back(aircraft::ValueText(r.capacity));
+    if (!row.notShown) {
+        appendPlainText(out, row.shown);
+        return;
+    }
+    for (std::int64_t v : row.stored)
+        out.append(aircraft::ValueText(v));
+    out.append(" (stored)");
+}
+
+// A file's column into `text`, each cell after the one before: its name,
+// then a cell for each of the rows.
+void appendColumn(OutputText& text, std::vector<TableForm::CellAt>& cells, const Report& r)
+{
+    auto cell = [&](auto append) {
+        const std::size_t at = text.size();
+        append();
+        const std::string_view made = text.view().substr(at);
+        cells.push_back({at, made.size(), characters(made)});
+    };
+    cell([&] { appendAsText(text, r.file); });
+    if (!r.error.empty()) {
+        cell([&] { appendAsText(text, r.error); });
+        cells.resize(cells.size() + rowNames().size() - 2, {text.size(), 0, 0});
+        return;
+    }
+    cell([] {});
+    cell([&] { text.append(aircraft::ValueText(r.capacity)); });
     for (Landmark l : aircraft::allLandmarks)
-        column.push_back(landmarkText(r, l));
+        cell([&] {
+            text.append(aircraft::ValueText(r.landmarks[l]));
+            if (!r.landmarks.wasFound(l))
+                text.append(" (default)");
+        });
     for (const FieldRow& row : r.rows)
-        column.push_back(cellText(row));
-    return column;
+        cell([&] { appendCellText(text, row); });
 }
 
 std::size_t widestOf(const std::vector<std::string>& cells)
@@ -71,22 +96,16 @@ std::size_t widestOf(const std::vector<std::string>& cells)
 
 std::string asText(std::string_view text)
 {
-    // Inserted, not concatenated: GCC 12 at -O3 warns falsely about the sum.
-    return plainText(text).insert(0, 1, ' ');
+    OutputText out;
+    appendAsText(out, text);
+    return std::string(out.view());
 }
 
 std::string cellText(const FieldRow& row)
 {
-    if (!row.present)
-        return "";
-    if (row.isText)
-        return asText(textValue(row));
-    if (!row.notShown)
-        return plainText(row.shown);
-    std::string out;
-    for (std::int64_t v : row.stored)
-        out += aircraft::ValueText(v);
-    return out + " (stored)";
+    OutputText out;
+    appendCellText(out, row);
+    return std::string(out.view());
 }
 
 std::size_t rowNameWidth()
@@ -97,35 +116,43 @@ std::size_t rowNameWidth()
 
 void TableForm::add(OutputText& out, const Report& r)
 {
-    std::vector<std::string> column = tableColumn(r);
-    std::vector<std::size_t> cellWidths;
-    cellWidths.reserve(column.size());
-    for (const std::string& cell : column)
-        cellWidths.push_back(characters(cell));
+    columnText_.clear();
+    column_.clear();
+    appendColumn(columnText_, column_, r);
+    std::size_t widest = 0;
+    for (const CellAt& cell : column_)
+        widest = std::max(widest, cell.width);
     const std::size_t nameWidth = rowNameWidth();
     // The most a file's column may take: the rest of the line.
     const std::size_t mostColumn = lineWidth - nameWidth - columnGap;
-    const std::size_t width = std::min(*std::max_element(cellWidths.begin(), cellWidths.end()), mostColumn);
-    if (!columns_.empty() && nameWidth + groupWidth_ + columnGap + width > lineWidth)
+    const std::size_t width = std::min(widest, mostColumn);
+    if (!columnWidths_.empty() && nameWidth + groupWidth_ + columnGap + width > lineWidth)
         appendGroup(out);
-    columns_.push_back(std::move(column));
-    cellWidths_.push_back(std::move(cellWidths));
+    const std::size_t at = texts_.size();
+    texts_.append(columnText_.view());
+    for (const CellAt& cell : column_)
+        cells_.push_back({at + cell.at, cell.size, cell.width});
     columnWidths_.push_back(width);
     groupWidth_ += columnGap + width;
 }
 
 void TableForm::finish(OutputText& out)
 {
-    if (!columns_.empty())
+    if (!columnWidths_.empty())
         appendGroup(out);
 }
 
 void TableForm::appendGroup(OutputText& out)
 {
     const std::vector<std::string>& names = rowNames();
-    auto failed = [](const auto& column) { return !column[errorRow].empty(); };
-    const bool anyFailed = std::any_of(columns_.begin(), columns_.end(), failed);
-    const bool allFailed = std::all_of(columns_.begin(), columns_.end(), failed);
+    const std::size_t columns = columnWidths_.size();
+    auto cellOf = [&](std::size_t c, std::size_t k) -> const CellAt& { return cells_[c * names.size() + k]; };
+    std::size_t failures = 0;
+    for (std::size_t c = 0; c < columns; ++c)
+        if (cellOf(c, errorRow).size > 0)
+            ++failures;
+    const bool anyFailed = failures > 0;
+    const bool allFailed = failures == columns;
     // The error row where a file could not be read; the others where one could.
     auto printed = [&](std::size_t k) { return !((k == errorRow && !anyFailed) || (k > errorRow && allFailed)); };
     std::vector<std::size_t> widths(1, 0);
@@ -136,18 +163,21 @@ void TableForm::appendGroup(OutputText& out)
     // Groups after the first are set apart by an empty line.
     if (groupPrinted_)
         out.push('\n');
+    const std::string_view texts = texts_.view();
     std::vector<Cell> row;
     for (std::size_t k = 0; k < names.size(); ++k) {
         if (!printed(k))
             continue;
         row.assign(1, {names[k], names[k].size()}); // our names, in ASCII
-        for (std::size_t c = 0; c < columns_.size(); ++c)
-            row.push_back({columns_[c][k], cellWidths_[c][k]});
+        for (std::size_t c = 0; c < columns; ++c) {
+            const CellAt& cell = cellOf(c, k);
+            row.push_back({texts.substr(cell.at, cell.size), cell.width});
+        }
         appendRow(out, row, widths);
     }
     groupPrinted_ = true;
-    columns_.clear();
-    cellWidths_.clear();
+    texts_.clear();
+    cells_.clear();
     columnWidths_.clear();
     groupWidth_ = 0;
 }

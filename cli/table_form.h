@@ -30,13 +30,25 @@ public:
     // Appends the group held.
     void finish(OutputText& out);
 
+    // Where a cell's text lies in its texts, and how many characters it is.
+    struct CellAt {
+        std::size_t at;
+        std::size_t size;
+        std::size_t width;
+    };
+
 private:
     void appendGroup(OutputText& out);
 
-    // The columns not yet printed, each a file's cells and their widths,
-    // the width of each column and the width they take together.
-    std::vector<std::vector<std::string>> columns_;
-    std::vector<std::vector<std::size_t>> cellWidths_;
+    // The report's column, made before it is known whether it fits beside
+    // those held.
+    OutputText columnText_;
+    std::vector<CellAt> column_;
+    // The columns not yet printed: their cells' texts one after another,
+    // their cells a column after another, the width of each column and the
+    // width they take together. Their room is used again by the next group.
+    OutputText texts_;
+    std::vector<CellAt> cells_;
     std::vector<std::size_t> columnWidths_;
     std::size_t groupWidth_ = 0;
     bool groupPrinted_ = false;

@@ -122,6 +122,8 @@ std::string plainText(std::string_view text)
     return std::string(out.view());
 }
 
+void appendPlainText(OutputText& out, std::string_view text) { each(out, text, plainInText, putPlain); }
+
 void appendJsonString(OutputText& out, std::string_view text)
 {
     out.push('"');

@@ -19,6 +19,8 @@ namespace cli {
 // characters (C0, DEL and C1), the bidirectional controls and the line and
 // paragraph separators. Malformed bytes become U+FFFD too.
 [[nodiscard]] std::string plainText(std::string_view text);
+// The same, appended.
+void appendPlainText(OutputText& out, std::string_view text);
 // Appends a JSON string with its quotes. Quotes, backslashes and every
 // character plainText replaces are escaped, so that the string reads back
 // whole; malformed bytes become U+FFFD.
