@@ -153,12 +153,11 @@ Position fieldPosition(const FieldLayout& field, const Landmarks& at, int place)
 
 bool liesWithin(const FieldLayout& field, const Landmarks& at, std::int64_t size)
 {
-    for (int place = 0; place < placeCount(field, at); ++place) {
-        const Position p = fieldPosition(field, at, place);
-        if (p < 1 || p - 1 + widthBytes(field.width) > size)
-            return false;
-    }
-    return true;
+    // The places follow one another: the first and the last bound them all.
+    const int count = placeCount(field, at);
+    return count == 0
+           || (fieldPosition(field, at) >= 1
+               && fieldPosition(field, at, count - 1) - 1 + widthBytes(field.width) <= size);
 }
 
 void storedValues(const AircraftFile& file, const Landmarks& at, const FieldLayout& field,
