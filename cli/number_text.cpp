@@ -5,12 +5,7 @@
 
 namespace cli {
 
-void appendLargeInteger(OutputText& out, std::int64_t v)
-{
-    constexpr std::size_t most = 20; // the digits and sign of any 64-bit integer
-    char* const at = out.room(most);
-    out.keep(std::to_chars(at, at + most, v).ptr);
-}
+char* writeLargeInteger(char* at, std::int64_t v) { return std::to_chars(at, at + longestInteger, v).ptr; }
 
 void appendNumber(OutputText& out, double v)
 {

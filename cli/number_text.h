@@ -33,29 +33,37 @@ inline constexpr auto smallIntegers = [] {
     return texts;
 }();
 
-// Any other integer; apart, so that appendInteger stays small enough to be
-// inline.
-void appendLargeInteger(OutputText& out, std::int64_t v);
+// The most characters an integer's text takes: a sign and 19 digits.
+inline constexpr std::size_t longestInteger = 20;
 
-inline void appendInteger(OutputText& out, std::int64_t v)
+// Writes any other integer at `at`, which has room for longestInteger
+// characters; returns where it ends. Apart, so that writeInteger stays
+// small enough to be inline.
+[[nodiscard]] char* writeLargeInteger(char* at, std::int64_t v);
+
+[[nodiscard]] inline char* writeInteger(char* at, std::int64_t v)
 {
-    if (v < 0 || v >= 1000) {
-        appendLargeInteger(out, v);
-        return;
-    }
+    if (v < 0 || v >= 1000)
+        return writeLargeInteger(at, v);
     const SmallInteger& t = smallIntegers[static_cast<std::size_t>(v)];
-    char* const at = out.room(sizeof t.digits);
     std::memcpy(at, t.digits, sizeof t.digits);
-    out.keep(at + t.size);
+    return at + t.size;
 }
 
+inline void appendInteger(OutputText& out, std::int64_t v) { out.keep(writeInteger(out.room(longestInteger), v)); }
+
+// With `between` between them, in room made once for them all.
 inline void appendIntegers(OutputText& out, std::span<const std::int64_t> values, std::string_view between)
 {
+    char* end = out.room(values.size() * (longestInteger + between.size()));
     for (std::size_t i = 0; i < values.size(); ++i) {
-        if (i > 0)
-            out.append(between);
-        appendInteger(out, values[i]);
+        if (i > 0) {
+            std::memcpy(end, between.data(), between.size());
+            end += between.size();
+        }
+        end = writeInteger(end, values[i]);
     }
+    out.keep(end);
 }
 
 // A number as JSON and CSV give it: to the 15 digits a double display shows.

@@ -126,12 +126,17 @@ void appendPlainText(OutputText& out, std::string_view text) { each(out, text, p
 
 void appendJsonString(OutputText& out, std::string_view text)
 {
-    out.push('"');
-    // Most texts, the numbers among them, as they are.
-    if (std::all_of(text.begin(), text.end(), [](char c) { return plainInJson(c); }))
-        out.append(text);
-    else
-        each(out, text, plainInJson, putJson);
+    // Most texts, the numbers among them, are plain: copied as they are
+    // scanned, into room made once for them and their quotes.
+    char* const start = out.room(text.size() + 2);
+    char* end = start;
+    *end++ = '"';
+    std::size_t plain = 0;
+    for (; plain < text.size() && plainInJson(text[plain]); ++plain)
+        *end++ = text[plain];
+    out.keep(end);
+    if (plain < text.size())
+        each(out, text.substr(plain), plainInJson, putJson); // from a character's start: plain bytes are ASCII
     out.push('"');
 }
 
