@@ -3,6 +3,7 @@
 #include "shown_file_name.h"
 
 #include <algorithm>
+#include <cstring>
 #include <span>
 #include <string_view>
 
@@ -60,32 +61,71 @@ constexpr bool withinHeldBytes()
 }
 static_assert(withinHeldBytes());
 
+// The rows of each landmark stand together, for a search to take them as one.
+constexpr bool rowsTogether()
+{
+    for (std::size_t i = 1; i < std::size(searches); ++i)
+        for (std::size_t j = 0; j + 1 < i; ++j)
+            if (searches[j].landmark == searches[i].landmark && searches[i - 1].landmark != searches[i].landmark)
+                return false;
+    return true;
+}
+static_assert(rowsTogether());
+
+// Whether the row's pattern starts at p, its first byte known to match.
+bool restMatches(const char* p, std::string_view pattern)
+{
+    for (std::size_t k = 1; k < pattern.size(); ++k)
+        if (p[k] != pattern[k])
+            return false;
+    return true;
+}
+
 // Runs the rows of one landmark over its window: the first position at which
 // any row matches, or with lastWins the last; at one position the row first
 // in the table. The window is the first row's.
 void search(const AircraftFile& file, Landmark landmark, Landmarks& out)
 {
-    const Search* window = nullptr;
+    const Search* const first = std::find_if(std::begin(searches), std::end(searches),
+                                             [&](const Search& s) { return s.landmark == landmark; });
+    const Search* const end
+        = std::find_if(first, std::end(searches), [&](const Search& s) { return s.landmark != landmark; });
+    const std::span<const Search> rows(first, end);
+    const Search& window = rows.front();
+    const auto last = static_cast<std::size_t>(window.last - window.first); // the last offset a match starts at
+    const char* const bytes = reinterpret_cast<const char*>(file.firstBytes().data()) + (window.first - 1);
     const Search* best = nullptr;
     std::size_t bestAt = 0;
-    const std::span<const std::uint8_t> held = file.firstBytes();
-    for (const Search& s : searches) {
-        if (s.landmark != landmark)
-            continue;
-        if (!window)
-            window = &s;
-        const auto last = static_cast<std::size_t>(window->last - window->first); // the last offset a match starts at
-        const std::string_view within(reinterpret_cast<const char*>(held.data()) + (window->first - 1),
-                                      last + s.pattern.size());
-        const std::size_t at = s.lastWins ? within.rfind(s.pattern) : within.find(s.pattern);
-        if (at != std::string_view::npos && (!best || (s.lastWins ? at > bestAt : at < bestAt))) {
-            best = &s;
-            bestAt = at;
+    const bool oneFirstByte = std::all_of(
+        rows.begin(), rows.end(), [&](const Search& s) { return !s.lastWins && s.pattern[0] == window.pattern[0]; });
+    if (oneFirstByte) {
+        // Every row starts with the same byte: one pass finds each place
+        // that byte is, where each row is tried in turn.
+        for (const char* p = bytes; !best && p <= bytes + last; ++p) {
+            p = static_cast<const char*>(
+                std::memchr(p, window.pattern[0], static_cast<std::size_t>(bytes + last + 1 - p)));
+            if (!p)
+                break;
+            for (const Search& s : rows)
+                if (restMatches(p, s.pattern)) {
+                    best = &s;
+                    bestAt = static_cast<std::size_t>(p - bytes);
+                    break;
+                }
+        }
+    } else {
+        for (const Search& s : rows) {
+            const std::string_view within(bytes, last + s.pattern.size());
+            const std::size_t at = s.lastWins ? within.rfind(s.pattern) : within.find(s.pattern);
+            if (at != std::string_view::npos && (!best || (s.lastWins ? at > bestAt : at < bestAt))) {
+                best = &s;
+                bestAt = at;
+            }
         }
     }
-    out.at[index(landmark)] = window->fallback;
+    out.at[index(landmark)] = window.fallback;
     if (best) {
-        out.at[index(landmark)] = (best->fromPosition ? window->first + static_cast<Position>(bestAt) : 0) + best->add;
+        out.at[index(landmark)] = (best->fromPosition ? window.first + static_cast<Position>(bestAt) : 0) + best->add;
         out.found[index(landmark)] = true;
     }
 }
