@@ -117,7 +117,9 @@ const SettledHistory* HistoryIndex::settledOf(std::uint64_t hash) const
 
 bool HistoryIndex::isSettled(const std::string& fullName) const
 {
-    const SettledHistory* settled = fullName.empty() ? nullptr : settledOf(nameHash(fullName));
+    const SettledHistory* settled = fullName.empty()          ? nullptr
+                                    : fullName == lastListed_ ? lastSettled_
+                                                              : settledOf(nameHash(fullName));
     if (!settled)
         return false;
     if (!stateFolder_)
@@ -151,6 +153,8 @@ void HistoryIndex::keep() const
                   [&](const SettledHistory& h) { return !std::binary_search(listing.begin(), listing.end(), h.name); });
     settled_ = std::move(all);
     found_.clear();
+    lastListed_.clear(); // what it pointed to is gone
+    lastSettled_ = nullptr;
     const std::vector<std::uint8_t> bytes = record::settled(settled_);
     sys::Handle h = 0;
     if (sys::openOwnFile(state_ + separator + settledName, sys::OwnAccess::create, h) != sys::Own::opened)
@@ -191,7 +195,9 @@ std::optional<std::string> HistoryIndex::listed(const std::string& name, bool di
         return full;
     // One found settled is looked at by its status; any other, by the listing.
     const std::uint64_t hash = nameHash(full);
-    if (!settledOf(hash) && !std::binary_search(hashes().begin(), hashes().end(), hash))
+    lastListed_ = full;
+    lastSettled_ = settledOf(hash);
+    if (!lastSettled_ && !std::binary_search(hashes().begin(), hashes().end(), hash))
         return std::nullopt;
     return full;
 }

@@ -54,6 +54,10 @@ private:
     // The state folder, to look at each settled history in; opened at the first.
     mutable std::optional<sys::Folder> stateFolder_;
     mutable std::string historyName_; // the last history looked at
+    // The last full name listed, and its settled history (null for none): a
+    // caller asks whether it is settled right after.
+    mutable std::string lastListed_;
+    mutable const SettledHistory* lastSettled_ = nullptr;
     // The last folder whose full name was asked for, as named and in full.
     mutable std::string folder_;
     mutable std::string fullFolder_;
