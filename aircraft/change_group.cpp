@@ -10,20 +10,23 @@
 namespace aircraft {
 namespace {
 
+// An open file, and the file system it lies on.
+struct OnDevice {
+    sys::Handle handle;
+    std::uint64_t device;
+};
+
 // One sync for all the files, where they are more than one and lie on one
 // file system that the system syncs whole; false when each is to be synced
 // on its own.
-bool syncedAtOnce(std::span<const sys::Handle> handles)
+bool syncedAtOnce(std::span<const OnDevice> files)
 {
-    if (handles.size() < 2)
+    if (files.size() < 2)
         return false;
-    sys::FileStatus first;
-    if (!sys::status(handles.front(), first))
-        return false;
-    for (const sys::Handle h : handles.subspan(1))
-        if (sys::FileStatus st; !sys::status(h, st) || st.device != first.device)
+    for (const OnDevice& f : files.subspan(1))
+        if (f.device != files.front().device)
             return false;
-    return sys::syncFileSystem(handles.front());
+    return sys::syncFileSystem(files.front().handle);
 }
 
 // Handles kept for what the process has open besides, and for those a
@@ -40,13 +43,18 @@ ChangeGroup::ChangeGroup()
 
 Session& ChangeGroup::next()
 {
-    std::erase_if(sessions_, [](const std::unique_ptr<Session>& s) { return !s->file_.isOpen(); });
-    std::int64_t histories = 0;
-    for (const std::unique_ptr<Session>& s : sessions_)
-        histories += s->history_.length();
-    if (sessions_.size() >= size_ || histories >= mostHistoryBytes)
+    // Of the sessions held, only the one handed out last has changed since:
+    // those before it are done with until the group is written.
+    if (!sessions_.empty()) {
+        if (!sessions_.back()->file_.isOpen())
+            sessions_.pop_back();
+        else
+            historyBytes_ += sessions_.back()->history_.length();
+    }
+    if (sessions_.size() >= size_ || historyBytes_ >= mostHistoryBytes)
         write();
-    sessions_.push_back(std::make_unique<Session>());
+    // Made as a Session on the stack is: the bytes an open fills are not cleared first.
+    sessions_.push_back(std::make_unique_for_overwrite<Session>());
     sessions_.back()->group_ = this;
     return *sessions_.back();
 }
@@ -75,12 +83,17 @@ void ChangeGroup::write(const Session* opening)
     for (const std::unique_ptr<Session>& s : sessions_)
         if (s->held_)
             held.push_back(s.get());
-    // Every record on disk before any file is touched.
-    std::vector<sys::Handle> handles;
+    // Every record on disk before any file is touched. A history whose
+    // status cannot be told is synced on its own.
+    std::vector<OnDevice> files;
+    bool known = true;
     for (const Session* s : held)
-        if (const auto h = s->history_.unsynced())
-            handles.push_back(*h);
-    const bool recordsSynced = syncedAtOnce(handles);
+        if (const auto h = s->history_.unsynced()) {
+            sys::FileStatus st;
+            known = known && sys::status(*h, st);
+            files.push_back({*h, st.device});
+        }
+    const bool recordsSynced = known && syncedAtOnce(files);
     std::vector<Written> done(held.size());
     for (std::size_t i = 0; i < held.size(); ++i) {
         try {
@@ -89,12 +102,13 @@ void ChangeGroup::write(const Session* opening)
             done[i].failed = e;
         }
     }
-    // Then every file on disk before it is told written.
-    handles.clear();
+    // Then every file on disk before it is told written: each lies where it
+    // was opened.
+    files.clear();
     for (const Session* s : held)
         if (const auto h = s->file_.unsynced())
-            handles.push_back(*h);
-    const bool filesSynced = syncedAtOnce(handles);
+            files.push_back({*h, s->file_.identity().device});
+    const bool filesSynced = syncedAtOnce(files);
     for (std::size_t i = 0; i < held.size(); ++i) {
         try {
             held[i]->close(filesSynced);
@@ -107,6 +121,7 @@ void ChangeGroup::write(const Session* opening)
     written_.insert(written_.end(), std::make_move_iterator(done.begin()), std::make_move_iterator(done.end()));
     // Every session but the one opening now is done with.
     std::erase_if(sessions_, [&](const std::unique_ptr<Session>& s) { return s.get() != opening; });
+    historyBytes_ = 0; // the one opening is counted once it is done with
 }
 
 std::vector<ChangeGroup::Written> ChangeGroup::takeWritten() { return std::exchange(written_, {}); }

@@ -45,8 +45,8 @@ public:
     ChangeGroup& operator=(const ChangeGroup&) = delete;
 
     // A new session of the group, for the next file, to open and change as
-    // any other. The group is written first when it is full. A session
-    // closed meanwhile is done with.
+    // any other. The group is written first when it is full. The session
+    // handed out before it, if closed meanwhile, is done with.
     Session& next();
     // Writes every change held, and closes their sessions.
     void write();
@@ -69,6 +69,7 @@ private:
 
     std::size_t size_ = most; // files at most
     std::vector<std::unique_ptr<Session>> sessions_;
+    std::int64_t historyBytes_ = 0; // the histories of the sessions before the last, as they were held
     std::vector<Written> written_;
 };
 

@@ -83,7 +83,7 @@ void HistoryLog::addBase(const Place& p)
     // Only a log read whole knows every change, and so the first bytes of each place.
     if (whole_)
         for (std::size_t i = 0; i < p.before.size(); ++i)
-            base_.emplace(p.at + static_cast<Position>(i), p.before[i]);
+            base_.try_emplace(p.at + static_cast<Position>(i), p.before[i]); // no node made for a byte already there
 }
 
 namespace {
