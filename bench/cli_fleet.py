@@ -2,7 +2,7 @@
 """vantorel4-cli over a fleet of any size, against `head` reading the same
 files' first 8 KiB.
 
-usage: python3 bench/cli_fleet.py BUILD_DIR [FILES] [RUNS] [KEPT]
+usage: python3 bench/cli_fleet.py BUILD_DIR [FILES] [RUNS] [KEPT] [--before OTHER_BUILD_DIR]
 
 In a fresh folder, the seven sample aircraft (make_samples), and FILES
 (20,000) copies of them in another, ten of which `set` has changed, so that
@@ -18,7 +18,10 @@ wall time from start to exit, and its processor time (user and system),
 steadier on a busy machine, the system's account of GNU time and the
 program together, to the microsecond. Medians are printed, with the goals:
 peak memory over FILES files at most 1.5 times that over 7, time at most 2
-times head's over the same files, with or without their histories.
+times head's over the same files, with or without their histories. With
+--before, the vantorel4-cli of another build (main's, say) runs too, in
+turn with this one's and head, on the same files and state folder, and its
+figures are printed beside, marked "before".
 """
 
 import os
@@ -46,11 +49,19 @@ def run(args, folder, account):
 
 
 def main():
-    build = os.path.abspath(sys.argv[1])
-    count = int(sys.argv[2]) if len(sys.argv) > 2 else 20000
-    runs = int(sys.argv[3]) if len(sys.argv) > 3 else 9
-    kept_count = int(sys.argv[4]) if len(sys.argv) > 4 else 5000
+    args = sys.argv[1:]
+    before = None
+    if "--before" in args:
+        at = args.index("--before")
+        before = os.path.join(os.path.abspath(args[at + 1]), "cli", "vantorel4-cli")
+        del args[at : at + 2]
+    build = os.path.abspath(args[0])
+    count = int(args[1]) if len(args) > 1 else 20000
+    runs = int(args[2]) if len(args) > 2 else 9
+    kept_count = int(args[3]) if len(args) > 3 else 5000
     cli = os.path.join(build, "cli", "vantorel4-cli")
+    # Each program measured: this build's, and the one before it if given.
+    programs = [("", cli)] + ([(" before", before)] if before else [])
     make_samples = os.path.join(build, "samples", "make_samples")
     work = tempfile.mkdtemp(prefix="vantorel4-cli-fleet-")
     try:
@@ -87,44 +98,47 @@ def main():
             shutil.rmtree(batch)
 
         forms = [("table", []), ("--json", ["--json"]), ("--jsonl", ["--jsonl"]), ("--csv", ["--csv"])]
+        forms = [(form + mark, program, option) for form, option in forms for mark, program in programs]
         commands = {"head": (["head", "-q", "-c", "8192", "--"] + names, large),
                     "head K": (["head", "-q", "-c", "8192", "--"] + kept_names, kept)}
-        for form, option in forms:
-            commands[form + " 7"] = ([cli, "show"] + option + ["--"] + samples, small)
-            commands[form + " N"] = ([cli, "show"] + option + ["--"] + names, large)
-            commands[form + " K"] = ([cli, "show"] + option + ["--"] + kept_names, kept)
+        for form, program, option in forms:
+            commands[form + " 7"] = ([program, "show"] + option + ["--"] + samples, small)
+            commands[form + " N"] = ([program, "show"] + option + ["--"] + names, large)
+            commands[form + " K"] = ([program, "show"] + option + ["--"] + kept_names, kept)
         figures = {key: [] for key in commands}
         account = os.path.join(work, "account")
-        for key, (args, folder) in commands.items():
-            run(args, folder, account)  # the files into the page cache, the program into memory
+        for key, (command, folder) in commands.items():
+            run(command, folder, account)  # the files into the page cache, the program into memory
+        load_before = os.getloadavg()
         for _ in range(runs):
-            for key, (args, folder) in commands.items():
-                figures[key].append(run(args, folder, account))
+            for key, (command, folder) in commands.items():
+                figures[key].append(run(command, folder, account))
+        load_after = os.getloadavg()
 
         def median(key, k):
             return statistics.median(f[k] for f in figures[key])
 
         head_time, head_cpu = median("head", 0), median("head", 2)
         print(f"{count} copies of the {len(samples)} sample aircraft; medians of {runs} runs; "
-              f"load average {os.getloadavg()[0]:.1f}")
+              f"load average {load_before[0]:.1f} before, {load_after[0]:.1f} after")
         print(f"head -c 8192 of each: {head_time * 1000:.0f} ms wall, {head_cpu * 1000:.0f} ms processor, "
               f"{median('head', 1) / 1024:.1f} MiB")
-        print(f"{'form':8} {'peak, 7':>9} {'peak, N':>9} {'ratio':>6} {'wall, N':>9} {'/ head':>7} "
+        print(f"{'form':15} {'peak, 7':>9} {'peak, N':>9} {'ratio':>6} {'wall, N':>9} {'/ head':>7} "
               f"{'cpu, N':>8} {'/ head':>7}")
-        for form, _ in forms:
+        for form, _, _ in forms:
             peak7 = median(form + " 7", 1) / 1024
             peakN = median(form + " N", 1) / 1024
             timeN, cpuN = median(form + " N", 0), median(form + " N", 2)
-            print(f"{form:8} {peak7:7.1f} M {peakN:7.1f} M {peakN / peak7:6.2f} {timeN * 1000:6.0f} ms "
+            print(f"{form:15} {peak7:7.1f} M {peakN:7.1f} M {peakN / peak7:6.2f} {timeN * 1000:6.0f} ms "
                   f"{timeN / head_time:7.2f} {cpuN * 1000:5.0f} ms {cpuN / head_cpu:7.2f}")
         print("goals: peak ratio at most 1.5, time / head at most 2")
         kept_time, kept_cpu = median("head K", 0), median("head K", 2)
         print(f"{kept_count} copies, each with a history of one change; head -c 8192 of each: "
               f"{kept_time * 1000:.0f} ms wall, {kept_cpu * 1000:.0f} ms processor")
-        print(f"{'form':8} {'wall, K':>9} {'/ head':>7} {'cpu, K':>8} {'/ head':>7}")
-        for form, _ in forms:
+        print(f"{'form':15} {'wall, K':>9} {'/ head':>7} {'cpu, K':>8} {'/ head':>7}")
+        for form, _, _ in forms:
             timeK, cpuK = median(form + " K", 0), median(form + " K", 2)
-            print(f"{form:8} {timeK * 1000:6.0f} ms {timeK / kept_time:7.2f} {cpuK * 1000:5.0f} ms "
+            print(f"{form:15} {timeK * 1000:6.0f} ms {timeK / kept_time:7.2f} {cpuK * 1000:5.0f} ms "
                   f"{cpuK / kept_cpu:7.2f}")
         print("goal: time / head at most 2")
     finally:

@@ -2,7 +2,7 @@
 """A fleet's `set` on a disk: one process for all the files, against a loop
 of one `set` a file and against the floor of a small C program.
 
-usage: python3 bench/fleet_set.py BUILD_DIR [FILES] [RUNS]
+usage: python3 bench/fleet_set.py BUILD_DIR [FILES] [RUNS] [--before OTHER_BUILD_DIR]
 
 In a fresh folder under BUILD_DIR (which must lie on a disk, not tmpfs: its
 file system is printed, and the state folder lies beside the files, on the
@@ -19,6 +19,8 @@ records a change. Each run's time is wall time from start to exit, and its
 processor time (user and system) the system's account of the process and
 those it waited for. Prints the medians per file, the ratios to the floor
 (the goal: the fleet at most 1.5), and the load average before and after.
+With --before, the fleet `set` of another build (main's, say) runs too, in
+turn with the others, marked "before".
 """
 
 import os
@@ -43,15 +45,21 @@ def run(args, folder):
 
 
 def main():
-    if len(sys.argv) not in (2, 3, 4):
+    args = sys.argv[1:]
+    before = None
+    if "--before" in args and args.index("--before") + 1 < len(args):
+        at = args.index("--before")
+        before = os.path.join(os.path.abspath(args[at + 1]), "cli", "vantorel4-cli")
+        del args[at : at + 2]
+    if len(args) not in (1, 2, 3):
         sys.exit(__doc__.strip().splitlines()[3])
-    build = os.path.abspath(sys.argv[1])
-    count = int(sys.argv[2]) if len(sys.argv) > 2 else 2000
-    runs = int(sys.argv[3]) if len(sys.argv) > 3 else 7
+    build = os.path.abspath(args[0])
+    count = int(args[1]) if len(args) > 1 else 2000
+    runs = int(args[2]) if len(args) > 2 else 7
     cli = os.path.join(build, "cli", "vantorel4-cli")
     floor = os.path.join(build, "bench", "two_bytes")
     make_samples = os.path.join(build, "samples", "make_samples")
-    for program in (cli, floor, make_samples):
+    for program in (cli, floor, make_samples) + ((before,) if before else ()):
         if not os.access(program, os.X_OK):
             sys.exit(f"fleet_set.py: {program} is not built")
     work = tempfile.mkdtemp(prefix="fleet-set-", dir=build)
@@ -79,6 +87,8 @@ def main():
             "fleet": lambda weight: [cli, "set", f"dryWeight={weight}", "--"] + names,
             "floor": lambda weight: [floor] + names,
         }
+        if before:
+            commands["before"] = lambda weight: [before, "set", f"dryWeight={weight}", "--"] + names
         figures = {key: [] for key in commands}
         weight = 1000
         for _ in range(runs):
@@ -100,8 +110,9 @@ def main():
             print(f"{key:6} {wall:9.0f} µs {per_file(key, 0, min):6.0f} {per_file(key, 0, max):6.0f} "
                   f"{wall / per_file('floor', 0):8.2f} {cpu:8.0f} µs {cpu / per_file('floor', 1):8.2f}")
         # Each round's fleet against the floor run beside it.
-        rounds = sorted(f[0] / c[0] for f, c in zip(figures["fleet"], figures["floor"]))
-        print(f"fleet / floor, round by round: {', '.join(f'{r:.2f}' for r in rounds)}")
+        for key in ("fleet", "before") if before else ("fleet",):
+            rounds = sorted(f[0] / c[0] for f, c in zip(figures[key], figures["floor"]))
+            print(f"{key} / floor, round by round: {', '.join(f'{r:.2f}' for r in rounds)}")
         print("goal: fleet wall / floor at most 1.5")
     finally:
         shutil.rmtree(work)
