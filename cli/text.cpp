@@ -105,10 +105,17 @@ bool isNumber(std::string_view s)
     return i == s.size();
 }
 
+// The bytes a spreadsheet may take a formula to start with.
+constexpr auto formulaStarts = [] {
+    std::array<bool, 256> starts{};
+    for (const char c : std::string_view("=+-@\t\r"))
+        starts[static_cast<std::uint8_t>(c)] = true;
+    return starts;
+}();
+
 bool runsAsFormula(std::string_view text)
 {
-    constexpr std::string_view starts = "=+-@\t\r";
-    return !text.empty() && std::find(starts.begin(), starts.end(), text[0]) != starts.end() && !isNumber(text);
+    return !text.empty() && formulaStarts[static_cast<std::uint8_t>(text[0])] && !isNumber(text);
 }
 
 } // namespace
@@ -142,10 +149,17 @@ void appendJsonString(OutputText& out, std::string_view text)
 
 void appendCsvField(OutputText& out, std::string_view text)
 {
-    // Most fields, the numbers among them, are printed as they are.
-    if (std::all_of(text.begin(), text.end(), [](char c) { return unquotedInCsv(c); }) && !runsAsFormula(text)) {
-        out.append(text);
-        return;
+    // Most fields, the numbers among them, are printed as they are: copied
+    // as they are scanned, and kept if every byte was plain.
+    if (!runsAsFormula(text)) {
+        char* end = out.room(text.size());
+        std::size_t plain = 0;
+        for (; plain < text.size() && unquotedInCsv(text[plain]); ++plain)
+            *end++ = text[plain];
+        if (plain == text.size()) {
+            out.keep(end);
+            return;
+        }
     }
     // Plain loops here: find_first_of and find call the library once a character.
     const bool quoted = std::any_of(text.begin(), text.end(), [](char c) { return c == ',' || c == '"'; });
