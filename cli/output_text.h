@@ -13,6 +13,29 @@
 
 namespace cli {
 
+// Copies the text to `to` and returns where it ends. Most texts appended are
+// a few bytes, for which a call of the library's copy costs more than the
+// copy: up to 16 bytes go as two moves of a fixed size that overlap.
+[[nodiscard]] inline char* copyText(char* to, std::string_view s)
+{
+    const char* const from = s.data();
+    const std::size_t n = s.size();
+    if (n > 16)
+        std::memcpy(to, from, n);
+    else if (n >= 8) {
+        std::memcpy(to, from, 8);
+        std::memcpy(to + n - 8, from + n - 8, 8);
+    } else if (n >= 4) {
+        std::memcpy(to, from, 4);
+        std::memcpy(to + n - 4, from + n - 4, 4);
+    } else if (n > 0) {
+        to[0] = from[0];
+        to[n / 2] = from[n / 2];
+        to[n - 1] = from[n - 1];
+    }
+    return to + n;
+}
+
 class OutputText {
 public:
     OutputText() = default;
@@ -22,9 +45,7 @@ public:
     void append(std::string_view s)
     {
         makeRoom(s.size());
-        if (!s.empty()) // an empty view may point nowhere, which memcpy is not to be given
-            std::memcpy(end_, s.data(), s.size());
-        end_ += s.size();
+        end_ = copyText(end_, s); // an empty view, which may point nowhere, is not read
     }
     void push(char c)
     {

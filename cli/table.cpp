@@ -3,6 +3,7 @@
 #include "text.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace cli {
 namespace {
@@ -61,14 +62,19 @@ bool appendLine(OutputText& out, const std::vector<Cell>& cells, const std::vect
             return false;
         most += cells[c].text.size() + widths[c] - cells[c].width + columnGap;
     }
-    char* const start = out.room(most);
+    // The blanks go eight at a time, the last eight perhaps past them: room
+    // for those too.
+    constexpr std::size_t blanksAtOnce = 8;
+    char* const start = out.room(most + blanksAtOnce);
     char* end = start;
     for (std::size_t c = 0; c < cells.size(); ++c) {
-        const std::string_view text = cells[c].text;
-        std::copy(text.begin(), text.end(), end);
-        end += text.size();
-        if (c + 1 < cells.size())
-            end = std::fill_n(end, widths[c] - cells[c].width + columnGap, ' ');
+        end = copyText(end, cells[c].text);
+        if (c + 1 < cells.size()) {
+            const std::size_t blanks = widths[c] - cells[c].width + columnGap;
+            for (std::size_t b = 0; b < blanks; b += blanksAtOnce)
+                std::memcpy(end + b, "        ", blanksAtOnce);
+            end += blanks;
+        }
     }
     // No trailing blanks, those of the cells' own texts included.
     while (end != start && end[-1] == ' ')

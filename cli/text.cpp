@@ -129,7 +129,17 @@ std::string plainText(std::string_view text)
     return std::string(out.view());
 }
 
-void appendPlainText(OutputText& out, std::string_view text) { each(out, text, plainInText, putPlain); }
+void appendPlainText(OutputText& out, std::string_view text)
+{
+    // As a JSON string's: the plain bytes copied as they are scanned.
+    char* end = out.room(text.size());
+    std::size_t plain = 0;
+    for (; plain < text.size() && plainInText(text[plain]); ++plain)
+        *end++ = text[plain];
+    out.keep(end);
+    if (plain < text.size())
+        each(out, text.substr(plain), plainInText, putPlain);
+}
 
 void appendJsonString(OutputText& out, std::string_view text)
 {
@@ -175,15 +185,6 @@ void appendCsvField(OutputText& out, std::string_view text)
     });
     if (quoted)
         out.push('"');
-}
-
-std::size_t characters(std::string_view utf8)
-{
-    std::size_t n = 0;
-    for (char c : utf8)
-        if ((static_cast<std::uint8_t>(c) & 0xC0) != 0x80) // not a continuation byte
-            ++n;
-    return n;
 }
 
 void tell(std::ostream& err, std::string_view message) { err << "vantorel4-cli: " << plainText(message) << "\n"; }

@@ -30,8 +30,16 @@ void appendJsonString(OutputText& out, std::string_view text);
 // carriage return and is not a number) after an apostrophe; quoted, with
 // its quotes doubled, when it holds a comma or a quote.
 void appendCsvField(OutputText& out, std::string_view text);
-// How many characters (code points) the UTF-8 text holds.
-[[nodiscard]] std::size_t characters(std::string_view utf8);
+// How many characters (code points) the UTF-8 text holds. Inline: the
+// table counts every cell it prints.
+[[nodiscard]] inline std::size_t characters(std::string_view utf8)
+{
+    std::size_t n = 0;
+    for (char c : utf8)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) // not a continuation byte
+            ++n;
+    return n;
+}
 
 // One line on the error stream: the program's name, then the message as
 // plain text.
