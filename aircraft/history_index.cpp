@@ -94,6 +94,24 @@ HistoryIndex::HistoryIndex()
     const std::optional<record::Body> body = read ? record::next(bytes, at) : std::nullopt;
     if (body && record::readSettled(*body, settled_) && !std::is_sorted(settled_.begin(), settled_.end(), byName))
         settled_.clear();
+    indexSettled();
+}
+
+void HistoryIndex::indexSettled() const
+{
+    // About one history a bucket.
+    bucketBits_ = 0;
+    while (bucketBits_ < 32 && (std::size_t{1} << bucketBits_) < settled_.size())
+        ++bucketBits_;
+    const std::size_t buckets = std::size_t{1} << bucketBits_;
+    buckets_.assign(buckets + 1, 0);
+    std::size_t at = 0;
+    for (std::size_t b = 0; b < buckets; ++b) {
+        buckets_[b] = static_cast<std::uint32_t>(at);
+        while (at < settled_.size() && (bucketBits_ == 0 || settled_[at].name >> (64 - bucketBits_) == b))
+            ++at;
+    }
+    buckets_[buckets] = static_cast<std::uint32_t>(settled_.size());
 }
 
 const std::vector<std::uint64_t>& HistoryIndex::hashes() const
@@ -111,8 +129,13 @@ const std::vector<std::uint64_t>& HistoryIndex::hashes() const
 
 const SettledHistory* HistoryIndex::settledOf(std::uint64_t hash) const
 {
-    const auto found = std::lower_bound(settled_.begin(), settled_.end(), SettledHistory{hash}, byName);
-    return found == settled_.end() || found->name != hash ? nullptr : &*found;
+    if (settled_.empty())
+        return nullptr; // and perhaps not indexed
+    const std::size_t b = bucketBits_ == 0 ? 0 : static_cast<std::size_t>(hash >> (64 - bucketBits_));
+    const auto first = settled_.begin() + buckets_[b];
+    const auto last = settled_.begin() + buckets_[b + 1];
+    const auto found = std::lower_bound(first, last, SettledHistory{hash}, byName);
+    return found == last || found->name != hash ? nullptr : &*found;
 }
 
 bool HistoryIndex::isSettled(const std::string& fullName) const
@@ -152,6 +175,7 @@ void HistoryIndex::keep() const
     std::erase_if(all,
                   [&](const SettledHistory& h) { return !std::binary_search(listing.begin(), listing.end(), h.name); });
     settled_ = std::move(all);
+    indexSettled();
     found_.clear();
     lastListed_.clear(); // what it pointed to is gone
     lastSettled_ = nullptr;

@@ -46,10 +46,18 @@ private:
     const std::vector<std::uint64_t>& hashes() const;
     // The settled history of the full name's hash; null for none.
     const SettledHistory* settledOf(std::uint64_t hash) const;
+    // Indexes settled_ by the first bits of its hashes.
+    void indexSettled() const;
 
     std::string state_; // the state folder
     mutable std::optional<std::vector<std::uint64_t>> hashes_;
     mutable std::vector<SettledHistory> settled_; // by name
+    // Where in settled_ the hashes that begin with each value of their first
+    // `bucketBits_` bits begin, and then its size: a look-up goes straight to
+    // the few a hash may be among (the hashes are spread evenly), not
+    // through a search of them all.
+    mutable std::vector<std::uint32_t> buckets_;
+    mutable int bucketBits_ = 0;
     mutable std::vector<SettledHistory> found_;
     // The state folder, to look at each settled history in; opened at the first.
     mutable std::optional<sys::Folder> stateFolder_;
