@@ -2,6 +2,12 @@
 
 namespace cli {
 
+char* copyLongText(char* to, std::string_view s)
+{
+    std::memcpy(to, s.data(), s.size());
+    return to + s.size();
+}
+
 void OutputText::grow(std::size_t n)
 {
     const std::size_t written = size();

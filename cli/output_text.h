@@ -13,6 +13,10 @@
 
 namespace cli {
 
+// A text of more than 16 bytes, to `to`; returns where it ends. Apart,
+// where a call costs little beside the copy.
+[[nodiscard]] char* copyLongText(char* to, std::string_view s);
+
 // Copies the text to `to` and returns where it ends. Most texts appended are
 // a few bytes, for which a call of the library's copy costs more than the
 // copy: up to 16 bytes go as two moves of a fixed size that overlap.
@@ -21,8 +25,8 @@ namespace cli {
     const char* const from = s.data();
     const std::size_t n = s.size();
     if (n > 16)
-        std::memcpy(to, from, n);
-    else if (n >= 8) {
+        return copyLongText(to, s);
+    if (n >= 8) {
         std::memcpy(to, from, 8);
         std::memcpy(to + n - 8, from + n - 8, 8);
     } else if (n >= 4) {
