@@ -14,8 +14,8 @@ printed too: every history is new then). Then, in turn, RUNS (7) times:
   - fleet: one `vantorel4-cli set dryWeight=... -- FILE...`;
   - floor: BUILD_DIR/bench/two_bytes FILE..., which writes the same 2 bytes
            into each file with one fdatasync a file.
-The dry weight alternates between two values, so that every `set` writes and
-records a change. Each run's time is wall time from start to exit, and its
+Every other round runs them the other way round. The dry weight alternates
+between two values, so that every `set` writes and records a change. Each run's time is wall time from start to exit, and its
 processor time (user and system) the system's account of the process and
 those it waited for. Prints the medians per file, the ratios to the floor
 (the goal: the fleet at most 1.5), and the load average before and after.
@@ -91,8 +91,11 @@ def main():
             commands["before"] = lambda weight: [before, "set", f"dryWeight={weight}", "--"] + names
         figures = {key: [] for key in commands}
         weight = 1000
-        for _ in range(runs):
-            for key, command in commands.items():
+        for round_ in range(runs):
+            # Every other round the other way round: what one leaves for the
+            # disk to sync weighs on the next alike.
+            order = list(commands.items())
+            for key, command in order if round_ % 2 == 0 else reversed(order):
                 weight = 3000 - weight
                 figures[key].append(run(command(weight), fleet))
         load_after = os.getloadavg()
