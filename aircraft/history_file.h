@@ -11,6 +11,7 @@
 
 #include "aircraft_file.h"
 #include "history_log.h"
+#include "identity_list.h"
 #include "system_file.h"
 
 #include <cstdint>
@@ -56,7 +57,8 @@ public:
     // Reads the history again (another program may have added to it): where
     // the history still holds what was read before, in memory or in its
     // summary, only what was added and the records the log needs (each
-    // checked by its frame); otherwise whole. With `mayRepair`, what is
+    // checked by its frame); otherwise whole. With `mayRepair` (only under
+    // the file's lock, so that no writer of ours appends meanwhile), what is
     // damaged is set aside beside it; either way it is reported once. A
     // history that cannot be read is empty, and says why.
     const HistoryLog& load(bool mayRepair, Reading reading = Reading::recent);
@@ -78,8 +80,10 @@ public:
 
     // When the file has no history under its name: takes over the one kept
     // under a name it had before, if it is this file's (same identity, and
-    // the file holds what its newest change left). With `mayMove` the history
-    // goes with the file's name; otherwise it is read where it is.
+    // the file holds what its newest change left), looked for among those
+    // the state folder's IdentityList names for its identity. With `mayMove`
+    // (under the file's lock) the history goes with the file's name;
+    // otherwise it is read where it is.
     void adoptMoved(const AircraftFile& file, bool mayMove);
 
     // Whether records can be appended, as far as can be told before they are
@@ -112,6 +116,9 @@ public:
 private:
     [[nodiscard]] std::string inFolder(const std::string& name) const;
     [[nodiscard]] std::string setAside(std::span<const std::uint8_t> bytes);
+    // Lists this history for its file's identity while it is held, where
+    // that is `needed`.
+    [[nodiscard]] IdentityList::Adding listed(bool sync, bool needed = true) const;
     [[nodiscard]] bool resume(sys::Handle h, const sys::FileStatus& st, Reading reading, HistoryLog& log,
                               std::uint64_t& length);
     [[nodiscard]] std::optional<HistoryLog> fromSummary(sys::Handle h, const sys::FileStatus& st);

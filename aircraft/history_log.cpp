@@ -66,7 +66,8 @@ bool HistoryLog::apply(const record::Body& body, std::uint64_t at)
         return true;
     }
     case summary:
-    case settled: return false; // never in a history
+    case settled:
+    case identities: return false; // never in a history
     }
     return false;
 }

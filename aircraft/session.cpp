@@ -168,6 +168,10 @@ void Session::open(const std::string& name, AircraftFile::Access access, std::st
     file_.open(name, access);
     if (group_ && file_.isWritable())
         group_->lock(*this);
+    // Under the file's lock: a damaged history is cut, a moved one takes the
+    // file's new name and a change cut short is dealt with while no other
+    // writer of ours appends to it.
+    const ForChange lock(file_, lock_);
     attachHistory(histories, std::string(program));
     settleAtOpen();
 }
@@ -204,7 +208,6 @@ void Session::settleAtOpen()
     if (!history_.log().interrupted())
         return;
     if (file_.isWritable()) {
-        const ForChange lock(file_, lock_);
         try {
             reread();
         } catch (const AircraftError& e) {
@@ -236,8 +239,11 @@ void Session::reopen()
     std::vector<std::string> told = history_.takeNotices();
     if (std::optional<std::string> unsaved = file_.reopen())
         told.push_back(std::move(*unsaved));
-    attachHistory(nullptr, history_.program());
-    settleAtOpen();
+    {
+        const ForChange lock(file_, lock_);
+        attachHistory(nullptr, history_.program());
+        settleAtOpen();
+    }
     for (std::string& n : history_.takeNotices())
         told.push_back(std::move(n));
     for (std::string& n : told)
@@ -261,6 +267,7 @@ void Session::requireReadable() const
 
 const HistoryLog& Session::changes()
 {
+    const ForChange lock(file_, lock_);
     history_.load(file_.isWritable());
     tellUnreadable();
     requireReadable();
