@@ -483,6 +483,7 @@ bool History::mayRecord(bool quiet)
 {
     // A failure told as the change's, unless the caller has its own word for it.
     const auto cannotRecord = [&](const std::string& why) {
+        failure_ = why;
         if (!quiet)
             this->cannotRecord(why);
     };
@@ -509,6 +510,7 @@ bool History::mayRecord(bool quiet)
 bool History::append(const std::vector<std::uint8_t>& records, Sync sync, bool quiet)
 {
     const auto cannotRecord = [&](const std::string& why) {
+        failure_ = why;
         if (!quiet)
             this->cannotRecord(why);
     };
@@ -615,7 +617,7 @@ std::optional<sys::Handle> History::unsynced() const
     return unsynced_->handle;
 }
 
-bool History::finishAppend(bool synced)
+bool History::finishAppend(bool synced, bool quiet)
 {
     if (!unsynced_)
         return true;
@@ -623,7 +625,9 @@ bool History::finishAppend(bool synced)
     const Opened h(left.handle);
     if (synced || sys::syncData(*h))
         return true;
-    cannotRecord(sys::lastError());
+    failure_ = sys::lastError();
+    if (!quiet)
+        cannotRecord(failure_);
     if (sys::cut(*h, left.length))
         static_cast<void>(sys::syncData(*h));
     // The log read again, without the records taken off.

@@ -104,8 +104,12 @@ public:
     [[nodiscard]] std::optional<sys::Handle> unsynced() const;
     // Brings the records appended with Sync::later to disk, unless `synced`
     // (a sync of many did), and closes the file. False, with the records
-    // taken off again and a notice, when they cannot be brought to disk.
-    bool finishAppend(bool synced);
+    // taken off again and a notice unless `quiet`, when they cannot be
+    // brought to disk.
+    bool finishAppend(bool synced, bool quiet = false);
+    // Why the last mayRecord, append or finishAppend that failed did, in
+    // the system's words.
+    [[nodiscard]] const std::string& failure() const { return failure_; }
 
     // The notices not yet given, each once.
     [[nodiscard]] std::vector<std::string> takeNotices();
@@ -142,6 +146,7 @@ private:
     std::optional<Unsynced> unsynced_; // what append with Sync::later left
     std::vector<std::string> notices_;
     std::string lastCannot_;
+    std::string failure_;
     bool damageTold_ = false;
 };
 

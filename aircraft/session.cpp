@@ -154,9 +154,11 @@ private:
     std::optional<AircraftFile::ChangeLock> own_;
 };
 
-AircraftError historyUnwritable(const AircraftFile& file)
+// An undo, redo or revert is not made unless it is recorded.
+AircraftError historyUnwritable(const AircraftFile& file, const History& history)
 {
-    return AircraftError("The history of " + quotedFileName(file.name()) + " cannot be written, so nothing was written",
+    return AircraftError("The history of " + quotedFileName(file.name()) + " cannot be written ("
+                             + history.failure() + "), so nothing was written",
                          Wrote::nothing, Cause::historyUnusable);
 }
 
@@ -298,14 +300,17 @@ void Session::recorded(Change change, std::int64_t end)
     change.id = history_.log().nextId();
     change.when = now();
     change.program = history_.program();
-    // The proof is worked out only for a record that can be made.
-    bool kept = history_.mayRecord();
+    // The proof is worked out only for a record that can be made. A DONE
+    // goes on without one, and says that it cannot be undone; a step is
+    // refused, and says why.
+    const bool step = change.step != Step::change;
+    bool kept = history_.mayRecord(step);
     if (kept) {
         change.proof = proofOf(file_, change.places);
-        kept = history_.append(record::change(change), group_ ? History::Sync::later : History::Sync::now);
+        kept = history_.append(record::change(change), group_ ? History::Sync::later : History::Sync::now, step);
     }
-    if (!kept && change.step != Step::change)
-        throw historyUnwritable(file_);
+    if (!kept && step)
+        throw historyUnwritable(file_, history_);
     if (group_) {
         held_ = Held{std::move(change.places), end, change.id, change.step, kept};
         return;
@@ -318,9 +323,10 @@ void Session::recorded(Change change, std::int64_t end)
 void Session::writeHeld(bool recordSynced)
 {
     const Held held = *std::exchange(held_, std::nullopt);
-    const bool kept = held.kept && history_.finishAppend(recordSynced);
-    if (!kept && held.step != Step::change)
-        throw historyUnwritable(file_);
+    const bool step = held.step != Step::change;
+    const bool kept = held.kept && history_.finishAppend(recordSynced, step);
+    if (!kept && step)
+        throw historyUnwritable(file_, history_);
     writeRecorded(held.places, held.end, held.id, kept);
 }
 

@@ -625,8 +625,10 @@ TEST_P(HistoryUnwritable, AStepWritesNothingAndSaysWhy)
     const int status = cli::run({command, path}, out, err);
     faults::disarm();
     EXPECT_EQ(status, 1);
-    EXPECT_THAT(err.str(), HasSubstr(std::strerror(c.fault.error)));
-    EXPECT_THAT(err.str(), HasSubstr("nothing was written"));
+    // Why, once, in the words of a step that was not made.
+    EXPECT_THAT(err.str(), HasSubstr(std::string("cannot be written (") + std::strerror(c.fault.error)
+                                     + "), so nothing was written"));
+    EXPECT_THAT(err.str(), Not(HasSubstr("cannot be undone")));
     EXPECT_EQ(out.str(), "");
     EXPECT_TRUE(sameBytes(samples::readWholeFile(path), held));
     // The history is as it was: the step goes on once it can be recorded.
