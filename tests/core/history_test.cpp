@@ -591,6 +591,18 @@ void fillHistory(const std::string& history, const HistoryOwner& owner, std::siz
         .write(reinterpret_cast<const char*>(records.data()), static_cast<std::streamsize>(records.size()));
 }
 
+// The file's history filled to just short of its bound, the file closed;
+// the history's name.
+std::string fillNearTheBound(Session& file, const std::string& path)
+{
+    const sys::FileStatus& id = file.file().identity();
+    const HistoryOwner owner{sys::fullName(path), id.device, id.file};
+    const std::string history = file.history().fileName();
+    file.close();
+    fillHistory(history, owner, History::limit - 64);
+    return history;
+}
+
 } // namespace
 
 // Whichever record crosses the bound, the change just made is kept, and
@@ -628,11 +640,7 @@ TEST_F(HistoryOf, CompactionKeepsTheChangeJustWrittenWhicheverRecordCrossesTheBo
 // to a new name: the compaction waits for it, and the change is kept.
 TEST_F(HistoryOf, ACompactionWhileAnotherProgramReadsTheHistoryKeepsTheChange)
 {
-    const sys::FileStatus& id = file.file().identity();
-    const HistoryOwner owner{sys::fullName(path), id.device, id.file};
-    const std::string history = file.history().fileName();
-    file.close();
-    fillHistory(history, owner, History::limit - 64);
+    const std::string history = fillNearTheBound(file, path);
     file.open(path);
     sys::Handle reader = 0;
     ASSERT_EQ(sys::openOwnFile(history, sys::OwnAccess::read, reader), sys::Own::opened);
@@ -656,11 +664,7 @@ TEST_F(HistoryOf, ACompactionWhileAnotherProgramReadsTheHistoryKeepsTheChange)
 TEST_F(HistoryOf, AfterCompactionUndoTakesTheKeptChangesBackNewestFirst)
 {
     const Position at = 257 + 370; // the dry weight, which fillHistory's changes write
-    const sys::FileStatus& id = file.file().identity();
-    const HistoryOwner owner{sys::fullName(path), id.device, id.file};
-    const std::string history = file.history().fileName();
-    file.close();
-    fillHistory(history, owner, History::limit - 64);
+    const std::string history = fillNearTheBound(file, path);
     // The file as the newest made-up change left it.
     file.open(path);
     const Change* filled = file.changes().newest();
