@@ -597,7 +597,7 @@ std::string fillNearTheBound(Session& file, const std::string& path)
 {
     const sys::FileStatus& id = file.file().identity();
     const HistoryOwner owner{sys::fullName(path), id.device, id.file};
-    const std::string history = file.history().fileName();
+    std::string history = file.history().fileName();
     file.close();
     fillHistory(history, owner, History::limit - 64);
     return history;
