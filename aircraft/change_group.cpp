@@ -41,10 +41,10 @@ ChangeGroup::ChangeGroup()
 Session& ChangeGroup::next()
 {
     std::erase_if(sessions_, [](const std::unique_ptr<Session>& s) { return !s->file_.isOpen(); });
-    std::int64_t histories = 0;
+    std::size_t logs = 0;
     for (const std::unique_ptr<Session>& s : sessions_)
-        histories += s->history_.length();
-    if (sessions_.size() >= size_ || histories >= mostHistoryBytes)
+        logs += s->history_.log().memory();
+    if (sessions_.size() >= size_ || logs >= mostLogMemory)
         write();
     sessions_.push_back(std::make_unique<Session>());
     sessions_.back()->group_ = this;

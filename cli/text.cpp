@@ -122,6 +122,10 @@ std::string plainText(std::string_view text)
     return std::string(out.view());
 }
 
+// Appended to, as "\"" + std::string(text) has GCC 12 at -O3 warn of a copy
+// that overlaps itself, which it is not.
+std::string quotedText(std::string_view text) { return std::string(1, '"').append(plainText(text)).append(1, '"'); }
+
 void appendJsonString(OutputText& out, std::string_view text)
 {
     out.push('"');

@@ -19,6 +19,9 @@ namespace cli {
 // characters (C0, DEL and C1), the bidirectional controls and the line and
 // paragraph separators. Malformed bytes become U+FFFD too.
 [[nodiscard]] std::string plainText(std::string_view text);
+// The text as plainText gives it, in double quotes: a value or an entry as
+// the lines and messages quote it.
+[[nodiscard]] std::string quotedText(std::string_view text);
 // Appends a JSON string with its quotes. Quotes, backslashes and every
 // character plainText replaces are escaped, so that the string reads back
 // whole; malformed bytes become U+FFFD.
