@@ -63,9 +63,6 @@ public:
     // history that cannot be read is empty, and says why.
     const HistoryLog& load(bool mayRepair, Reading reading = Reading::recent);
     [[nodiscard]] const HistoryLog& log() const { return log_; }
-    // The history file's length as the log was last read from it or written
-    // to it; 0 when that is not known.
-    [[nodiscard]] std::int64_t length() const { return readAt_ ? readAt_->size : 0; }
     // Why the history could not be read at the last load; none when it could
     // be, or when there is none.
     [[nodiscard]] const std::optional<std::string>& unreadable() const { return unreadable_; }
