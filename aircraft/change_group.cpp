@@ -49,9 +49,9 @@ Session& ChangeGroup::next()
         if (!sessions_.back()->file_.isOpen())
             sessions_.pop_back();
         else
-            historyBytes_ += sessions_.back()->history_.length();
+            logMemory_ += sessions_.back()->history_.log().memory();
     }
-    if (sessions_.size() >= size_ || historyBytes_ >= mostHistoryBytes)
+    if (sessions_.size() >= size_ || logMemory_ >= mostLogMemory)
         write();
     // Made as a Session on the stack is: the bytes an open fills are not cleared first.
     sessions_.push_back(std::make_unique_for_overwrite<Session>());
@@ -121,7 +121,7 @@ void ChangeGroup::write(const Session* opening)
     written_.insert(written_.end(), std::make_move_iterator(done.begin()), std::make_move_iterator(done.end()));
     // Every session but the one opening now is done with.
     std::erase_if(sessions_, [&](const std::unique_ptr<Session>& s) { return s.get() != opening; });
-    historyBytes_ = 0; // the one opening is counted once it is done with
+    logMemory_ = 0; // the one opening is counted once it is done with
 }
 
 std::vector<ChangeGroup::Written> ChangeGroup::takeWritten() { return std::exchange(written_, {}); }

@@ -17,13 +17,12 @@
 // hold that one and wait for one of ours): it is written first. It is
 // written first too when it is full, or when a session opens a file it
 // holds already. It holds at most `most` files, and fewer where the process
-// may open fewer or their histories are long.
+// may open fewer or their histories' logs take much memory.
 
 #include "error.h"
 #include "session.h"
 
 #include <cstddef>
-#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,10 +34,13 @@ class ChangeGroup {
 public:
     // Files at once, two handles each while a change is held.
     static constexpr std::size_t most = 256;
-    // Their histories' bytes at once: each history is read whole, and takes
-    // some four times its length in memory, so that a fleet of long
-    // histories goes in smaller groups.
-    static constexpr std::int64_t mostHistoryBytes = std::int64_t{32} << 20;
+    // The memory their histories' logs take at once (HistoryLog::memory).
+    // A log read from the history's end is small, 40 bytes a change: some
+    // 100 KB for a history near its bound, so that 256 such files go at once.
+    // One that holds every change decoded (the history read whole, where it
+    // had no summary, or just compacted) takes two to three times the
+    // history's length: some 20 files near their bound go at once.
+    static constexpr std::size_t mostLogMemory = std::size_t{64} << 20;
 
     ChangeGroup();
     ChangeGroup(const ChangeGroup&) = delete;
@@ -69,7 +71,7 @@ private:
 
     std::size_t size_ = most; // files at most
     std::vector<std::unique_ptr<Session>> sessions_;
-    std::int64_t historyBytes_ = 0; // the histories of the sessions before the last, as they were held
+    std::size_t logMemory_ = 0; // the logs of the sessions before the last, as they were held
     std::vector<Written> written_;
 };
 

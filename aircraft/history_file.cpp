@@ -2,6 +2,7 @@
 
 #include "fingerprint.h"
 #include "history_index.h"
+#include "identity_list.h"
 #include "shown_file_name.h"
 
 #include <algorithm>
@@ -104,20 +105,6 @@ bool writeNewFile(const std::string& name, std::span<const std::uint8_t> bytes)
             return false;
     }
     return sys::replace(temporary, name);
-}
-
-// The first record of a history, read from its first bytes only: whose it is.
-std::optional<HistoryOwner> ownerOf(sys::Handle h)
-{
-    std::vector<std::uint8_t> head;
-    if (!readAll(h, 4096, head))
-        return std::nullopt;
-    std::size_t at = 0;
-    const auto body = record::next(head, at);
-    HistoryOwner owner;
-    if (!body || !record::readFile(*body, owner))
-        return std::nullopt;
-    return owner;
 }
 
 } // namespace
@@ -420,20 +407,17 @@ void History::adoptMoved(const AircraftFile& file, bool mayMove)
 {
     if (fileName_.empty() || unreadable_ || !log_.isEmpty())
         return;
-    // What the file holds is asked only of a history that has its identity.
+    // What the file holds is asked only of a history listed for its identity.
     std::optional<Fingerprint> now;
-    for (const std::string& name : sys::namesIn(folder_)) {
-        const std::string path = inFolder(name);
-        if (!isHistoryFileName(name) || path == fileName_)
+    for (const std::string& path : IdentityList(folder_).historiesOf(owner_.device, owner_.file)) {
+        if (path == fileName_)
             continue;
         sys::Handle raw = 0;
         if (sys::openOwnFile(path, sys::OwnAccess::read, raw) != sys::Own::opened)
             continue;
         Opened h(raw);
-        const std::optional<HistoryOwner> first = ownerOf(*h);
         sys::FileStatus st;
-        if (!first || first->device != owner_.device || first->file != owner_.file || !sys::status(*h, st)
-            || static_cast<std::uint64_t>(st.size) > farPast)
+        if (!sys::status(*h, st) || static_cast<std::uint64_t>(st.size) > farPast)
             continue;
         std::vector<std::uint8_t> bytes;
         HistoryLog log;
@@ -442,12 +426,14 @@ void History::adoptMoved(const AircraftFile& file, bool mayMove)
         const HistoryOwner& was = log.owner();
         const Change* newest = log.newest();
         const auto& pending = log.interrupted();
+        if (was.device != owner_.device || was.file != owner_.file || was.path == owner_.path)
+            continue;
         if (!now)
             now = fingerprintOf(file);
         const bool holdsIt
             = (newest != nullptr && newest->proof && newest->proof->after == *now)
               || (pending && pending->proof && (pending->proof->after == *now || pending->proof->before == *now));
-        if (was.device != owner_.device || was.file != owner_.file || was.path == owner_.path || !holdsIt)
+        if (!holdsIt)
             continue;
         // A second name of the same file keeps its own; and a file whose
         // folder went with it was not moved but removed, its number free
@@ -467,7 +453,7 @@ void History::adoptMoved(const AircraftFile& file, bool mayMove)
             return;
         }
         h.close();
-        if (!sys::replace(path, fileName_))
+        if (const IdentityList::Adding listing = listed(true); !sys::replace(path, fileName_))
             continue;
         // Its summary with it: the history is the same file under its new name.
         if (!sys::replace(path + summarySuffix, fileName_ + summarySuffix))
@@ -480,6 +466,13 @@ void History::adoptMoved(const AircraftFile& file, bool mayMove)
     }
 }
 
+IdentityList::Adding History::listed(bool sync, bool needed) const
+{
+    if (!needed)
+        return {};
+    return {IdentityList(folder_), {owner_.device, owner_.file, historyName(owner_.path, attempt_)}, sync};
+}
+
 History::~History()
 {
     if (unsynced_)
@@ -490,6 +483,7 @@ bool History::mayRecord(bool quiet)
 {
     // A failure told as the change's, unless the caller has its own word for it.
     const auto cannotRecord = [&](const std::string& why) {
+        failure_ = why;
         if (!quiet)
             this->cannotRecord(why);
     };
@@ -516,6 +510,7 @@ bool History::mayRecord(bool quiet)
 bool History::append(const std::vector<std::uint8_t>& records, Sync sync, bool quiet)
 {
     const auto cannotRecord = [&](const std::string& why) {
+        failure_ = why;
         if (!quiet)
             this->cannotRecord(why);
     };
@@ -557,6 +552,7 @@ bool History::append(const std::vector<std::uint8_t>& records, Sync sync, bool q
         // with whose it is.
         std::vector<std::uint8_t> all = record::file(owner_);
         all.insert(all.end(), records.begin(), records.end());
+        const IdentityList::Adding listing = listed(now);
         if (!sys::cut(*h, 0) || !sys::writeAll(*h, all, 0) || (now && !sys::syncData(*h))) {
             cannotRecord(sys::lastError());
             return false;
@@ -569,6 +565,7 @@ bool History::append(const std::vector<std::uint8_t>& records, Sync sync, bool q
     std::vector<std::uint8_t> add;
     if (log_.owner() != owner_)
         add = record::file(owner_);
+    const bool anotherFile = log_.owner().device != owner_.device || log_.owner().file != owner_.file;
     add.insert(add.end(), records.begin(), records.end());
     if (static_cast<std::size_t>(st.size) + add.size() > limit) {
         h.close(); // Windows replaces no file that is open
@@ -582,7 +579,12 @@ bool History::append(const std::vector<std::uint8_t>& records, Sync sync, bool q
         std::vector<std::uint8_t> all;
         HistoryLog compact = log_.compacted(limit / 2, all);
         readAt_.reset();
-        if (!writeNewFile(fileName_, all)) {
+        bool replaced = false;
+        {
+            const IdentityList::Adding listing = listed(now);
+            replaced = writeNewFile(fileName_, all);
+        }
+        if (!replaced) {
             cannotRecord(sys::lastError());
             log_ = HistoryLog();
             return false;
@@ -595,6 +597,7 @@ bool History::append(const std::vector<std::uint8_t>& records, Sync sync, bool q
         }
         return true;
     }
+    const IdentityList::Adding listing = listed(now, anotherFile);
     if (!sys::writeAll(*h, add, st.size) || (now && !sys::syncData(*h))) {
         cannotRecord(sys::lastError());
         // What went out of the record is taken off again, as far as it can be.
@@ -614,7 +617,7 @@ std::optional<sys::Handle> History::unsynced() const
     return unsynced_->handle;
 }
 
-bool History::finishAppend(bool synced)
+bool History::finishAppend(bool synced, bool quiet)
 {
     if (!unsynced_)
         return true;
@@ -622,7 +625,9 @@ bool History::finishAppend(bool synced)
     const Opened h(left.handle);
     if (synced || sys::syncData(*h))
         return true;
-    cannotRecord(sys::lastError());
+    failure_ = sys::lastError();
+    if (!quiet)
+        cannotRecord(failure_);
     if (sys::cut(*h, left.length))
         static_cast<void>(sys::syncData(*h));
     // The log read again, without the records taken off.

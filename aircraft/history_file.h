@@ -11,6 +11,7 @@
 
 #include "aircraft_file.h"
 #include "history_log.h"
+#include "identity_list.h"
 #include "system_file.h"
 
 #include <cstdint>
@@ -56,14 +57,12 @@ public:
     // Reads the history again (another program may have added to it): where
     // the history still holds what was read before, in memory or in its
     // summary, only what was added and the records the log needs (each
-    // checked by its frame); otherwise whole. With `mayRepair`, what is
+    // checked by its frame); otherwise whole. With `mayRepair` (only under
+    // the file's lock, so that no writer of ours appends meanwhile), what is
     // damaged is set aside beside it; either way it is reported once. A
     // history that cannot be read is empty, and says why.
     const HistoryLog& load(bool mayRepair, Reading reading = Reading::recent);
     [[nodiscard]] const HistoryLog& log() const { return log_; }
-    // The history file's length as the log was last read from it or written
-    // to it; 0 when that is not known.
-    [[nodiscard]] std::int64_t length() const { return readAt_ ? readAt_->size : 0; }
     // Why the history could not be read at the last load; none when it could
     // be, or when there is none.
     [[nodiscard]] const std::optional<std::string>& unreadable() const { return unreadable_; }
@@ -78,8 +77,10 @@ public:
 
     // When the file has no history under its name: takes over the one kept
     // under a name it had before, if it is this file's (same identity, and
-    // the file holds what its newest change left). With `mayMove` the history
-    // goes with the file's name; otherwise it is read where it is.
+    // the file holds what its newest change left), looked for among those
+    // the state folder's IdentityList names for its identity. With `mayMove`
+    // (under the file's lock) the history goes with the file's name;
+    // otherwise it is read where it is.
     void adoptMoved(const AircraftFile& file, bool mayMove);
 
     // Whether records can be appended, as far as can be told before they are
@@ -100,8 +101,12 @@ public:
     [[nodiscard]] std::optional<sys::Handle> unsynced() const;
     // Brings the records appended with Sync::later to disk, unless `synced`
     // (a sync of many did), and closes the file. False, with the records
-    // taken off again and a notice, when they cannot be brought to disk.
-    bool finishAppend(bool synced);
+    // taken off again and a notice unless `quiet`, when they cannot be
+    // brought to disk.
+    bool finishAppend(bool synced, bool quiet = false);
+    // Why the last mayRecord, append or finishAppend that failed did, in
+    // the system's words.
+    [[nodiscard]] const std::string& failure() const { return failure_; }
 
     // The notices not yet given, each once.
     [[nodiscard]] std::vector<std::string> takeNotices();
@@ -112,6 +117,9 @@ public:
 private:
     [[nodiscard]] std::string inFolder(const std::string& name) const;
     [[nodiscard]] std::string setAside(std::span<const std::uint8_t> bytes);
+    // Lists this history for its file's identity while it is held, where
+    // that is `needed`.
+    [[nodiscard]] IdentityList::Adding listed(bool sync, bool needed = true) const;
     [[nodiscard]] bool resume(sys::Handle h, const sys::FileStatus& st, Reading reading, HistoryLog& log,
                               std::uint64_t& length);
     [[nodiscard]] std::optional<HistoryLog> fromSummary(sys::Handle h, const sys::FileStatus& st);
@@ -135,6 +143,7 @@ private:
     std::optional<Unsynced> unsynced_; // what append with Sync::later left
     std::vector<std::string> notices_;
     std::string lastCannot_;
+    std::string failure_;
     bool damageTold_ = false;
 };
 

@@ -1,5 +1,7 @@
 #include "history_format.h"
 
+#include "little_endian.h"
+
 #include <algorithm>
 #include <array>
 #include <utility>
@@ -38,6 +40,8 @@ std::uint32_t le32(const std::uint8_t* p)
     return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8
            | static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
+
+std::uint64_t le64(const std::uint8_t* p) { return le32(p) | static_cast<std::uint64_t>(le32(p + 4)) << 32; }
 
 std::uint32_t crc32(std::span<const std::uint8_t> bytes)
 {
@@ -277,7 +281,7 @@ std::optional<Body> next(std::span<const std::uint8_t> bytes, std::size_t& at)
     if (length == 0 || length > bytes.size() - at - frameHead)
         return std::nullopt;
     const auto body = bytes.subspan(at + frameHead, length);
-    if (crc32(body) != sum || body[0] < 1 || body[0] > 9)
+    if (crc32(body) != sum || body[0] < 1 || body[0] > static_cast<std::uint8_t>(Kind::last))
         return std::nullopt;
     at += frameHead + length;
     return Body{static_cast<Kind>(body[0]), body.subspan(1), sum};
@@ -478,6 +482,59 @@ bool readSummary(const Body& body, HistorySummary& out)
         return false;
     out = std::move(s);
     return true;
+}
+
+std::vector<std::uint8_t> identities(std::span<const ListedHistory> histories)
+{
+    Writer w(Kind::identities);
+    w.u64(histories.size());
+    std::vector<std::uint8_t> out = w.framed();
+    for (const ListedHistory& h : histories) {
+        const std::vector<std::uint8_t> entry = listed(h);
+        out.insert(out.end(), entry.begin(), entry.end());
+    }
+    return out;
+}
+
+std::vector<std::uint8_t> listed(const ListedHistory& history)
+{
+    std::vector<std::uint8_t> out(listedSize);
+    const std::span entry(out);
+    putLittleEndian(entry.subspan(0, 8), static_cast<std::int64_t>(history.device));
+    putLittleEndian(entry.subspan(8, 8), static_cast<std::int64_t>(history.file));
+    putLittleEndian(entry.subspan(16, 8), static_cast<std::int64_t>(history.name.hash));
+    putLittleEndian(entry.subspan(24, 4), history.name.attempt);
+    return out;
+}
+
+std::optional<IdentitiesHead> identitiesHead(std::span<const std::uint8_t> list)
+{
+    std::size_t at = 0;
+    const std::optional<Body> head = next(list, at);
+    if (!head || head->kind != Kind::identities)
+        return std::nullopt;
+    Reader r(head->fields);
+    const std::uint64_t madeWith = r.u64();
+    if (!r.atEnd())
+        return std::nullopt;
+    return IdentitiesHead{at, madeWith};
+}
+
+std::uint64_t entriesIn(std::size_t length, const IdentitiesHead& head)
+{
+    return length > head.entriesAt ? (length - head.entriesAt) / listedSize : 0;
+}
+
+std::vector<HistoryName> listedFor(std::span<const std::uint8_t> list, const IdentitiesHead& head, std::uint64_t device,
+                                   std::uint64_t file)
+{
+    std::vector<HistoryName> out;
+    for (std::size_t at = head.entriesAt; at + listedSize <= list.size(); at += listedSize) {
+        const std::uint8_t* p = list.data() + at;
+        if (le64(p) == device && le64(p + 8) == file && le32(p + 28) == 0)
+            out.push_back({le64(p + 16), le32(p + 24)});
+    }
+    return out;
 }
 
 bool readSettled(const Body& body, std::vector<SettledHistory>& out)

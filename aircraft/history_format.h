@@ -23,6 +23,7 @@
 // | 7    | change  | as begin, then fingerprints before and after, then the landmarks the change was written in |
 // | 8    | summary | only in the summary beside a history: u64 device, u64 file of the history file; u64 length, u64 last, u32 sum: the length read and where its last frame begins, and that frame's checksum; u64 owner: where the newest path or file record begins; u8 cut short, u64 where its change begins; u64 next id; u64 count, then per change done u8 step and, as varints (7 bits a byte, low first) of its difference from the change done before it (modulo 2^64), its id and where its record begins, then its id less `of` for an undo or redo, `of` for another step |
 // | 9    | settled | only in the list of settled histories in the state folder: u64 count, then per history u64 the hash its name begins with, u64 device, u64 file, u64 length, u64 time written (as the system tells them) |
+// | 10   | identities | only at the head of the list of identities in the state folder: u64 how many entries it was made with. After it, unframed, 32 bytes per history: u64 device, u64 file of an aircraft file its file records name, u64 the hash its name begins with, u32 which name of that hash it has (0 for the first), u32 0 |
 //
 // A history of format 1 (before the file record and the proofs) is read as
 // it stands; what is written now is format 2.
@@ -122,6 +123,23 @@ struct SettledHistory {
     bool operator==(const SettledHistory&) const = default;
 };
 
+// A history file's name, as its parts: the hash of the aircraft file's full
+// name, and which of the names of that hash it has (0 for the first; the
+// others went to other files' histories first).
+struct HistoryName {
+    std::uint64_t hash = 0;
+    std::uint32_t attempt = 0;
+    bool operator==(const HistoryName&) const = default;
+};
+
+// A history as the list of identities names it: by the identity of an
+// aircraft file its file records name.
+struct ListedHistory {
+    std::uint64_t device = 0;
+    std::uint64_t file = 0;
+    HistoryName name;
+};
+
 namespace record {
 
 enum class Kind : std::uint8_t {
@@ -134,6 +152,8 @@ enum class Kind : std::uint8_t {
     change = 7,
     summary = 8,
     settled = 9,
+    identities = 10,
+    last = identities,
 };
 
 // A frame's length and checksum, before its body.
@@ -165,6 +185,21 @@ struct Body {
 [[nodiscard]] std::vector<std::uint8_t> dropped(std::uint64_t id);
 [[nodiscard]] std::vector<std::uint8_t> summary(const HistorySummary& s);
 [[nodiscard]] std::vector<std::uint8_t> settled(std::span<const SettledHistory> histories);
+// The size of an entry of the list of identities.
+inline constexpr std::size_t listedSize = 32;
+// The list of identities: its head, then each history's entry.
+[[nodiscard]] std::vector<std::uint8_t> identities(std::span<const ListedHistory> histories);
+// One entry, to append to a list whose head is sound.
+[[nodiscard]] std::vector<std::uint8_t> listed(const ListedHistory& history);
+// A sound list's head: where its entries begin, and how many it was made
+// with.
+struct IdentitiesHead {
+    std::size_t entriesAt = 0;
+    std::uint64_t madeWith = 0;
+};
+[[nodiscard]] std::optional<IdentitiesHead> identitiesHead(std::span<const std::uint8_t> list);
+// How many whole entries a list of that length holds past its head.
+[[nodiscard]] std::uint64_t entriesIn(std::size_t length, const IdentitiesHead& head);
 // Any body framed, as next() reads it back: for tests and the fuzzer.
 [[nodiscard]] std::vector<std::uint8_t> framed(Kind kind, std::span<const std::uint8_t> fields);
 
@@ -176,6 +211,10 @@ struct Body {
 [[nodiscard]] bool readId(const Body& body, std::uint64_t& out);
 [[nodiscard]] bool readSummary(const Body& body, HistorySummary& out);
 [[nodiscard]] bool readSettled(const Body& body, std::vector<SettledHistory>& out);
+// The names the list's entries give the identity, in the list's order; a
+// torn last entry is not read.
+[[nodiscard]] std::vector<HistoryName> listedFor(std::span<const std::uint8_t> list, const IdentitiesHead& head,
+                                                 std::uint64_t device, std::uint64_t file);
 
 } // namespace record
 } // namespace aircraft

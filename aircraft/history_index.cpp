@@ -21,7 +21,7 @@ std::uint64_t nameHash(const std::string& fullName)
 }
 
 // The hash a history file's name begins with; none for another file.
-std::optional<std::uint64_t> hashOfName(const std::string& name)
+std::optional<std::uint64_t> hashOfName(std::string_view name)
 {
     if (name.size() <= hashDigits || (name[hashDigits] != '.' && name[hashDigits] != '-'))
         return std::nullopt;
@@ -49,7 +49,7 @@ constexpr const char* separators = "/";
 namespace {
 
 // A history's name, as historyFileName gives it, from the hash of the full name.
-void appendHistoryFileName(std::string& out, std::uint64_t hash, int attempt)
+void appendHistoryFileName(std::string& out, std::uint64_t hash, std::uint32_t attempt)
 {
     const std::size_t at = out.size();
     out.resize(at + hashDigits);
@@ -62,14 +62,42 @@ void appendHistoryFileName(std::string& out, std::uint64_t hash, int attempt)
 
 } // namespace
 
-std::string historyFileName(const std::string& fullName, int attempt)
+HistoryName historyName(const std::string& fullName, int attempt)
 {
-    std::string name;
-    appendHistoryFileName(name, nameHash(fullName), attempt);
-    return name;
+    return {nameHash(fullName), static_cast<std::uint32_t>(attempt)};
 }
 
-bool isHistoryFileName(const std::string& name) { return hashOfName(name) && name.ends_with(suffix); }
+std::string historyFileName(const HistoryName& name)
+{
+    std::string out;
+    appendHistoryFileName(out, name.hash, name.attempt);
+    return out;
+}
+
+std::string historyFileName(const std::string& fullName, int attempt)
+{
+    return historyFileName(historyName(fullName, attempt));
+}
+
+std::optional<HistoryName> historyNameOf(std::string_view name)
+{
+    const std::optional<std::uint64_t> hash = hashOfName(name);
+    if (!hash || !name.ends_with(suffix))
+        return std::nullopt;
+    HistoryName parts{*hash, 0};
+    if (name[hashDigits] == '-') {
+        const std::string_view digits = name.substr(hashDigits + 1, name.size() - hashDigits - 1 - suffix.size());
+        if (digits.empty() || digits.size() > 4
+            || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            return std::nullopt;
+        for (const char c : digits)
+            parts.attempt = parts.attempt * 10 + static_cast<std::uint32_t>(c - '0');
+    }
+    // Nothing between the parts: the name is exactly the one they make.
+    if (historyFileName(parts) != name)
+        return std::nullopt;
+    return parts;
+}
 
 namespace {
 

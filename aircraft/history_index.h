@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace aircraft {
@@ -74,8 +75,11 @@ private:
 // The name of a history file in the state folder: a hash of the aircraft
 // file's full name (FNV-1a) in 16 hexadecimal digits, then "-N" for the Nth
 // name taken by another file's, then ".history".
+[[nodiscard]] HistoryName historyName(const std::string& fullName, int attempt);
+[[nodiscard]] std::string historyFileName(const HistoryName& name);
 [[nodiscard]] std::string historyFileName(const std::string& fullName, int attempt);
-// Whether a name in the state folder is a history's (not a set-aside copy).
-[[nodiscard]] bool isHistoryFileName(const std::string& name);
+// The parts of a name in the state folder that is a history's, exactly as
+// historyFileName gives it; none for any other (a set-aside copy, a summary).
+[[nodiscard]] std::optional<HistoryName> historyNameOf(std::string_view name);
 
 } // namespace aircraft

@@ -1,6 +1,8 @@
 #include "history_log.h"
 
 #include <algorithm>
+#include <string>
+#include <utility>
 
 namespace aircraft {
 
@@ -66,7 +68,8 @@ bool HistoryLog::apply(const record::Body& body, std::uint64_t at)
         return true;
     }
     case summary:
-    case settled: return false; // never in a history
+    case settled:
+    case identities: return false; // never in a history
     }
     return false;
 }
@@ -129,7 +132,7 @@ void HistoryLog::markDone(std::uint64_t id)
     const ChangeMark mark{id, pending_->step, pending_->of, pendingAt_};
     for (const Place& p : pending_->places)
         addBase(p);
-    changes_.insert_or_assign(pendingAt_, std::move(*pending_));
+    hold(pendingAt_, std::move(*pending_));
     pending_.reset();
     follow(mark, applied_, undone_);
     marks_.push_back(mark);
@@ -187,8 +190,55 @@ bool HistoryLog::keep(const ChangeMark& mark, const record::Body& body)
     Change c;
     if (!record::readChange(body, c) || c.id != mark.id || c.step != mark.step || c.of != mark.of)
         return false;
-    changes_.insert_or_assign(mark.at, std::move(c));
+    hold(mark.at, std::move(c));
     return true;
+}
+
+namespace {
+
+// The allocator's own bytes beside each block, and a map entry's links.
+constexpr std::size_t besideBlock = 2 * sizeof(void*);
+constexpr std::size_t mapLinks = 4 * sizeof(void*);
+
+std::size_t block(std::size_t bytes) { return bytes == 0 ? 0 : bytes + besideBlock; }
+
+std::size_t textMemory(const std::string& text)
+{
+    // A short text lies within the string itself.
+    return text.capacity() > std::string().capacity() ? block(text.capacity() + 1) : 0;
+}
+
+// What a decoded change takes in memory: its map entry, its places' bytes
+// and its rows' texts, each block with the allocator's bytes beside it.
+std::size_t memoryOf(const Change& c)
+{
+    std::size_t n = block(mapLinks + sizeof(std::uint64_t) + sizeof(Change)) + textMemory(c.program)
+                    + block(c.places.capacity() * sizeof(Place)) + block(c.fields.capacity() * sizeof(FieldChange));
+    for (const Place& p : c.places)
+        n += block(p.before.capacity()) + block(p.after.capacity());
+    for (const FieldChange& f : c.fields)
+        n += textMemory(f.field) + textMemory(f.before) + textMemory(f.after);
+    return n;
+}
+
+} // namespace
+
+void HistoryLog::hold(std::uint64_t at, Change c)
+{
+    const std::size_t bytes = memoryOf(c);
+    const auto [it, added] = changes_.try_emplace(at);
+    if (!added)
+        decodedMemory_ -= memoryOf(it->second);
+    it->second = std::move(c);
+    decodedMemory_ += bytes;
+}
+
+std::size_t HistoryLog::memory() const
+{
+    return block(marks_.capacity() * sizeof(ChangeMark))
+           + block((applied_.capacity() + undone_.capacity()) * sizeof(std::uint64_t))
+           + base_.size() * block(mapLinks + sizeof(std::pair<const Position, std::uint8_t>)) + decodedMemory_
+           + (pending_ ? memoryOf(*pending_) : 0);
 }
 
 const Change* HistoryLog::decoded(const ChangeMark* mark) const

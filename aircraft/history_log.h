@@ -10,6 +10,7 @@
 
 #include "history_format.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -72,6 +73,11 @@ public:
     [[nodiscard]] std::vector<const Change*> done() const;
     [[nodiscard]] const std::map<Position, std::uint8_t>& base() const { return base_; }
 
+    // About how many bytes of memory the log takes: 40 a change done for its
+    // mark, and for each change it holds decoded two to three times its
+    // record's length. Counted as the log is read, so asking costs nothing.
+    [[nodiscard]] std::size_t memory() const;
+
     // The whole history again, without the oldest changes, in at most
     // `limit` bytes: whose it is, the base, as many of the newest changes as
     // fit, and the change cut short, if any, which is always kept. From a
@@ -84,6 +90,7 @@ private:
     void begun(Change c, std::uint64_t at);
     void markDone(std::uint64_t id);
     void addBase(const Place& p);
+    void hold(std::uint64_t at, Change c);
 
     bool whole_ = false;
     ReadUpTo upTo_;
@@ -91,6 +98,7 @@ private:
     std::uint64_t ownerAt_ = 0;
     std::vector<ChangeMark> marks_;
     std::map<std::uint64_t, Change> changes_; // decoded, by where their records lie
+    std::size_t decodedMemory_ = 0; // what changes_ takes
     std::optional<Change> pending_;
     std::uint64_t pendingAt_ = 0;
     std::vector<std::uint64_t> applied_; // undo takes back the last

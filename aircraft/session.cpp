@@ -154,9 +154,11 @@ private:
     std::optional<AircraftFile::ChangeLock> own_;
 };
 
-AircraftError historyUnwritable(const AircraftFile& file)
+// An undo, redo or revert is not made unless it is recorded.
+AircraftError historyUnwritable(const AircraftFile& file, const History& history)
 {
-    return AircraftError("The history of " + quotedFileName(file.name()) + " cannot be written, so nothing was written",
+    return AircraftError("The history of " + quotedFileName(file.name()) + " cannot be written (" + history.failure()
+                             + "), so nothing was written",
                          Wrote::nothing, Cause::historyUnusable);
 }
 
@@ -168,6 +170,10 @@ void Session::open(const std::string& name, AircraftFile::Access access, std::st
     file_.open(name, access);
     if (group_ && file_.isWritable())
         group_->lock(*this);
+    // Under the file's lock: a damaged history is cut, a moved one takes the
+    // file's new name and a change cut short is dealt with while no other
+    // writer of ours appends to it.
+    const ForChange lock(file_, lock_);
     attachHistory(histories, std::string(program));
     settleAtOpen();
 }
@@ -204,7 +210,6 @@ void Session::settleAtOpen()
     if (!history_.log().interrupted())
         return;
     if (file_.isWritable()) {
-        const ForChange lock(file_, lock_);
         try {
             reread();
         } catch (const AircraftError& e) {
@@ -236,8 +241,11 @@ void Session::reopen()
     std::vector<std::string> told = history_.takeNotices();
     if (std::optional<std::string> unsaved = file_.reopen())
         told.push_back(std::move(*unsaved));
-    attachHistory(nullptr, history_.program());
-    settleAtOpen();
+    {
+        const ForChange lock(file_, lock_);
+        attachHistory(nullptr, history_.program());
+        settleAtOpen();
+    }
     for (std::string& n : history_.takeNotices())
         told.push_back(std::move(n));
     for (std::string& n : told)
@@ -261,6 +269,7 @@ void Session::requireReadable() const
 
 const HistoryLog& Session::changes()
 {
+    const ForChange lock(file_, lock_);
     history_.load(file_.isWritable());
     tellUnreadable();
     requireReadable();
@@ -291,14 +300,17 @@ void Session::recorded(Change change, std::int64_t end)
     change.id = history_.log().nextId();
     change.when = now();
     change.program = history_.program();
-    // The proof is worked out only for a record that can be made.
-    bool kept = history_.mayRecord();
+    // The proof is worked out only for a record that can be made. A DONE
+    // goes on without one, and says that it cannot be undone; a step is
+    // refused, and says why.
+    const bool step = change.step != Step::change;
+    bool kept = history_.mayRecord(step);
     if (kept) {
         change.proof = proofOf(file_, change.places);
-        kept = history_.append(record::change(change), group_ ? History::Sync::later : History::Sync::now);
+        kept = history_.append(record::change(change), group_ ? History::Sync::later : History::Sync::now, step);
     }
-    if (!kept && change.step != Step::change)
-        throw historyUnwritable(file_);
+    if (!kept && step)
+        throw historyUnwritable(file_, history_);
     if (group_) {
         held_ = Held{std::move(change.places), end, change.id, change.step, kept};
         return;
@@ -311,9 +323,10 @@ void Session::recorded(Change change, std::int64_t end)
 void Session::writeHeld(bool recordSynced)
 {
     const Held held = *std::exchange(held_, std::nullopt);
-    const bool kept = held.kept && history_.finishAppend(recordSynced);
-    if (!kept && held.step != Step::change)
-        throw historyUnwritable(file_);
+    const bool step = held.step != Step::change;
+    const bool kept = held.kept && history_.finishAppend(recordSynced, step);
+    if (!kept && step)
+        throw historyUnwritable(file_, history_);
     writeRecorded(held.places, held.end, held.id, kept);
 }
 

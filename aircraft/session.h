@@ -116,7 +116,7 @@ private:
 
     enum class Way { back, again };
     void attachHistory(const HistoryIndex* histories, std::string program);
-    void settleAtOpen();
+    void settleAtOpen(); // under the file's lock, where it may be written
     void reread(Reading reading = Reading::recent);
     void requireReadable() const;
     void prove(std::span<const Change* const> targets, Force force, std::string_view notDone);

@@ -142,7 +142,8 @@ enum class Own { opened, absent, refused }; // refused: lastError() says why
 [[nodiscard]] Own openOwnFile(const std::string& name, OwnAccess access, Handle& out, FileStatus* status = nullptr);
 // Takes the name away; a link is taken away itself, not its target.
 [[nodiscard]] bool remove(const std::string& name);
-// Puts `from` in place of `to` in one step.
+// Puts `from` in place of `to` in one step; where the system refuses while
+// another program has `to` open (Windows), once it is closed, within a second.
 [[nodiscard]] bool replace(const std::string& from, const std::string& to);
 
 [[nodiscard]] std::string lastError();

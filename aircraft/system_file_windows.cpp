@@ -470,11 +470,21 @@ bool replace(const std::string& from, const std::string& to)
     std::wstring wideTo;
     if (!wideName(from, wideFrom) || !wideName(to, wideTo))
         return false;
-    if (!MoveFileExW(wideFrom.c_str(), wideTo.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        remember();
-        return false;
+    // Windows replaces no file that another has open, whatever it shares: a
+    // history is refused while another of our programs looks through the
+    // histories for a moved file, or a scanner reads it. They hold it for a
+    // moment, so the replace is tried again for up to a second.
+    constexpr DWORD mostWait = 512; // ms, the last of the doubling waits
+    for (DWORD wait = 1;; wait *= 2) {
+        if (MoveFileExW(wideFrom.c_str(), wideTo.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return true;
+        const DWORD code = GetLastError();
+        if ((code != ERROR_ACCESS_DENIED && code != ERROR_SHARING_VIOLATION) || wait > mostWait) {
+            remember();
+            return false;
+        }
+        Sleep(wait);
     }
-    return true;
 }
 
 std::string lastError() { return lastReason; }

@@ -139,7 +139,7 @@ int set(Args args, std::ostream& out, std::ostream& err)
     for (std::string_view operand : typed) {
         const auto equals = operand.find('=');
         if (equals == std::string_view::npos)
-            throw UsageError(std::string(1, '"').append(operand).append("\" is no FIELD=TEXT"));
+            throw UsageError(quotedText(operand) + " is no FIELD=TEXT");
         Assignment assignment{std::string(operand.substr(0, equals)), std::string(operand.substr(equals + 1))};
         const auto field = fieldNamed(assignment.field);
         for (const Assignment& earlier : assignments)

@@ -38,10 +38,6 @@ std::string stepName(Step step)
     return "";
 }
 
-// Appended to, as "\"" + std::string(text) has GCC 12 at -O3 warn of a copy
-// that overlaps itself, which it is not.
-std::string quoted(std::string_view text) { return std::string("\"").append(text).append("\""); }
-
 // A row as people read it: what the pages call it, then the name that set
 // takes; a row no page shows by that name alone.
 std::string rowName(const FieldChange& f)
@@ -63,8 +59,7 @@ std::string peopleText(const std::string& name, const Change& c)
     std::string out
         = plainText(name) + ": " + when(c.when) + "  " + plainText(c.program) + "  " + stepName(c.step) + "\n";
     for (const FieldChange& f : c.fields)
-        out += "  " + rowName(f) + ": " + plainText(quoted(told(f, f.before))) + " -> "
-               + plainText(quoted(told(f, f.after))) + "\n";
+        out += "  " + rowName(f) + ": " + quotedText(told(f, f.before)) + " -> " + quotedText(told(f, f.after)) + "\n";
     return out;
 }
 
@@ -185,8 +180,8 @@ int stepOne(Session& session, HistoryStep step, const std::string& name, Force f
         tellNotices(err, name, session.takeNotices());
         const char* what = step == HistoryStep::undo ? "undone" : step == HistoryStep::redo ? "redone" : "reverted";
         for (const FieldChange& f : done.fields)
-            out << plainText(name) << ": " << what << " " << rowName(f) << ": " << plainText(quoted(told(f, f.before)))
-                << " -> " << plainText(quoted(told(f, f.after))) << "\n";
+            out << plainText(name) << ": " << what << " " << rowName(f) << ": " << quotedText(told(f, f.before))
+                << " -> " << quotedText(told(f, f.after)) << "\n";
     } catch (const AircraftError& e) {
         tellNotices(err, name, session.takeNotices());
         refused(err, name, e, force);

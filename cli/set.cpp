@@ -82,7 +82,7 @@ void requireWhole(const std::string& text)
     } catch (const AircraftError& e) {
         read = e.what();
     }
-    throw AircraftError("\"" + text + "\" is not a number as a whole: " + read + ", so nothing was written");
+    throw AircraftError(quotedText(text) + " is not a number as a whole: " + read + ", so nothing was written");
 }
 
 // The assignment's row and its bytes; a row past the file's end is refused
@@ -110,8 +110,6 @@ std::string hex(const std::vector<std::uint8_t>& bytes)
     return out;
 }
 
-std::string quoted(const std::string& text) { return "\"" + text + "\""; }
-
 // A row before and after: its shown text, or for a row no page shows, its
 // stored values.
 std::string change(const AircraftFile& file, const Landmarks& at, const FieldLayout& row, std::span<const Patch> all)
@@ -119,7 +117,7 @@ std::string change(const AircraftFile& file, const Landmarks& at, const FieldLay
     const FieldChange c = rowChange(file, at, row, all);
     if (row.shown == Shown::notShown)
         return "stored " + c.before + " -> " + c.after;
-    return "shown " + quoted(c.before) + " -> " + quoted(c.after);
+    return "shown " + quotedText(c.before) + " -> " + quotedText(c.after);
 }
 
 // The row that an assignment's patch at p writes: its own, or one written

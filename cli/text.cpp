@@ -129,6 +129,10 @@ std::string plainText(std::string_view text)
     return std::string(out.view());
 }
 
+// Appended to, as "\"" + std::string(text) has GCC 12 at -O3 warn of a copy
+// that overlaps itself, which it is not.
+std::string quotedText(std::string_view text) { return std::string(1, '"').append(plainText(text)).append(1, '"'); }
+
 void appendPlainText(OutputText& out, std::string_view text)
 {
     // As a JSON string's: the plain bytes copied as they are scanned.

@@ -21,6 +21,9 @@ namespace cli {
 [[nodiscard]] std::string plainText(std::string_view text);
 // The same, appended.
 void appendPlainText(OutputText& out, std::string_view text);
+// The text as plainText gives it, in double quotes: a value or an entry as
+// the lines and messages quote it.
+[[nodiscard]] std::string quotedText(std::string_view text);
 // Appends a JSON string with its quotes. Quotes, backslashes and every
 // character plainText replaces are escaped, so that the string reads back
 // whole; malformed bytes become U+FFFD.

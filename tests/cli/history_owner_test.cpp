@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <sys/stat.h>
@@ -347,5 +348,61 @@ TEST_F(HistoryOwner, AHistoryFarPastItsBoundIsSetAsideUnreadEachUnderItsOwnName)
         EXPECT_TRUE(sameBytes(bytes(), before));
     }
 }
+
+// The state folder's list of which history each file's identity has, as a
+// crash, an older version or another program may leave it, just before two
+// files with histories are moved: each still finds its own history.
+struct ListOfIdentities {
+    const char* what;
+    void (*leave)(const std::string& list);
+};
+
+void PrintTo(const ListOfIdentities& c, std::ostream* os) { *os << c.what; }
+
+class IdentitiesLeft : public HistoryOwner, public testing::WithParamInterface<ListOfIdentities> { };
+
+TEST_P(IdentitiesLeft, AMovedFileStillFindsItsHistory)
+{
+    // The first file's history is begun before there is a list; the others' are listed.
+    const Bytes other = samples::buildAircraft(moved());
+    const std::string first = folder.write("A.AIR", other);
+    ASSERT_EQ(cli({"set", first, "wingArea=201"}).status, 0);
+    ASSERT_EQ(cli({"set", path, "wingArea=200"}).status, 0);
+    const std::string list = folder.path("state/vantorel4/identities");
+    ASSERT_TRUE(fs::exists(list));
+    GetParam().leave(list);
+    const std::string second = folder.write("Y.AIR", before);
+    ASSERT_EQ(cli({"set", second, "wingArea=202"}).status, 0);
+
+    for (const auto& [from, to, was] :
+         {std::tuple{path, folder.path("B.AIR"), before}, std::tuple{second, folder.path("Z.AIR"), before},
+          std::tuple{first, folder.path("C.AIR"), other}}) {
+        ASSERT_EQ(run({"mv", from, to}).status, 0);
+        const Ran undone = cli({"undo", to});
+        EXPECT_EQ(undone.status, 0) << to << ": " << undone.err;
+        EXPECT_TRUE(mentions(undone.err, "its history goes with it")) << undone.err;
+        EXPECT_TRUE(sameBytes(samples::readWholeFile(to), was)) << to;
+    }
+}
+
+void append(const std::string& list, const std::string& bytes)
+{
+    std::ofstream(list, std::ios::binary | std::ios::app) << bytes;
+}
+
+const ListOfIdentities listsOfIdentities[] = {
+    {"AsOurProgramsLeaveIt", [](const std::string&) {}},
+    {"Removed", [](const std::string& list) { fs::remove(list); }},
+    {"EmptiedByACrashWhileItWasMade", [](const std::string& list) { fs::resize_file(list, 0); }},
+    {"TornAtItsHead",
+     [](const std::string& list) {
+         std::fstream f(list, std::ios::binary | std::ios::in | std::ios::out);
+         f.write("\0\0\0\0", 4);
+     }},
+    {"TornInItsLastEntry", [](const std::string& list) { append(list, "torn"); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Lists, IdentitiesLeft, testing::ValuesIn(listsOfIdentities),
+                         [](const auto& test) { return std::string(test.param.what); });
 
 } // namespace

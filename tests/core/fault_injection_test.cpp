@@ -625,8 +625,10 @@ TEST_P(HistoryUnwritable, AStepWritesNothingAndSaysWhy)
     const int status = cli::run({command, path}, out, err);
     faults::disarm();
     EXPECT_EQ(status, 1);
-    EXPECT_THAT(err.str(), HasSubstr(std::strerror(c.fault.error)));
-    EXPECT_THAT(err.str(), HasSubstr("nothing was written"));
+    // Why, once, in the words of a step that was not made.
+    EXPECT_THAT(err.str(), HasSubstr(std::string("cannot be written (") + std::strerror(c.fault.error)
+                                     + "), so nothing was written"));
+    EXPECT_THAT(err.str(), Not(HasSubstr("cannot be undone")));
     EXPECT_EQ(out.str(), "");
     EXPECT_TRUE(sameBytes(samples::readWholeFile(path), held));
     // The history is as it was: the step goes on once it can be recorded.
@@ -641,5 +643,112 @@ INSTANTIATE_TEST_SUITE_P(
                     StepUnderFault{"RedoWriteFails", Taken::redo, {Call::write, 1, Act::fail, ENOSPC}},
                     StepUnderFault{"RevertWriteFails", Taken::revert, {Call::write, 1, Act::fail, EDQUOT}}),
     [](const auto& test) { return std::string(test.param.what); });
+
+// What another writer of ours finds while the history is cut or moved at an
+// open: the file's lock held, so that it waits rather than append to a
+// history that is being cut or renamed under it.
+struct AtOpen {
+    const char* what;
+    // Leaves the history that the open of the file at the path it returns
+    // repairs or moves, and the call on it where that is done.
+    std::string (*prepare)(const TempFolder& folder, const std::string& path, std::string& history);
+    Fault fault;
+    const char* told;
+};
+
+void PrintTo(const AtOpen& c, std::ostream* os) { *os << c.what; }
+
+std::string asked; // the aircraft file whose lock the probe asks for
+int probes = 0;
+int heldByAnother = 0;
+
+void askForTheLock()
+{
+    ++probes;
+    AircraftFile other;
+    other.open(asked);
+    const AircraftFile::ChangeLock lock(other, std::try_to_lock);
+    heldByAnother += lock.held() ? 0 : 1;
+}
+
+std::string historyOf(const std::string& path)
+{
+    Session session;
+    session.open(path, AircraftFile::Access::readOnly);
+    return session.history().fileName();
+}
+
+class RepairAtOpen : public testing::TestWithParam<AtOpen> { };
+
+TEST_P(RepairAtOpen, HoldsTheFilesLock)
+{
+    TempFolder folder;
+    const std::string path = folder.write("T.AIR", samples::buildAircraft({}));
+    std::ostringstream ignored;
+    ASSERT_EQ(cli::run({"set", path, "wingArea=200"}, ignored, ignored), 0);
+    std::string history = historyOf(path);
+    asked = GetParam().prepare(folder, path, history);
+    probes = heldByAnother = 0;
+    Fault probe = GetParam().fault;
+    probe.probe = askForTheLock;
+    faults::arm(history, {probe});
+    Session session;
+    session.open(asked);
+    faults::disarm();
+    EXPECT_THAT(testing::PrintToString(session.takeNotices()), HasSubstr(GetParam().told));
+    EXPECT_EQ(probes, 1);
+    EXPECT_EQ(heldByAnother, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Repairs, RepairAtOpen,
+                         testing::Values(
+                             // Its sound part is brought to disk right after the tail is cut.
+                             AtOpen{"ADamagedTail",
+                                    [](const TempFolder&, const std::string& path, std::string& history) {
+                                        std::ofstream(history, std::ios::binary | std::ios::app) << "no record of ours";
+                                        return path;
+                                    },
+                                    {Call::sync, 1, Act::probe},
+                                    "was damaged"},
+                             // It says first, in its new place, that the file was renamed.
+                             AtOpen{"AMovedFile",
+                                    [](const TempFolder& folder, const std::string& path, std::string&) {
+                                        const std::string moved = folder.path("U.AIR");
+                                        std::filesystem::rename(path, moved);
+                                        return moved;
+                                    },
+                                    {Call::write, 1, Act::probe},
+                                    "its history goes with it"}),
+                         [](const auto& test) { return std::string(test.param.what); });
+
+// The state folder's list of identities cannot take a new history's entry
+// (the disk full): the change is made all the same, and the list is emptied,
+// so that the file still finds its history once it is moved.
+TEST(ListOfIdentities, ThatCannotTakeAnEntryIsMadeAgain)
+{
+    TempFolder folder;
+    const std::string saved = std::getenv("XDG_STATE_HOME");
+    ::setenv("XDG_STATE_HOME", folder.path("state").c_str(), 1);
+    std::ostringstream ignored;
+    for (const char* name : {"A.AIR", "B.AIR"})
+        ASSERT_EQ(cli::run({"set", folder.write(name, samples::buildAircraft({})), "wingArea=200"}, ignored, ignored),
+                  0);
+    const std::string path = folder.write("C.AIR", samples::buildAircraft({}));
+    faults::arm(folder.path("state/vantorel4/identities"), {{Call::write, 1, Act::fail, ENOSPC}});
+    std::ostringstream err;
+    const int status = cli::run({"set", path, "wingArea=200"}, ignored, err);
+    const int writes = faults::count(Call::write);
+    faults::disarm();
+    EXPECT_EQ(status, 0) << err.str();
+    EXPECT_EQ(writes, 1);
+    EXPECT_EQ(err.str(), "");
+    const std::string moved = folder.path("D.AIR");
+    std::filesystem::rename(path, moved);
+    err.str("");
+    EXPECT_EQ(cli::run({"undo", moved}, ignored, err), 0) << err.str();
+    EXPECT_THAT(err.str(), HasSubstr("its history goes with it"));
+    EXPECT_TRUE(sameBytes(samples::readWholeFile(moved), samples::buildAircraft({})));
+    ::setenv("XDG_STATE_HOME", saved.c_str(), 1);
+}
 
 } // namespace

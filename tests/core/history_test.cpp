@@ -15,12 +15,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -589,6 +591,18 @@ void fillHistory(const std::string& history, const HistoryOwner& owner, std::siz
         .write(reinterpret_cast<const char*>(records.data()), static_cast<std::streamsize>(records.size()));
 }
 
+// The file's history filled to just short of its bound, the file closed;
+// the history's name.
+std::string fillNearTheBound(Session& file, const std::string& path)
+{
+    const sys::FileStatus& id = file.file().identity();
+    const HistoryOwner owner{sys::fullName(path), id.device, id.file};
+    std::string history = file.history().fileName();
+    file.close();
+    fillHistory(history, owner, History::limit - 64);
+    return history;
+}
+
 } // namespace
 
 // Whichever record crosses the bound, the change just made is kept, and
@@ -621,17 +635,36 @@ TEST_F(HistoryOf, CompactionKeepsTheChangeJustWrittenWhicheverRecordCrossesTheBo
     }
 }
 
+// Another program may have the history open for a moment as it is
+// compacted, as one does that looks through the histories for a file moved
+// to a new name: the compaction waits for it, and the change is kept.
+TEST_F(HistoryOf, ACompactionWhileAnotherProgramReadsTheHistoryKeepsTheChange)
+{
+    const std::string history = fillNearTheBound(file, path);
+    file.open(path);
+    sys::Handle reader = 0;
+    ASSERT_EQ(sys::openOwnFile(history, sys::OwnAccess::read, reader), sys::Own::opened);
+    std::thread closes([reader] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        sys::close(reader);
+    });
+    done(file, {"Wing", FieldId::wingArea, "200"});
+    closes.join();
+    EXPECT_EQ(file.takeNotices(), std::vector<std::string>());
+    EXPECT_LT(std::filesystem::file_size(history), History::limit * 3 / 4) << "not compacted";
+    const Change* newest = file.changes().newest();
+    ASSERT_NE(newest, nullptr);
+    ASSERT_FALSE(newest->fields.empty());
+    EXPECT_EQ(newest->fields[0].field, "wingArea");
+}
+
 // Past the bound the history is compacted; the changes it kept are taken
 // back newest first, each to the value before it, down to the made-up
 // changes it was filled with.
 TEST_F(HistoryOf, AfterCompactionUndoTakesTheKeptChangesBackNewestFirst)
 {
     const Position at = 257 + 370; // the dry weight, which fillHistory's changes write
-    const sys::FileStatus& id = file.file().identity();
-    const HistoryOwner owner{sys::fullName(path), id.device, id.file};
-    const std::string history = file.history().fileName();
-    file.close();
-    fillHistory(history, owner, History::limit - 64);
+    const std::string history = fillNearTheBound(file, path);
     // The file as the newest made-up change left it.
     file.open(path);
     const Change* filled = file.changes().newest();

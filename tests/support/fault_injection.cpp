@@ -106,6 +106,7 @@ bool before(int fd, const Fault* f)
         return realFtruncate(fd, static_cast<off_t>(f->length)) == 0;
     }
     case Act::otherCuts: startOtherCut(f->length); return true;
+    case Act::probe: f->probe(); return true;
     case Act::shortWrite:
     case Act::killAfter:
     case Act::cutAfter: return true;

@@ -21,6 +21,7 @@ enum class Act {
     cutBefore, // the file is cut to `length` bytes just before the call, in this process
     otherCuts, // another process sets out to cut the file to `length` bytes just before the call
     cutAfter, // the file is cut to `length` bytes right after the call, in this process
+    probe, // `probe` runs just before the call, which then goes on
 };
 
 struct Fault {
@@ -29,6 +30,7 @@ struct Fault {
     Act act;
     int error = EIO;
     std::int64_t length = 0;
+    void (*probe)() = nullptr;
 };
 
 // From now on, calls on the file the path leads to behave as the faults say.

@@ -37,21 +37,46 @@ inline int processId()
 
 using Bytes = std::vector<std::uint8_t>;
 
-// The write histories of the tests' files go to a folder of the tests' own,
-// never to the user's: set before any test runs, and passed on to the
-// programs the tests start.
-inline const bool stateFolderSet = [] {
-    const auto folder = std::filesystem::temp_directory_path() / "vantorel4-test-state";
-    // Made as the first recorded change makes it, for the tests that write
-    // a history of their own before any change.
-    std::error_code ignored;
-    std::filesystem::create_directories(folder / "vantorel4", ignored);
+// The write histories of the tests' files go to a folder of this test
+// program's own, never to the user's nor to another test program's: an open
+// of a file without a history looks through every history there for one
+// moved to its name, and would hold open the histories of a program running
+// beside it. Made before any test runs, passed on to the programs the tests
+// start, and removed when the program ends.
+class StateFolder {
+public:
+    StateFolder()
+    {
+        std::random_device random;
+        auto base = std::filesystem::temp_directory_path();
+        do {
+            folder_ = base / ("vantorel4-test-state-" + std::to_string(owner_) + "-" + std::to_string(random()));
+        } while (!std::filesystem::create_directory(folder_));
+        // Made as the first recorded change makes it, for the tests that
+        // write a history of their own before any change.
+        std::filesystem::create_directory(folder_ / "vantorel4");
 #ifdef _WIN32
-    return _putenv_s("LOCALAPPDATA", folder.string().c_str()) == 0;
+        _putenv_s("LOCALAPPDATA", folder_.string().c_str());
 #else
-    return ::setenv("XDG_STATE_HOME", folder.c_str(), 1) == 0;
+        ::setenv("XDG_STATE_HOME", folder_.c_str(), 1);
 #endif
-}();
+    }
+    ~StateFolder()
+    {
+        // Not by a child the tests forked, whose parent goes on using it.
+        if (processId() != owner_)
+            return;
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+    StateFolder(const StateFolder&) = delete;
+    StateFolder& operator=(const StateFolder&) = delete;
+
+private:
+    int owner_ = processId();
+    std::filesystem::path folder_;
+};
+inline const StateFolder stateFolder;
 
 // A folder of its own for one test, removed with everything in it.
 class TempFolder {
