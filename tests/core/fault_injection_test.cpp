@@ -713,7 +713,7 @@ INSTANTIATE_TEST_SUITE_P(Repairs, RepairAtOpen,
                              // It says first, in its new place, that the file was renamed.
                              AtOpen{"AMovedFile",
                                     [](const TempFolder& folder, const std::string& path, std::string&) {
-                                        const std::string moved = folder.path("U.AIR");
+                                        std::string moved = folder.path("U.AIR");
                                         std::filesystem::rename(path, moved);
                                         return moved;
                                     },
