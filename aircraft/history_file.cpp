@@ -74,6 +74,20 @@ std::optional<record::Body> recordAt(sys::Handle h, std::uint64_t at, std::uint6
 
 constexpr const char* summarySuffix = ".summary";
 
+// Decodes the changes the log needs and has not decoded (the newest, and
+// those undo and redo would take, which change with every step), each read
+// from its record where it lies; false where a record is not the mark's.
+bool readNeeded(sys::Handle h, std::uint64_t size, HistoryLog& log)
+{
+    std::vector<std::uint8_t> one;
+    for (const ChangeMark& m : log.unread()) {
+        const std::optional<record::Body> body = recordAt(h, m.at, size, one);
+        if (!body || !log.keep(m, *body))
+            return false;
+    }
+    return true;
+}
+
 // A new file of ours at the first free name of `base`, `base-2`, ...: a
 // copy set aside never takes another's name.
 std::optional<std::pair<std::string, sys::Handle>> createFree(const std::string& base)
@@ -166,7 +180,8 @@ const HistoryLog& History::load(bool mayRepair, Reading reading)
         }
         Opened h(raw);
         if (readAt_ && st.sameFile(*readAt_) && st.size == readAt_->size
-            && (reading == Reading::recent || log_.isWhole()))
+            && (reading == Reading::recent || log_.isWhole())
+            && readNeeded(*h, static_cast<std::uint64_t>(st.size), log_))
             return log_;
         if (static_cast<std::uint64_t>(st.size) > farPast) {
             log_ = HistoryLog();

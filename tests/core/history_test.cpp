@@ -792,6 +792,24 @@ TEST_F(LongHistory, EachOpenUndoesAndRedoesAsTheWholeHistorySays)
     EXPECT_TRUE(sameBytes(bytes(), states[19]));
 }
 
+// The editor's open stays while its user undoes and redoes, one after another.
+TEST_F(LongHistory, OneOpenUndoesAndRedoesOneAfterAnother)
+{
+    Session editor;
+    editor.open(path);
+    for (std::size_t undone = 1; undone <= 5; ++undone) {
+        editor.undo();
+        EXPECT_TRUE(sameBytes(bytes(), states[30 - undone])) << undone;
+    }
+    for (std::size_t redone = 1; redone <= 3; ++redone) {
+        editor.redo();
+        EXPECT_TRUE(sameBytes(bytes(), states[25 + redone])) << redone;
+    }
+    editor.undo();
+    EXPECT_TRUE(sameBytes(bytes(), states[27]));
+    EXPECT_TRUE(editor.takeNotices().empty());
+}
+
 // A summary is never taken over the history: one damaged, or of the history
 // as it was before it was cut short and grew again, is made again from it.
 struct Spoiling {
