@@ -75,13 +75,16 @@ std::optional<record::Body> recordAt(sys::Handle h, std::uint64_t at, std::uint6
 constexpr const char* summarySuffix = ".summary";
 
 // Decodes the changes the log needs and has not decoded (the newest, and
-// those undo and redo would take, which change with every step), each read
-// from its record where it lies; false where a record is not the mark's.
-bool readNeeded(sys::Handle h, std::uint64_t size, HistoryLog& log)
+// those undo and redo would take, which change with every step) from the
+// history's `tail`, read already from `start` to its end at `size`, or else
+// each from its record where it lies; false where a record is not the mark's.
+bool readNeeded(sys::Handle h, std::uint64_t size, HistoryLog& log, std::span<const std::uint8_t> tail = {},
+                std::uint64_t start = ~std::uint64_t{0})
 {
     std::vector<std::uint8_t> one;
     for (const ChangeMark& m : log.unread()) {
-        const std::optional<record::Body> body = recordAt(h, m.at, size, one);
+        std::size_t in = m.at >= start ? static_cast<std::size_t>(m.at - start) : 0;
+        const std::optional<record::Body> body = m.at >= start ? record::next(tail, in) : recordAt(h, m.at, size, one);
         if (!body || !log.keep(m, *body))
             return false;
     }
@@ -285,14 +288,8 @@ bool History::resume(sys::Handle h, const sys::FileStatus& st, Reading reading, 
         if (!last || last->sum != upTo.lastSum || start + at != upTo.length)
             return false;
         from.extend(std::span(tail).subspan(at));
-        std::vector<std::uint8_t> one;
-        for (const ChangeMark& m : from.unread()) {
-            std::size_t in = m.at >= start ? static_cast<std::size_t>(m.at - start) : 0;
-            const std::optional<record::Body> body
-                = m.at >= start ? record::next(tail, in) : recordAt(h, m.at, start + tail.size(), one);
-            if (!body || !from.keep(m, *body))
-                return false;
-        }
+        if (!readNeeded(h, start + tail.size(), from, tail, start))
+            return false;
         length = start + tail.size();
         return true;
     };

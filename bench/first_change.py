@@ -25,19 +25,8 @@ import statistics
 import subprocess
 import sys
 import tempfile
-import time
 
-
-def run(args, folder):
-    """Wall seconds and processor seconds of one run."""
-    start = time.perf_counter()
-    with open(os.devnull, "wb") as sink:
-        process = subprocess.Popen(args, cwd=folder, stdout=sink, stderr=sink)
-        _, status, usage = os.wait4(process.pid, 0)
-    wall = time.perf_counter() - start
-    if status != 0:
-        sys.exit(f"{args[0]} exited with {status >> 8}")
-    return wall, usage.ru_utime + usage.ru_stime
+from fleet_set import run
 
 
 def main():
