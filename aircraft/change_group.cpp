@@ -83,17 +83,12 @@ void ChangeGroup::write(const Session* opening)
     for (const std::unique_ptr<Session>& s : sessions_)
         if (s->held_)
             held.push_back(s.get());
-    // Every record on disk before any file is touched. A history whose
-    // status cannot be told is synced on its own.
+    // Every record on disk before any file is touched.
     std::vector<OnDevice> files;
-    bool known = true;
     for (const Session* s : held)
-        if (const auto h = s->history_.unsynced()) {
-            sys::FileStatus st;
-            known = known && sys::status(*h, st);
-            files.push_back({*h, st.device});
-        }
-    const bool recordsSynced = known && syncedAtOnce(files);
+        if (const auto h = s->history_.unsynced())
+            files.push_back({h->handle, h->device});
+    const bool recordsSynced = syncedAtOnce(files);
     std::vector<Written> done(held.size());
     for (std::size_t i = 0; i < held.size(); ++i) {
         try {

@@ -134,6 +134,7 @@ void History::attachNone(std::string program)
 
 void History::attach(HistoryOwner owner, std::string program)
 {
+    closeAppended();
     owner_ = std::move(owner);
     program_ = std::move(program);
     log_ = HistoryLog();
@@ -162,6 +163,7 @@ std::string History::inFolder(const std::string& name) const { return folder_ + 
 
 const HistoryLog& History::load(bool mayRepair, Reading reading)
 {
+    closeAppended(); // read again by its name, as another program may have left it
     for (;;) {
         unreadable_.reset();
         if (fileName_.empty())
@@ -487,8 +489,14 @@ IdentityList::Adding History::listed(bool sync, bool needed) const
 
 History::~History()
 {
-    if (unsynced_)
-        sys::close(unsynced_->handle);
+    if (appended_)
+        sys::close(appended_->handle);
+}
+
+void History::closeAppended()
+{
+    if (appended_ && !appended_->owesSync)
+        sys::close(std::exchange(appended_, std::nullopt)->handle);
 }
 
 bool History::mayRecord(bool quiet)
@@ -519,26 +527,32 @@ bool History::mayRecord(bool quiet)
     return true;
 }
 
-bool History::append(const std::vector<std::uint8_t>& records, Sync sync, bool quiet)
+bool History::append(const std::vector<std::uint8_t>& records, Sync sync, bool quiet, Then then)
 {
     const auto cannotRecord = [&](const std::string& why) {
         failure_ = why;
         if (!quiet)
             this->cannotRecord(why);
     };
-    if (!mayRecord(quiet))
-        return false;
     sys::Handle raw = 0;
-    if (sys::openOwnFile(fileName_, sys::OwnAccess::create, raw) != sys::Own::opened) {
-        cannotRecord(quotedFileName(fileName_) + " cannot be used (" + sys::lastError() + ")");
-        return false;
+    sys::FileStatus st;
+    if (appended_ && appended_->forMark && !appended_->owesSync) {
+        // The mark goes where its change's record went.
+        raw = std::exchange(appended_, std::nullopt)->handle;
+        if (!sys::status(raw, st)) {
+            cannotRecord(sys::lastError());
+            sys::close(raw);
+            return false;
+        }
+    } else {
+        if (!mayRecord(quiet))
+            return false;
+        if (sys::openOwnFile(fileName_, sys::OwnAccess::create, raw, &st) != sys::Own::opened) {
+            cannotRecord(quotedFileName(fileName_) + " cannot be used (" + sys::lastError() + ")");
+            return false;
+        }
     }
     Opened h(raw);
-    sys::FileStatus st;
-    if (!sys::status(*h, st)) {
-        cannotRecord(sys::lastError());
-        return false;
-    }
     // The log goes on with what was written where it was read up to the
     // history's end; otherwise the next load reads the history again.
     const auto remember = [&](const std::vector<std::uint8_t>& added, std::int64_t at) {
@@ -554,10 +568,11 @@ bool History::append(const std::vector<std::uint8_t>& records, Sync sync, bool q
         keepSummary(st);
     };
     const bool now = sync == Sync::now;
-    // Records to bring to disk later keep the file open for that sync.
+    // Records to bring to disk later keep the file open for that sync, and
+    // a change's record for its mark.
     const auto keep = [&](std::int64_t length) {
-        if (sync == Sync::later)
-            unsynced_ = Unsynced{h.release(), length};
+        if (sync == Sync::later || then == Then::keepOpen)
+            appended_ = Appended{h.release(), st.device, length, sync == Sync::later, then == Then::keepOpen};
     };
     if (st.size == 0 || log_.isEmpty()) {
         // A new history, or one whose every record was set aside: it starts
@@ -584,7 +599,7 @@ bool History::append(const std::vector<std::uint8_t>& records, Sync sync, bool q
         if (!log_.isWhole()) {
             // Read whole once, for compacting.
             load(true, Reading::whole);
-            return append(records, sync, quiet);
+            return append(records, sync, quiet, then);
         }
         // Compacted with the new records in: none of them is lost.
         log_.extend(add);
@@ -622,21 +637,25 @@ bool History::append(const std::vector<std::uint8_t>& records, Sync sync, bool q
     return true;
 }
 
-std::optional<sys::Handle> History::unsynced() const
+std::optional<History::Unsynced> History::unsynced() const
 {
-    if (!unsynced_)
+    if (!appended_ || !appended_->owesSync)
         return std::nullopt;
-    return unsynced_->handle;
+    return Unsynced{appended_->handle, appended_->device};
 }
 
 bool History::finishAppend(bool synced, bool quiet)
 {
-    if (!unsynced_)
+    if (!appended_ || !appended_->owesSync)
         return true;
-    const Unsynced left = *std::exchange(unsynced_, std::nullopt);
+    if (synced || sys::syncData(appended_->handle)) {
+        appended_->owesSync = false;
+        if (!appended_->forMark)
+            closeAppended();
+        return true;
+    }
+    const Appended left = *std::exchange(appended_, std::nullopt);
     const Opened h(left.handle);
-    if (synced || sys::syncData(*h))
-        return true;
     failure_ = sys::lastError();
     if (!quiet)
         cannotRecord(failure_);

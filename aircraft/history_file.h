@@ -92,17 +92,26 @@ public:
         later, // on disk by finishAppend, or by a sync of many histories at once before it
         none, // left to the system
     };
+    // After the records: the history file closed, or kept open for the mark
+    // that ends their change, which the next append writes into that same
+    // file before it closes it (a load closes it too).
+    enum class Then { close, keepOpen };
     // Appends records and brings them to disk as `sync` says; false, with a
     // notice unless `quiet`, when that cannot be done. Grows no longer than
     // the limit: the oldest changes go first.
-    bool append(const std::vector<std::uint8_t>& records, Sync sync = Sync::now, bool quiet = false);
+    bool append(const std::vector<std::uint8_t>& records, Sync sync = Sync::now, bool quiet = false,
+                Then then = Then::close);
     // The history file while records appended with Sync::later may not be
     // on disk yet, still open for a sync of many at once; none otherwise.
-    [[nodiscard]] std::optional<sys::Handle> unsynced() const;
+    struct Unsynced {
+        sys::Handle handle;
+        std::uint64_t device; // the file system it lies on
+    };
+    [[nodiscard]] std::optional<Unsynced> unsynced() const;
     // Brings the records appended with Sync::later to disk, unless `synced`
-    // (a sync of many did), and closes the file. False, with the records
-    // taken off again and a notice unless `quiet`, when they cannot be
-    // brought to disk.
+    // (a sync of many did), and closes the file unless it is kept open.
+    // False, with the records taken off again and a notice unless `quiet`,
+    // when they cannot be brought to disk.
     bool finishAppend(bool synced, bool quiet = false);
     // Why the last mayRecord, append or finishAppend that failed did, in
     // the system's words.
@@ -136,11 +145,17 @@ private:
     HistoryLog log_;
     std::optional<sys::FileStatus> readAt_; // the history file as the log was read from it
     std::uint64_t summarisedAt_ = 0; // the length its summary was last known to cover
-    struct Unsynced {
+    void closeAppended();
+    // The history file an append left open: for a sync of many, or for its
+    // change's mark.
+    struct Appended {
         sys::Handle handle;
+        std::uint64_t device;
         std::int64_t length; // before the records
+        bool owesSync; // appended with Sync::later, and finishAppend not yet run
+        bool forMark;
     };
-    std::optional<Unsynced> unsynced_; // what append with Sync::later left
+    std::optional<Appended> appended_;
     std::vector<std::string> notices_;
     std::string lastCannot_;
     std::string failure_;

@@ -176,6 +176,7 @@ void Session::open(const std::string& name, AircraftFile::Access access, std::st
     const ForChange lock(file_, lock_);
     attachHistory(histories, std::string(program));
     settleAtOpen();
+    readUnderLock_ = lock_.has_value();
 }
 
 void Session::attachHistory(const HistoryIndex* histories, std::string program)
@@ -285,7 +286,10 @@ void Session::reread(Reading reading)
     } catch (const AircraftError& e) {
         throw AircraftError(std::string(e.what()) + ", so nothing was written");
     }
-    history_.load(true, reading);
+    // The history as the open read it, while the group's lock held since
+    // kept every writer of ours from adding to it.
+    if (!std::exchange(readUnderLock_, false) || reading == Reading::whole)
+        history_.load(true, reading);
     tellUnreadable();
     settle(file_, history_);
 }
@@ -307,7 +311,8 @@ void Session::recorded(Change change, std::int64_t end)
     bool kept = history_.mayRecord(step);
     if (kept) {
         change.proof = proofOf(file_, change.places);
-        kept = history_.append(record::change(change), group_ ? History::Sync::later : History::Sync::now, step);
+        kept = history_.append(record::change(change), group_ ? History::Sync::later : History::Sync::now, step,
+                               History::Then::keepOpen);
     }
     if (!kept && step)
         throw historyUnwritable(file_, history_);

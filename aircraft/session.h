@@ -133,6 +133,7 @@ private:
     // opens and kept until close(), and each change is held once recorded.
     ChangeGroup* group_ = nullptr;
     std::optional<AircraftFile::ChangeLock> lock_;
+    bool readUnderLock_ = false; // the history read by open() under lock_, not read since
     std::optional<Held> held_;
 };
 

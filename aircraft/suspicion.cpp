@@ -7,10 +7,12 @@
 #include <algorithm>
 
 namespace aircraft {
+namespace {
 
-std::optional<std::string> suspicion(const AircraftFile& file)
+// Where a name with a link at its last step leads, when that lies outside
+// the name's folder.
+std::optional<std::string> linkOutside(const std::string& name)
 {
-    const std::string& name = file.name();
     const std::string full = sys::fullName(name);
 #ifdef _WIN32
     const std::size_t slash = name.find_last_of("/\\");
@@ -23,7 +25,18 @@ std::optional<std::string> suspicion(const AircraftFile& file)
     const std::string fullFolder = sys::fullName(folder);
     if (!full.empty() && fullSlash != std::string::npos && !fullFolder.empty()
         && full.substr(0, std::max<std::size_t>(fullSlash, 1)) != fullFolder)
-        return quotedFileName(name) + " is a link to " + quotedFileName(full) + ", outside its folder";
+        return full;
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<std::string> suspicion(const AircraftFile& file)
+{
+    // A name that led straight to the file has no link to follow out of its folder.
+    if (!file.reachedDirectly())
+        if (const auto full = linkOutside(file.name()))
+            return quotedFileName(file.name()) + " is a link to " + quotedFileName(*full) + ", outside its folder";
     return mayBeNoAircraft(file, locate(file, {Landmark::nameEnd, Landmark::flightBase}));
 }
 

@@ -194,7 +194,7 @@ int setOne(Session& session, const std::string& name, const std::vector<Assignme
             throw AircraftError("Cannot write to " + quotedFileName(name) + ": " + sys::lastError()
                                 + ", so nothing would be written");
         at = locateAll(file);
-        size = file.size();
+        size = file.sizeWhenOpened(); // asked again as it is written
     } catch (const AircraftError& e) {
         return refuse(fields, e.what());
     }
