@@ -570,9 +570,14 @@ bool History::append(const std::vector<std::uint8_t>& records, Sync sync, bool q
     const bool now = sync == Sync::now;
     // Records to bring to disk later keep the file open for that sync, and
     // a change's record for its mark.
-    const auto keep = [&](std::int64_t length) {
+    const auto keep = [&](std::int64_t length, bool listedUnsynced) {
         if (sync == Sync::later || then == Then::keepOpen)
-            appended_ = Appended{h.release(), st.device, length, sync == Sync::later, then == Then::keepOpen};
+            appended_ = Appended{h.release(),
+                                 st.device,
+                                 length,
+                                 sync == Sync::later,
+                                 then == Then::keepOpen,
+                                 listedUnsynced && sync == Sync::later};
     };
     if (st.size == 0 || log_.isEmpty()) {
         // A new history, or one whose every record was set aside: it starts
@@ -585,7 +590,7 @@ bool History::append(const std::vector<std::uint8_t>& records, Sync sync, bool q
             return false;
         }
         remember(all, 0);
-        keep(0);
+        keep(0, true);
         return true;
     }
     // The file renamed, or another put in its place: the history says so first.
@@ -608,7 +613,8 @@ bool History::append(const std::vector<std::uint8_t>& records, Sync sync, bool q
         readAt_.reset();
         bool replaced = false;
         {
-            const IdentityList::Adding listing = listed(now);
+            // On disk with it: the history written anew is.
+            const IdentityList::Adding listing = listed(true);
             replaced = writeNewFile(fileName_, all);
         }
         if (!replaced) {
@@ -633,7 +639,7 @@ bool History::append(const std::vector<std::uint8_t>& records, Sync sync, bool q
         return false;
     }
     remember(add, st.size);
-    keep(st.size);
+    keep(st.size, anotherFile);
     return true;
 }
 
@@ -648,6 +654,10 @@ bool History::finishAppend(bool synced, bool quiet)
 {
     if (!appended_ || !appended_->owesSync)
         return true;
+    // The history's entry in the list first: once the record is on disk, a
+    // crash of the system must not leave it unlisted.
+    if (!synced && appended_->listedUnsynced)
+        IdentityList(folder_).bringToDisk();
     if (synced || sys::syncData(appended_->handle)) {
         appended_->owesSync = false;
         if (!appended_->forMark)

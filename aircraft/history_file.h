@@ -154,6 +154,7 @@ private:
         std::int64_t length; // before the records
         bool owesSync; // appended with Sync::later, and finishAppend not yet run
         bool forMark;
+        bool listedUnsynced; // its records name a new identity, listed without a sync
     };
     std::optional<Appended> appended_;
     std::vector<std::string> notices_;

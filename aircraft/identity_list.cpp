@@ -150,6 +150,19 @@ std::vector<std::string> IdentityList::namesOf(const std::vector<HistoryName>& n
     return out;
 }
 
+void IdentityList::bringToDisk() const
+{
+    sys::Handle h = 0;
+    if (!mayMakeIn(folder_) || sys::openOwnFile(path(), sys::OwnAccess::readWrite, h) != sys::Own::opened)
+        return; // none to bring: the next look makes it
+    if (!sys::syncData(h) && sys::lockChanges(h)) {
+        if (!sys::cut(h, 0))
+            static_cast<void>(sys::remove(path()));
+        sys::unlockChanges(h);
+    }
+    static_cast<void>(sys::close(h));
+}
+
 IdentityList::Adding::Adding(const IdentityList& list, const ListedHistory& history, bool sync)
 {
     sys::Handle h = 0;

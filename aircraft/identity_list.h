@@ -37,6 +37,10 @@ public:
     // name: it is listed first (on disk first with `sync`), and no list is
     // made from the folder until it is written. Where the entry cannot be
     // added, the list is emptied, to be made again.
+    // Brings entries added without a sync to disk, for a history synced on
+    // its own; a list that cannot be is emptied, to be made again.
+    void bringToDisk() const;
+
     class Adding {
     public:
         Adding() = default; // holds nothing

@@ -751,4 +751,48 @@ TEST(ListOfIdentities, ThatCannotTakeAnEntryIsMadeAgain)
     ::setenv("XDG_STATE_HOME", saved.c_str(), 1);
 }
 
+// A new history's entry in the list is on disk before its first record is
+// said written, however that record is synced: on its own for one file of
+// the command line, or for the editor's DONE.
+struct FirstChange {
+    const char* what;
+    void (*make)(const std::string& path);
+};
+
+class ListedBeforeTheRecord : public testing::TestWithParam<FirstChange> { };
+
+TEST_P(ListedBeforeTheRecord, IsSynced)
+{
+    TempFolder folder;
+    const std::string saved = std::getenv("XDG_STATE_HOME");
+    ::setenv("XDG_STATE_HOME", folder.path("state").c_str(), 1);
+    std::ostringstream ignored;
+    for (const char* name : {"A.AIR", "B.AIR"}) // the list made, and sound
+        ASSERT_EQ(cli::run({"set", folder.write(name, samples::buildAircraft({})), "wingArea=200"}, ignored, ignored),
+                  0);
+    const std::string path = folder.write("C.AIR", samples::buildAircraft({}));
+    faults::arm(folder.path("state/vantorel4/identities"), {});
+    GetParam().make(path);
+    const int syncs = faults::count(Call::sync);
+    faults::disarm();
+    EXPECT_GE(syncs, 1);
+    EXPECT_FALSE(sameBytes(samples::readWholeFile(path), samples::buildAircraft({})));
+    ::setenv("XDG_STATE_HOME", saved.c_str(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FirstChanges, ListedBeforeTheRecord,
+    testing::Values(FirstChange{"OneFileOfTheCommandLine",
+                                [](const std::string& path) {
+                                    std::ostringstream ignored;
+                                    EXPECT_EQ(cli::run({"set", path, "wingArea=200"}, ignored, ignored), 0);
+                                }},
+                    FirstChange{"TheEditorsDone",
+                                [](const std::string& path) {
+                                    Session session;
+                                    session.open(path);
+                                    done(session, locate(session.file(), needed), {"wingArea", "200", 1});
+                                }}),
+    [](const auto& test) { return std::string(test.param.what); });
+
 } // namespace
