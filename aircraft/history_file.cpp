@@ -572,12 +572,12 @@ bool History::append(const std::vector<std::uint8_t>& records, Sync sync, bool q
     // a change's record for its mark.
     const auto keep = [&](std::int64_t length, bool listedUnsynced) {
         if (sync == Sync::later || then == Then::keepOpen)
-            appended_ = Appended{h.release(),
-                                 st.device,
-                                 length,
-                                 sync == Sync::later,
-                                 then == Then::keepOpen,
-                                 listedUnsynced && sync == Sync::later};
+            appended_ = Appended{.handle = h.release(),
+                                 .device = st.device,
+                                 .length = length,
+                                 .owesSync = sync == Sync::later,
+                                 .forMark = then == Then::keepOpen,
+                                 .listedUnsynced = listedUnsynced && sync == Sync::later};
     };
     if (st.size == 0 || log_.isEmpty()) {
         // A new history, or one whose every record was set aside: it starts
