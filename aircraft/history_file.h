@@ -83,6 +83,10 @@ public:
     // otherwise it is read where it is.
     void adoptMoved(const AircraftFile& file, bool mayMove);
 
+    // Whether records can be appended, as far as can be told before they are
+    // made (the state folder is made for them); false, with a notice unless
+    // `quiet`, when they cannot.
+    [[nodiscard]] bool mayRecord(bool quiet = false);
     enum class Sync {
         now, // on disk before append returns
         later, // on disk by finishAppend, or by a sync of many histories at once before it
@@ -109,7 +113,7 @@ public:
     // False, with the records taken off again and a notice unless `quiet`,
     // when they cannot be brought to disk.
     bool finishAppend(bool synced, bool quiet = false);
-    // Why the last append or finishAppend that failed did, in
+    // Why the last mayRecord, append or finishAppend that failed did, in
     // the system's words.
     [[nodiscard]] const std::string& failure() const { return failure_; }
 
@@ -121,10 +125,6 @@ public:
 
 private:
     [[nodiscard]] std::string inFolder(const std::string& name) const;
-    // Whether records can be appended, as far as can be told before they are
-    // made (the state folder is made for them); false, with a notice unless
-    // `quiet`, when they cannot.
-    [[nodiscard]] bool mayRecord(bool quiet);
     [[nodiscard]] std::string setAside(std::span<const std::uint8_t> bytes);
     // Lists this history for its file's identity while it is held, where
     // that is `needed`.

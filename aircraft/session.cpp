@@ -304,12 +304,16 @@ void Session::recorded(Change change, std::int64_t end)
     change.id = history_.log().nextId();
     change.when = now();
     change.program = history_.program();
-    // A DONE goes on without a record, and says that it cannot be undone; a
-    // step is refused, and says why.
+    // The proof is worked out only for a record that can be made. A DONE
+    // goes on without one, and says that it cannot be undone; a step is
+    // refused, and says why.
     const bool step = change.step != Step::change;
-    change.proof = proofOf(file_, change.places);
-    const bool kept = history_.append(record::change(change), group_ ? History::Sync::later : History::Sync::now, step,
-                                      History::Then::keepOpen);
+    bool kept = history_.mayRecord(step);
+    if (kept) {
+        change.proof = proofOf(file_, change.places);
+        kept = history_.append(record::change(change), group_ ? History::Sync::later : History::Sync::now, step,
+                               History::Then::keepOpen);
+    }
     if (!kept && step)
         throw historyUnwritable(file_, history_);
     if (group_) {
