@@ -14,10 +14,12 @@ printed too: every history is new then). Then, in turn, RUNS (7) times:
   - fleet: one `vantorel4-cli set dryWeight=... -- FILE...`;
   - floor: BUILD_DIR/bench/two_bytes FILE..., which writes the same 2 bytes
            into each file with one fdatasync a file.
-Every other round runs them the other way round. The dry weight alternates
-between two values, so that every `set` writes and records a change. Each run's time is wall time from start to exit, and its
-processor time (user and system) the system's account of the process and
-those it waited for. Prints the medians per file, the ratios to the floor
+Every other round runs them the other way round, and before each run what
+the one before left is brought to disk (sync), untimed. The dry weight
+alternates between two values, so that every `set` writes and records a
+change. Each run's time is wall time from start to exit, and its processor
+time (user and system) the system's account of the process and those it
+waited for. Prints the medians per file, the ratios to the floor
 (the goal: the fleet at most 1.5), and the load average before and after.
 With --before, the fleet `set` of another build (main's, say) runs too, in
 turn with the others, marked "before".
@@ -92,11 +94,13 @@ def main():
         figures = {key: [] for key in commands}
         weight = 1000
         for round_ in range(runs):
-            # Every other round the other way round: what one leaves for the
-            # disk to sync weighs on the next alike.
+            # Every other round the other way round, and what the run before
+            # left for the disk brought to it first, untimed: each run's syncs
+            # wait for its own writes, not for those of the run before it.
             order = list(commands.items())
             for key, command in order if round_ % 2 == 0 else reversed(order):
                 weight = 3000 - weight
+                os.sync()
                 figures[key].append(run(command(weight), fleet))
         load_after = os.getloadavg()
 
