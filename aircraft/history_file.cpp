@@ -499,59 +499,63 @@ void History::closeAppended()
         sys::close(std::exchange(appended_, std::nullopt)->handle);
 }
 
+// A failure told as the change's, unless the caller has its own word for it.
+void History::failed(const std::string& why, bool quiet)
+{
+    failure_ = why;
+    if (!quiet)
+        cannotRecord(why);
+}
+
 bool History::mayRecord(bool quiet)
 {
-    // A failure told as the change's, unless the caller has its own word for it.
-    const auto cannotRecord = [&](const std::string& why) {
-        failure_ = why;
-        if (!quiet)
-            this->cannotRecord(why);
-    };
     if (fileName_.empty()) {
-        cannotRecord(unavailable_.empty() ? "it has no history" : unavailable_);
+        failed(unavailable_.empty() ? "it has no history" : unavailable_, quiet);
         return false;
     }
     if (log_.isEmpty() && !unreadable_)
         load(true);
     if (unreadable_) {
-        cannotRecord("its history cannot be read (" + *unreadable_ + ")");
+        failed("its history cannot be read (" + *unreadable_ + ")", quiet);
         return false;
     }
     // The folder is made by the first change recorded, or again when it was
     // removed meanwhile: a file only looked at leaves no trace.
     if (!sys::makeOwnFolder(folder_)) {
-        cannotRecord("the folder of histories " + quotedFileName(folder_) + " cannot be used (" + sys::lastError()
-                     + ")");
+        failed("the folder of histories " + quotedFileName(folder_) + " cannot be used (" + sys::lastError() + ")",
+               quiet);
         return false;
     }
     return true;
 }
 
+// The history file to append to: for the mark that ends a change, the one
+// its record went into; otherwise the one at its name, made where there is
+// none.
+bool History::openToAppend(sys::Handle& out, sys::FileStatus& st, bool quiet)
+{
+    if (appended_ && appended_->forMark && !appended_->owesSync) {
+        out = std::exchange(appended_, std::nullopt)->handle;
+        if (sys::status(out, st))
+            return true;
+        failed(sys::lastError(), quiet);
+        sys::close(out);
+        return false;
+    }
+    if (!mayRecord(quiet))
+        return false;
+    if (sys::openOwnFile(fileName_, sys::OwnAccess::create, out, &st) == sys::Own::opened)
+        return true;
+    failed(quotedFileName(fileName_) + " cannot be used (" + sys::lastError() + ")", quiet);
+    return false;
+}
+
 bool History::append(const std::vector<std::uint8_t>& records, Sync sync, bool quiet, Then then)
 {
-    const auto cannotRecord = [&](const std::string& why) {
-        failure_ = why;
-        if (!quiet)
-            this->cannotRecord(why);
-    };
     sys::Handle raw = 0;
     sys::FileStatus st;
-    if (appended_ && appended_->forMark && !appended_->owesSync) {
-        // The mark goes where its change's record went.
-        raw = std::exchange(appended_, std::nullopt)->handle;
-        if (!sys::status(raw, st)) {
-            cannotRecord(sys::lastError());
-            sys::close(raw);
-            return false;
-        }
-    } else {
-        if (!mayRecord(quiet))
-            return false;
-        if (sys::openOwnFile(fileName_, sys::OwnAccess::create, raw, &st) != sys::Own::opened) {
-            cannotRecord(quotedFileName(fileName_) + " cannot be used (" + sys::lastError() + ")");
-            return false;
-        }
-    }
+    if (!openToAppend(raw, st, quiet))
+        return false;
     Opened h(raw);
     // The log goes on with what was written where it was read up to the
     // history's end; otherwise the next load reads the history again.
@@ -586,7 +590,7 @@ bool History::append(const std::vector<std::uint8_t>& records, Sync sync, bool q
         all.insert(all.end(), records.begin(), records.end());
         const IdentityList::Adding listing = listed(now);
         if (!sys::cut(*h, 0) || !sys::writeAll(*h, all, 0) || (now && !sys::syncData(*h))) {
-            cannotRecord(sys::lastError());
+            failed(sys::lastError(), quiet);
             return false;
         }
         remember(all, 0);
@@ -618,7 +622,7 @@ bool History::append(const std::vector<std::uint8_t>& records, Sync sync, bool q
             replaced = writeNewFile(fileName_, all);
         }
         if (!replaced) {
-            cannotRecord(sys::lastError());
+            failed(sys::lastError(), quiet);
             log_ = HistoryLog();
             return false;
         }
@@ -632,7 +636,7 @@ bool History::append(const std::vector<std::uint8_t>& records, Sync sync, bool q
     }
     const IdentityList::Adding listing = listed(now, anotherFile);
     if (!sys::writeAll(*h, add, st.size) || (now && !sys::syncData(*h))) {
-        cannotRecord(sys::lastError());
+        failed(sys::lastError(), quiet);
         // What went out of the record is taken off again, as far as it can be.
         if (sys::cut(*h, st.size))
             static_cast<void>(sys::syncData(*h));
@@ -666,9 +670,7 @@ bool History::finishAppend(bool synced, bool quiet)
     }
     const Appended left = *std::exchange(appended_, std::nullopt);
     const Opened h(left.handle);
-    failure_ = sys::lastError();
-    if (!quiet)
-        cannotRecord(failure_);
+    failed(sys::lastError(), quiet);
     if (sys::cut(*h, left.length))
         static_cast<void>(sys::syncData(*h));
     // The log read again, without the records taken off.

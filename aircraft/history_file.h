@@ -125,6 +125,8 @@ public:
 
 private:
     [[nodiscard]] std::string inFolder(const std::string& name) const;
+    void failed(const std::string& why, bool quiet);
+    [[nodiscard]] bool openToAppend(sys::Handle& out, sys::FileStatus& st, bool quiet);
     [[nodiscard]] std::string setAside(std::span<const std::uint8_t> bytes);
     // Lists this history for its file's identity while it is held, where
     // that is `needed`.
