@@ -22,11 +22,10 @@ after. The goal: `first` at most 1.2 times `kept`.
 import os
 import shutil
 import statistics
-import subprocess
 import sys
 import tempfile
 
-from fleet_set import run
+from trainer_fleet import make_fleet, run
 
 
 def main():
@@ -42,17 +41,8 @@ def main():
             sys.exit(f"first_change.py: {program} is not built")
     work = tempfile.mkdtemp(prefix="first-change-", dir=build)
     try:
-        samples = os.path.join(work, "samples")
-        fleet = os.path.join(work, "fleet")
-        state = os.path.join(work, "state")
-        for folder in (samples, fleet, state):
-            os.mkdir(folder)
-        subprocess.run([make_samples, samples], check=True, stdout=subprocess.DEVNULL)
-        trainer = os.path.join(samples, "KESTREL.AIR")
         names = [f"F{i:05d}.AIR" for i in range(count)]
-        for name in names:
-            shutil.copyfile(trainer, os.path.join(fleet, name))
-        os.environ["XDG_STATE_HOME"] = state
+        fleet, state, trainer = make_fleet(work, make_samples, names)
         run([cli, "set", "dryWeight=1000", "--"] + names, fleet)
         load_before = os.getloadavg()
 

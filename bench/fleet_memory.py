@@ -29,6 +29,8 @@ import sys
 import tempfile
 import time
 
+from trainer_fleet import make_fleet
+
 LIMIT = 1 << 20
 FIELDS = ("fuselageDrag", "flapsDrag", "gearDrag", "flapsLift", "spoilerDrag", "dryWeight", "wingArea",
           "crashResistance", "rollRate", "pitchRate")
@@ -57,17 +59,9 @@ def main():
     work = tempfile.mkdtemp(prefix="fleet-memory-")
     account = os.path.join(work, "account")
     try:
-        samples = os.path.join(work, "samples")
-        fleet = os.path.join(work, "fleet")
-        state = os.path.join(work, "state")
         kept = os.path.join(work, "kept")
-        for folder in (samples, fleet, state):
-            os.mkdir(folder)
-        subprocess.run([make_samples, samples], check=True, stdout=subprocess.DEVNULL)
         names = [f"F{i:03d}.AIR" for i in range(count)]
-        for name in names + ["ONE.AIR"]:
-            shutil.copyfile(os.path.join(samples, "KESTREL.AIR"), os.path.join(fleet, name))
-        os.environ["XDG_STATE_HOME"] = state
+        fleet, state, _ = make_fleet(work, make_samples, names + ["ONE.AIR"])
         histories = os.path.join(state, "vantorel4")
 
         def longest():

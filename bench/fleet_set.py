@@ -31,19 +31,8 @@ import statistics
 import subprocess
 import sys
 import tempfile
-import time
 
-
-def run(args, folder):
-    """Wall seconds and processor seconds of one run."""
-    start = time.perf_counter()
-    with open(os.devnull, "wb") as sink:
-        process = subprocess.Popen(args, cwd=folder, stdout=sink)
-        _, status, usage = os.wait4(process.pid, 0)
-    wall = time.perf_counter() - start
-    if status != 0:
-        sys.exit(f"{args[0]} exited with {status >> 8}")
-    return wall, usage.ru_utime + usage.ru_stime
+from trainer_fleet import make_fleet, run
 
 
 def main():
@@ -70,16 +59,8 @@ def main():
                               text=True).stdout.strip()
         if kind == "tmpfs":
             sys.exit(f"fleet_set.py: {work} is on tmpfs; give a BUILD_DIR on a disk")
-        samples = os.path.join(work, "samples")
-        fleet = os.path.join(work, "fleet")
-        state = os.path.join(work, "state")
-        for folder in (samples, fleet, state):
-            os.mkdir(folder)
-        subprocess.run([make_samples, samples], check=True, stdout=subprocess.DEVNULL)
         names = [f"F{i:05d}.AIR" for i in range(count)]
-        for name in names:
-            shutil.copyfile(os.path.join(samples, "KESTREL.AIR"), os.path.join(fleet, name))
-        os.environ["XDG_STATE_HOME"] = state
+        fleet, _, _ = make_fleet(work, make_samples, names)
         load_before = os.getloadavg()
 
         first, _ = run([cli, "set", "dryWeight=1000", "--"] + names, fleet)
