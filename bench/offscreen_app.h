@@ -2,13 +2,15 @@
 
 // The application the page benchmarks run in: Qt's offscreen platform, with
 // the program's name and fonts, so that the pages are made as the program
-// makes them without a display.
+// makes them without a display; and the pages driven there as a user does.
 
 #include "fonts.h"
 
 #include <QApplication>
+#include <QPushButton>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 // The offscreen platform cannot raise a window and says so at every showing.
@@ -26,4 +28,25 @@ inline std::unique_ptr<QApplication> offscreenApplication(int& argc, char** argv
     QApplication::setApplicationName(QStringLiteral("vantorel4"));
     registerFontSubstitutes();
     return app;
+}
+
+// Presses the button of that caption on the page, as a click does; a page
+// without one ends the benchmark.
+inline void press(QWidget* page, const QString& caption)
+{
+    for (auto* button : page->findChildren<QPushButton*>())
+        if (button->text() == caption) {
+            button->click();
+            return;
+        }
+    std::fprintf(stderr, "%s: no button \"%s\"\n", qPrintable(QCoreApplication::applicationFilePath()),
+                 qPrintable(caption));
+    std::exit(1);
+}
+
+// What a click set going, done, and the pages it let go deleted.
+inline void settle()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

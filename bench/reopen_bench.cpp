@@ -13,7 +13,6 @@
 #include "session.h"
 
 #include <QApplication>
-#include <QPushButton>
 
 #include "offscreen_app.h"
 #include "ratio_report.h"
@@ -21,7 +20,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -31,23 +29,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-void press(QWidget* page, const QString& caption)
-{
-    for (auto* button : page->findChildren<QPushButton*>())
-        if (button->text() == caption) {
-            button->click();
-            return;
-        }
-    std::fprintf(stderr, "reopen_bench: no button \"%s\"\n", qPrintable(caption));
-    std::exit(1);
-}
-
-void settle()
-{
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
 
 // DONEs of the dry weight, of alternating values, until the history holds
 // at least `length` bytes; returns its length.

@@ -11,7 +11,6 @@
 #include "sample_aircraft.h"
 
 #include <QApplication>
-#include <QPushButton>
 
 #include "offscreen_app.h"
 
@@ -30,24 +29,6 @@ long long heapInUse()
 {
     malloc_trim(0);
     return static_cast<long long>(mallinfo2().uordblks);
-}
-
-// Presses the button of that caption on the page, as a click does.
-void press(QWidget* page, const QString& caption)
-{
-    for (auto* button : page->findChildren<QPushButton*>())
-        if (button->text() == caption) {
-            button->click();
-            return;
-        }
-    std::fprintf(stderr, "round_trips: no button \"%s\"\n", qPrintable(caption));
-    std::exit(1);
-}
-
-void settle()
-{
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 } // namespace
